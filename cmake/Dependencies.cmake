@@ -1,0 +1,32 @@
+# Every third-party package is found here, once.
+
+if(NOT ORVANE_PLATFORM_ONLY)
+    find_package(nlohmann_json 3.10 REQUIRED)
+    find_package(CURL REQUIRED)
+    find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Svg)
+    if(WIN32)
+        find_package(libzip REQUIRED)
+    else()
+        # Debian's libzip CMake package names tools that live in another package; pkg-config is reliable.
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+        add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
+        pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+    endif()
+endif()
+
+if(ORVANE_BUILD_TESTS)
+    if(CMAKE_CROSSCOMPILING)
+        # No prebuilt GoogleTest exists for the target: build Debian's sources with the cross compiler.
+        set(ORVANE_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources for the cross-build")
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+        # Its CMake project defines the GTest:: targets itself.
+        add_subdirectory("${ORVANE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+    else()
+        find_package(GTest REQUIRED)
+        find_package(httplib QUIET)
+    endif()
+    include(GoogleTest)
+endif()

@@ -1,0 +1,70 @@
+#include "base/error.h"
+
+namespace orvane {
+
+namespace {
+const std::string emptyText;
+}
+
+Error::Error(std::string message, const ErrorKind* kind)
+    : m_node(std::make_shared<const Node>(Node{std::move(message), kind, {}, nullptr}))
+{
+}
+
+Error Error::fromSystem(std::error_code code)
+{
+    return Error(std::make_shared<const Node>(Node{code.message(), nullptr, code, nullptr}));
+}
+
+Error Error::fromSystem(std::string message, std::error_code code)
+{
+    return Error(std::make_shared<const Node>(Node{std::move(message), nullptr, code, nullptr}));
+}
+
+Error Error::wrap(std::string context, Error cause, const ErrorKind* kind)
+{
+    if (!cause)
+        return {};
+    return Error(std::make_shared<const Node>(Node{std::move(context), kind, {}, std::move(cause.m_node)}));
+}
+
+std::string Error::text() const
+{
+    std::string out;
+    for (const Node* n = m_node.get(); n; n = n->cause.get()) {
+        if (n != m_node.get())
+            out += ": ";
+        out += n->message;
+    }
+    return out;
+}
+
+const std::string& Error::message() const
+{
+    return m_node ? m_node->message : emptyText;
+}
+
+Error Error::cause() const
+{
+    return m_node ? Error(m_node->cause) : Error();
+}
+
+bool Error::is(const ErrorKind& kind) const
+{
+    for (const Node* n = m_node.get(); n; n = n->cause.get()) {
+        if (n->kind == &kind)
+            return true;
+    }
+    return false;
+}
+
+std::error_code Error::systemCode() const
+{
+    for (const Node* n = m_node.get(); n; n = n->cause.get()) {
+        if (n->code)
+            return n->code;
+    }
+    return {};
+}
+
+} // namespace orvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace orvane {
+
+// A sentinel that marks an error so that callers can recognise it anywhere in a chain of wrapped errors.
+// Two kinds are the same only when they are the same object.
+struct ErrorKind {
+    std::string_view name;
+};
+
+// The error value every service returns. An empty Error means success. A non-empty one holds a lower-case
+// message and optionally the error it wraps; its text is "message: cause text", the "context: %w" form.
+class [[nodiscard]] Error {
+public:
+    Error() = default;
+    explicit Error(std::string message, const ErrorKind* kind = nullptr);
+
+    // An error from the operating system or the C++ library; the text is the system's message.
+    static Error fromSystem(std::error_code code);
+    static Error fromSystem(std::string message, std::error_code code);
+
+    // "context: <text of cause>". Wrapping an empty error gives an empty error.
+    static Error wrap(std::string context, Error cause, const ErrorKind* kind = nullptr);
+
+    explicit operator bool() const { return m_node != nullptr; }
+    bool ok() const { return m_node == nullptr; }
+
+    // The full text, with every wrapped cause.
+    std::string text() const;
+    // The message of this link only, without the causes.
+    const std::string& message() const;
+    // The wrapped error, or an empty one.
+    Error cause() const;
+
+    // True when this error or any wrapped cause carries the kind.
+    bool is(const ErrorKind& kind) const;
+    // The first system error code found along the chain, or an empty code.
+    std::error_code systemCode() const;
+
+private:
+    struct Node {
+        std::string message;
+        const ErrorKind* kind = nullptr;
+        std::error_code code;
+        std::shared_ptr<const Node> cause;
+    };
+    explicit Error(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
+
+    std::shared_ptr<const Node> m_node;
+};
+
+// A value together with the error of the operation that made it. On failure the value is left at its default,
+// as callers that only need the verdict ignore it.
+template <typename T> struct [[nodiscard]] Result {
+    T value{};
+    Error error;
+
+    bool ok() const { return error.ok(); }
+    explicit operator bool() const { return error.ok(); }
+
+    static Result failure(Error e) { return Result{T{}, std::move(e)}; }
+};
+
+} // namespace orvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// Removes leading and trailing white space, Unicode spaces included (U+00A0, U+2000..U+200A, U+3000, ...).
+std::string_view trimSpace(std::string_view s);
+
+// The text in double quotes with quotes, backslashes, control and other non-printable characters escaped the way
+// Go's %q does (\n, \t, \x01, \u00a0, ...); bytes that are not valid UTF-8 become \xNN.
+std::string quote(std::string_view s);
+
+// ASCII-only case folding, the way Windows and Wine compare the file names the game uses.
+std::string asciiLower(std::string_view s);
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or (-1, 1) for an invalid byte.
+struct DecodedRune {
+    char32_t rune;
+    std::size_t length;
+    bool valid;
+};
+DecodedRune decodeUtf8(std::string_view s, std::size_t i);
+
+} // namespace orvane

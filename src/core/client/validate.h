@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orvane {
+
+// The one game build the launcher serves: World of Warcraft 3.3.5a.
+inline constexpr std::uint32_t expectedBuild = 12340;
+
+struct validatedClient {
+    std::string Root;    // the trimmed, lexically cleaned folder
+    std::string Version; // the version text of Wow.exe, e.g. "3.3.5.12340"
+};
+
+// Checks that the folder holds Wow.exe of build 12340 and a Data folder; the checks run in that order and stop at
+// the first failure. Every operation on the game folder runs this first.
+Result<validatedClient> Validate(const std::string& clientPath);
+
+} // namespace orvane

@@ -1,0 +1,282 @@
+#include "core/settings/settings.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/time_stamp.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace orvane {
+
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+std::string fileIn(const std::string& folder, std::string_view name)
+{
+    return pathToUtf8(pathFromUtf8(folder) / pathFromUtf8(name));
+}
+
+bool readWholeFile(const fs::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return false;
+    out = std::move(buffer).str();
+    return true;
+}
+
+Error typeError(std::string_view key, const char* expected)
+{
+    return Error("cannot decode " + std::string(key) + " as " + expected);
+}
+
+// Each reader leaves the target untouched for null, as a JSON decoder over defaults does.
+Error readString(const json& value, std::string_view key, std::string& target)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_string())
+        return typeError(key, "a string");
+    target = value.get<std::string>();
+    return {};
+}
+
+Error readBool(const json& value, std::string_view key, bool& target)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_boolean())
+        return typeError(key, "a boolean");
+    target = value.get<bool>();
+    return {};
+}
+
+Error readInt64(const json& value, std::string_view key, std::int64_t& target)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        target = value.get<std::int64_t>();
+        return {};
+    }
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            target = static_cast<std::int64_t>(u);
+            return {};
+        }
+    }
+    return typeError(key, "an integer");
+}
+
+Error readProfile(const json& value, accountProfile& target)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_object())
+        return typeError("accounts", "a list of objects");
+    for (const auto& [key, item] : value.items()) {
+        Error e;
+        if (key == "id")
+            e = readString(item, "id", target.ID);
+        else if (key == "label")
+            e = readString(item, "label", target.Label);
+        else if (key == "username")
+            e = readString(item, "username", target.Username);
+        if (e)
+            return e;
+    }
+    return {};
+}
+
+Error readAccounts(const json& value, std::vector<accountProfile>& target)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_array())
+        return typeError("accounts", "a list");
+    std::vector<accountProfile> accounts;
+    accounts.reserve(value.size());
+    for (const json& item : value) {
+        accountProfile profile;
+        if (Error e = readProfile(item, profile))
+            return e;
+        accounts.push_back(std::move(profile));
+    }
+    target = std::move(accounts);
+    return {};
+}
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    std::uint64_t bits = generator();
+    for (int i = 0; i < 12; ++i, bits >>= 4)
+        out += digits[bits & 0xF];
+    return out;
+}
+
+// A settings file that exists but does not decode (a hand edit with a typo, say) still holds the user's
+// accounts; keep a copy before the save replaces it.
+void keepUndecodableFile(const fs::path& folder, const fs::path& file)
+{
+    std::string existing;
+    if (!readWholeFile(file, existing) || trimSpace(existing).empty() || decodeSettings(existing).ok())
+        return;
+    const fs::path copy =
+        folder / pathFromUtf8(std::string(unreadableSettingsPrefix) + utcStamp(std::chrono::system_clock::now()));
+    (void)platform::writeNewPrivateFile(copy, existing);
+}
+
+std::mutex& saveMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+std::string settingsFolder()
+{
+    const Result<std::string> config = platform::userConfigDir();
+    if (!config.ok())
+        return "Orvane";
+    return pathToUtf8(pathFromUtf8(config.value) / "Orvane");
+}
+
+std::string settingsPath()
+{
+    return fileIn(settingsFolder(), settingsFileName);
+}
+
+std::string legacySettingsPath()
+{
+    return fileIn(settingsFolder(), legacySettingsFileName);
+}
+
+std::string encodeSettings(const settings& s)
+{
+    ordered_json doc = ordered_json::object();
+    doc["client_path"] = s.ClientPath;
+    if (!s.Accounts.empty()) {
+        ordered_json accounts = ordered_json::array();
+        for (const accountProfile& a : s.Accounts) {
+            ordered_json profile = ordered_json::object();
+            profile["id"] = a.ID;
+            profile["label"] = a.Label;
+            profile["username"] = a.Username;
+            accounts.push_back(std::move(profile));
+        }
+        doc["accounts"] = std::move(accounts);
+    }
+    if (!s.DefaultAccount.empty())
+        doc["default_account"] = s.DefaultAccount;
+    doc["auto_update"] = s.AutoUpdate;
+    doc["close_after_launch"] = s.CloseAfterLaunch;
+    doc["auto_login_delay_seconds"] = s.AutoLoginDelay;
+    if (!s.Environment.empty())
+        doc["environment"] = s.Environment;
+    // Text that is not valid UTF-8 is written with replacement characters rather than failing the save.
+    return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+Result<settings> decodeSettings(std::string_view text)
+{
+    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded())
+        return Result<settings>::failure(Error("settings are not valid JSON"));
+    settings s;
+    if (doc.is_null())
+        return {s, {}};
+    if (!doc.is_object())
+        return Result<settings>::failure(Error("settings are not a JSON object"));
+
+    for (const auto& [key, value] : doc.items()) {
+        Error e;
+        if (key == "client_path")
+            e = readString(value, key, s.ClientPath);
+        else if (key == "accounts")
+            e = readAccounts(value, s.Accounts);
+        else if (key == "default_account")
+            e = readString(value, key, s.DefaultAccount);
+        else if (key == "auto_update")
+            e = readBool(value, key, s.AutoUpdate);
+        else if (key == "close_after_launch")
+            e = readBool(value, key, s.CloseAfterLaunch);
+        else if (key == "auto_login_delay_seconds")
+            e = readInt64(value, key, s.AutoLoginDelay);
+        else if (key == "environment")
+            e = readString(value, key, s.Environment);
+        if (e)
+            return Result<settings>::failure(e);
+    }
+    return {s, {}};
+}
+
+settings loadSettings()
+{
+    return loadSettings(settingsFolder());
+}
+
+settings loadSettings(const std::string& folder)
+{
+    std::string text;
+    if (readWholeFile(pathFromUtf8(fileIn(folder, settingsFileName)), text)) {
+        Result<settings> decoded = decodeSettings(text);
+        if (decoded.ok()) {
+            settings s = std::move(decoded.value);
+            if (s.AutoLoginDelay < minAutoLoginDelay || s.AutoLoginDelay > maxAutoLoginDelay)
+                s.AutoLoginDelay = defaultAutoLoginDelay;
+            return s;
+        }
+    }
+
+    settings s;
+    std::string legacy;
+    if (readWholeFile(pathFromUtf8(fileIn(folder, legacySettingsFileName)), legacy))
+        s.ClientPath = std::string(trimSpace(legacy));
+    return s;
+}
+
+void saveSettings(const settings& s)
+{
+    saveSettings(settingsFolder(), s);
+}
+
+void saveSettings(const std::string& folderText, const settings& s)
+{
+    const std::string bytes = encodeSettings(s);
+    const fs::path folder = pathFromUtf8(folderText);
+    const fs::path target = folder / pathFromUtf8(settingsFileName);
+
+    std::lock_guard lock(saveMutex());
+    (void)platform::makePrivateDirectories(folder);
+    keepUndecodableFile(folder, target);
+
+    // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.
+    const fs::path temporary = folder / pathFromUtf8(".orvane-settings-" + randomSuffix() + ".tmp");
+    if (platform::writeNewPrivateFile(temporary, bytes) || platform::renameReplacing(temporary, target)) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace orvane {
+
+// One saved account. Its password lives in the system's credential store under a name made from `ID`,
+// never here.
+struct accountProfile {
+    std::string ID;
+    std::string Label;
+    std::string Username;
+
+    bool operator==(const accountProfile&) const = default;
+};
+
+// The launcher's persisted state. The field order is the key order of the file.
+struct settings {
+    std::string ClientPath;
+    std::vector<accountProfile> Accounts;
+    std::string DefaultAccount;
+    bool AutoUpdate = true;
+    bool CloseAfterLaunch = false;
+    std::int64_t AutoLoginDelay = 8;
+    std::string Environment = "ptr";
+
+    bool operator==(const settings&) const = default;
+};
+
+inline constexpr std::int64_t defaultAutoLoginDelay = 8;
+inline constexpr std::int64_t minAutoLoginDelay = 3;
+inline constexpr std::int64_t maxAutoLoginDelay = 30;
+
+inline constexpr std::string_view settingsFileName = "launcher-settings.json";
+inline constexpr std::string_view legacySettingsFileName = "launcher-path.txt";
+// A settings file that does not decode is kept under this name plus a UTC time stamp before a save replaces it.
+inline constexpr std::string_view unreadableSettingsPrefix = "launcher-settings.json.unreadable-";
+
+// "Orvane" in the user's configuration folder, or the relative "Orvane" when that folder is unknown.
+std::string settingsFolder();
+std::string settingsPath();
+std::string legacySettingsPath();
+
+// The file's exact shape: keys in field order, "accounts" and "default_account" only when not empty,
+// "environment" only when not empty, two-space indentation, no final line break.
+std::string encodeSettings(const settings& s);
+
+// Decodes a settings document over the defaults. Missing keys and null values keep their defaults, unknown keys
+// are ignored; anything that is not an object of the right types fails.
+Result<settings> decodeSettings(std::string_view json);
+
+// Never fails and never writes: a missing or undecodable file gives the defaults, with the client folder of the
+// older one-line "launcher-path.txt" when that file exists.
+settings loadSettings();
+settings loadSettings(const std::string& folder);
+
+// Writes the whole record. Failures are ignored: the record in memory stays as it is. Saves from several threads
+// are serialised, and the file is replaced in one step, so it always holds a complete old or new record.
+void saveSettings(const settings& s);
+void saveSettings(const std::string& folder, const settings& s);
+
+} // namespace orvane

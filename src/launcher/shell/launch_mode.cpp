@@ -1,0 +1,12 @@
+#include "launcher/shell/launch_mode.h"
+
+namespace orvane::ui {
+
+launchMode selectLaunchMode(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() >= 2 && arguments[1] == updaterOption)
+        return {true, std::vector<std::string>(arguments.begin() + 1, arguments.end())};
+    return {};
+}
+
+} // namespace orvane::ui

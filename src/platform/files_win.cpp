@@ -1,0 +1,63 @@
+#include "platform/files.h"
+#include "platform/win/wide.h"
+
+#include "base/paths.h"
+
+namespace orvane::platform {
+
+namespace {
+
+Error lastError(const std::string& operation)
+{
+    const DWORD code = GetLastError();
+    return Error::fromSystem(operation + ": " + systemMessage(code),
+                             std::error_code(static_cast<int>(code), std::system_category()));
+}
+
+} // namespace
+
+Error makePrivateDirectories(const std::filesystem::path& folder)
+{
+    // Folders under the user's profile already inherit an owner-only access list.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return Error::fromSystem("mkdir " + pathToUtf8(folder) + ": " + ec.message(), ec);
+    return {};
+}
+
+Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastError("open " + pathToUtf8(file));
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(h, data, chunk, &written, nullptr)) {
+            Error e = lastError("write " + pathToUtf8(file));
+            CloseHandle(h);
+            return e;
+        }
+        data += written;
+        left -= written;
+    }
+    if (!FlushFileBuffers(h)) {
+        Error e = lastError("sync " + pathToUtf8(file));
+        CloseHandle(h);
+        return e;
+    }
+    CloseHandle(h);
+    return {};
+}
+
+Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
+    return {};
+}
+
+} // namespace orvane::platform

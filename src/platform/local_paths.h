@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvane::platform {
+
+// Lexical cleaning of a path of this machine: the Windows rules on Windows, the POSIX rules elsewhere.
+std::string cleanLocalPath(std::string_view path);
+
+// True for a cleaned path that names no folder a user could have chosen: "." or a bare separator.
+bool isBareRoot(std::string_view cleaned);
+
+// The entry `name` inside `folder`. Windows (and Wine, which runs the game elsewhere) find file names without
+// regard to letter case, so on other systems an existing entry whose name differs only in case is returned;
+// when none exists the path is built with `name` as given.
+std::filesystem::path findEntry(const std::filesystem::path& folder, std::string_view name);
+
+} // namespace orvane::platform

@@ -1,0 +1,48 @@
+#include "platform/process.h"
+#include "platform/win/wide.h"
+
+#include <shellapi.h>
+
+namespace orvane::platform {
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+
+std::int64_t currentProcessId()
+{
+    return static_cast<std::int64_t>(GetCurrentProcessId());
+}
+
+Result<std::string> executablePath()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            const DWORD code = GetLastError();
+            return Result<std::string>::failure(
+                Error::fromSystem("cannot determine executable path: " + systemMessage(code),
+                                  std::error_code(static_cast<int>(code), std::system_category())));
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return {narrow(buffer), {}};
+        }
+        if (buffer.size() >= 32768)
+            return Result<std::string>::failure(Error("cannot determine executable path: path is too long"));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,73 @@
+#include "launcher/shell/main_window.h"
+#include "launcher/shell/update_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orvane::ui {
+namespace {
+
+TEST(Window, MainWindowHasTheTitleAndAFixedSize)
+{
+    MainWindow window(settings{});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Launcher 2.5.2"));
+    EXPECT_EQ(window.minimumSize(), QSize(1180, 760));
+    EXPECT_EQ(window.maximumSize(), QSize(1180, 760));
+    window.show();
+    EXPECT_EQ(window.size(), QSize(1180, 760));
+    EXPECT_EQ(window.status(), QStringLiteral("Starting launcher\u2026"));
+}
+
+TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)
+{
+    UpdateWindow window({"--orvane-apply-update", "42", "/opt/orvane/launcher"});
+    EXPECT_EQ(window.arguments().size(), 3u);
+    window.show();
+    window.start();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// The real program, started as a process.
+QProcess* startLauncher(const QStringList& arguments, const QString& configHome)
+{
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(ORVANE_LAUNCHER_EXE), arguments);
+    return process;
+}
+
+TEST(LauncherProcess, UpdaterModeRunsItsWindowAndExitsWithZero)
+{
+    QTemporaryDir config;
+    std::unique_ptr<QProcess> process(startLauncher(
+        {QStringLiteral("--orvane-apply-update"), QStringLiteral("1"), QStringLiteral("x")}, config.path()));
+    ASSERT_TRUE(process->waitForFinished(30000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+}
+
+TEST(LauncherProcess, NormalModeKeepsRunningAndWritesNothingAtStart)
+{
+    QTemporaryDir config;
+    // A capitalised option is no option: the launcher starts normally and its window stays open.
+    std::unique_ptr<QProcess> process(startLauncher({QStringLiteral("--Orvane-Apply-Update")}, config.path()));
+    ASSERT_TRUE(process->waitForStarted(10000));
+    EXPECT_FALSE(process->waitForFinished(1500));
+    process->kill();
+    process->waitForFinished(10000);
+    EXPECT_TRUE(QDir(config.path()).isEmpty());
+}
+
+} // namespace
+} // namespace orvane::ui
