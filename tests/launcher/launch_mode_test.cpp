@@ -14,6 +14,11 @@ struct ModeCase {
     Args updaterArguments;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LaunchModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(LaunchModeTest, SelectsTheMode)

@@ -44,6 +44,11 @@ struct XdgCase {
     const char* cache;
 };
 
+void PrintTo(const XdgCase& c, std::ostream* os)
+{
+    *os << "HOME=" << (c.home ? c.home : "(unset)") << " XDG_CONFIG_HOME=" << (c.xdgConfig ? c.xdgConfig : "(unset)");
+}
+
 class XdgTest : public ::testing::TestWithParam<XdgCase> {};
 
 TEST_P(XdgTest, FollowsTheBaseDirectoryRules)

@@ -27,6 +27,11 @@ struct FileCase {
     const char* expected; // nullptr: "version resource is missing"
 };
 
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ExecutableVersionFileTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ExecutableVersionFileTest, ReadsGeneratedImages)
