@@ -30,7 +30,8 @@ endif()
 
 option(ORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(ORVANE_SANITIZE)
-    target_compile_options(orvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_compile_options(orvane_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
     target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
