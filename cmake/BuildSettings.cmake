@@ -1,9 +1,12 @@
 # Addresses of the server's services and other build-time facts. They end up in a generated header in the build
 # tree; the defaults point at reserved example domains so a development build never talks to the live server.
 set(ORVANE_LOGON_HOST "logon.orvane.example" CACHE STRING "Logon host written into the built-in realm lists")
-set(ORVANE_MANIFEST_URL "https://updates.orvane.example/downloads/orvane/v2/manifest.json?t="
-    CACHE STRING "Address of the signed manifest; a time stamp is appended to it")
-set(ORVANE_NEWS_URL "https://www.orvane.example/api/pages?type=news" CACHE STRING "Address of the news endpoint")
+set(ORVANE_MANIFEST_BASE_URL "https://updates.orvane.example"
+    CACHE STRING "HTTPS base address of the signed manifest (the path and a cache-busting query are appended)")
+# A placeholder whose private half was never kept: set the publisher's key (orvane-manifest keygen) for real builds.
+set(ORVANE_MANIFEST_PUBLIC_KEY "zSp7vAWJhZi3CFr0/OudvC2bLSsKCOeqMA2uPcgXp/w="
+    CACHE STRING "Ed25519 public key of the manifest publisher: 32 bytes as 44 characters of standard Base64")
+set(ORVANE_NEWS_BASE_URL "https://www.orvane.example" CACHE STRING "HTTPS base address of the server's website")
 set(ORVANE_ADDON_CATALOGUE_URL "https://addons.orvane.example/catalogue.json"
     CACHE STRING "Address of the addon catalogue")
 set(ORVANE_GITHUB_API_URL "https://api.github.com" CACHE STRING "Base address of GitHub's REST API")

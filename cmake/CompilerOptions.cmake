@@ -7,12 +7,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(orvane_options INTERFACE
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
-        $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>
         -D_GLIBCXX_ASSERTIONS
         # GCC 12 reports std::string concatenation at -O2 as overlapping copies (GCC bug 105329).
         $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
     if(NOT WIN32)
-        target_compile_options(orvane_options INTERFACE -fstack-protector-strong)
+        # MinGW's fortified functions need libssp; the hardening flags are for the native builds.
+        target_compile_options(orvane_options INTERFACE -fstack-protector-strong
+            $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
         target_link_options(orvane_options INTERFACE -Wl,-z,relro,-z,now)
     endif()
 elseif(MSVC)

@@ -1,5 +1,7 @@
 #include "base/paths.h"
 
+#include "base/text.h"
+
 namespace orvane {
 
 namespace {
@@ -118,6 +120,22 @@ std::string cleanPosixPath(std::string_view path)
 
 std::filesystem::path pathFromUtf8(std::string_view utf8)
 {
+    // Where paths are UTF-16 (Windows), converting text that is not valid UTF-8 throws; such bytes become U+FFFD
+    // instead, which names no existing file. Elsewhere paths are bytes and pass unchanged.
+    if constexpr (sizeof(std::filesystem::path::value_type) > 1) {
+        std::u8string valid;
+        valid.reserve(utf8.size());
+        for (std::size_t i = 0; i < utf8.size();) {
+            const DecodedRune d = decodeUtf8(utf8, i);
+            if (d.valid)
+                valid.append(utf8.begin() + static_cast<std::ptrdiff_t>(i),
+                             utf8.begin() + static_cast<std::ptrdiff_t>(i + d.length));
+            else
+                valid.append(u8"\uFFFD");
+            i += d.length;
+        }
+        return std::filesystem::path(valid);
+    }
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

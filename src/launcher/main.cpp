@@ -5,5 +5,6 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = orvane::platform::commandLineArguments(argc, argv);
-    return orvane::ui::runLauncher(argc, argv, arguments);
+    static char fallbackName[] = "orvane-launcher";
+    return orvane::ui::runLauncher(argc > 0 && argv[0] ? argv[0] : fallbackName, arguments);
 }

@@ -3,6 +3,8 @@
 
 #include "base/paths.h"
 
+#include <random>
+
 namespace orvane::platform {
 
 namespace {
@@ -26,11 +28,17 @@ Error makePrivateDirectories(const std::filesystem::path& folder)
     return {};
 }
 
-Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view bytes)
+Error makeDirectories(const std::filesystem::path& folder)
 {
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return lastError("open " + pathToUtf8(file));
+    return makePrivateDirectories(folder);
+}
+
+namespace {
+
+// Writes all bytes, flushes them to the disk and closes the handle. The write's failure, else the flush's, else
+// the close's is returned.
+Error writeFlushClose(HANDLE h, const std::filesystem::path& file, std::string_view bytes)
+{
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -49,8 +57,45 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
         CloseHandle(h);
         return e;
     }
-    CloseHandle(h);
+    if (!CloseHandle(h))
+        return lastError("close " + pathToUtf8(file));
     return {};
+}
+
+HANDLE createNew(const std::filesystem::path& file)
+{
+    return CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    HANDLE h = createNew(file);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastError("open " + pathToUtf8(file));
+    return writeFlushClose(h, file, bytes);
+}
+
+Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
+                                                 std::string_view suffix, std::string_view bytes)
+{
+    static thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0;; ++attempt) {
+        const std::filesystem::path file =
+            folder / pathFromUtf8(std::string(prefix) + std::to_string(random()) + std::string(suffix));
+        HANDLE h = createNew(file);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS && attempt < 10000)
+                continue;
+            return Result<std::filesystem::path>::failure(lastError("open " + pathToUtf8(file)));
+        }
+        if (Error e = writeFlushClose(h, file, bytes)) {
+            DeleteFileW(file.c_str());
+            return Result<std::filesystem::path>::failure(e);
+        }
+        return {file, {}};
+    }
 }
 
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)

@@ -17,4 +17,9 @@ bool isBareRoot(std::string_view cleaned);
 // when none exists the path is built with `name` as given.
 std::filesystem::path findEntry(const std::filesystem::path& folder, std::string_view name);
 
+// A relative path inside the game folder, written with "/" or "\\" separators (as the server's manifest and
+// the game itself write them), cleaned by the Windows rules and joined to the folder element by element, each
+// element found as findEntry finds it.
+std::filesystem::path resolveGamePath(const std::filesystem::path& root, std::string_view relative);
+
 } // namespace orvane::platform

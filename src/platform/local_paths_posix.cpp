@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace orvane::platform {
@@ -32,6 +33,21 @@ std::filesystem::path findEntry(const std::filesystem::path& folder, std::string
             best = candidate;
     }
     return best.empty() ? exact : best;
+}
+
+std::filesystem::path resolveGamePath(const std::filesystem::path& root, std::string_view relative)
+{
+    const std::string cleaned = cleanWindowsPath(relative);
+    std::filesystem::path out = root;
+    std::size_t start = 0;
+    while (start <= cleaned.size()) {
+        const std::size_t end = std::min(cleaned.find('\\', start), cleaned.size());
+        const std::string_view element = std::string_view(cleaned).substr(start, end - start);
+        if (!element.empty() && element != ".")
+            out = findEntry(out, element);
+        start = end + 1;
+    }
+    return out;
 }
 
 } // namespace orvane::platform

@@ -20,4 +20,12 @@ std::filesystem::path findEntry(const std::filesystem::path& folder, std::string
     return folder / pathFromUtf8(name);
 }
 
+std::filesystem::path resolveGamePath(const std::filesystem::path& root, std::string_view relative)
+{
+    const std::string cleaned = cleanWindowsPath(relative);
+    if (cleaned == ".")
+        return root;
+    return root / pathFromUtf8(cleaned);
+}
+
 } // namespace orvane::platform

@@ -13,6 +13,7 @@ using GetInfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
 using QueryValueFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
 struct VersionLibrary {
+    DWORD loadError = 0;
     GetSizeFn getSize = nullptr;
     GetInfoFn getInfo = nullptr;
     QueryValueFn queryValue = nullptr;
@@ -25,8 +26,10 @@ const VersionLibrary* versionLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         HMODULE module = LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!module)
+        if (!module) {
+            library.loadError = GetLastError();
             return;
+        }
         library.getSize =
             reinterpret_cast<GetSizeFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetFileVersionInfoSizeW")));
         library.getInfo =
@@ -34,14 +37,11 @@ const VersionLibrary* versionLibrary()
         library.queryValue =
             reinterpret_cast<QueryValueFn>(reinterpret_cast<void*>(GetProcAddress(module, "VerQueryValueW")));
     });
-    if (!library.getSize || !library.getInfo || !library.queryValue)
-        return nullptr;
     return &library;
 }
 
-Result<ExecutableVersion> lastError()
+Result<ExecutableVersion> systemError(DWORD code)
 {
-    const DWORD code = GetLastError();
     return Result<ExecutableVersion>::failure(
         Error::fromSystem(systemMessage(code), std::error_code(static_cast<int>(code), std::system_category())));
 }
@@ -53,8 +53,8 @@ constexpr UINT fixedFileInfoSize = 52;
 Result<ExecutableVersion> executableVersion(const std::string& path)
 {
     const VersionLibrary* library = versionLibrary();
-    if (!library)
-        return lastError();
+    if (!library->getSize || !library->getInfo || !library->queryValue)
+        return systemError(library->loadError ? library->loadError : ERROR_PROC_NOT_FOUND);
 
     const std::wstring widePath = widen(path);
     const DWORD size = library->getSize(widePath.c_str(), nullptr);
@@ -63,12 +63,12 @@ Result<ExecutableVersion> executableVersion(const std::string& path)
 
     std::string buffer(size, '\0');
     if (!library->getInfo(widePath.c_str(), 0, size, buffer.data()))
-        return lastError();
+        return systemError(GetLastError());
 
     void* value = nullptr;
     UINT length = 0;
     if (!library->queryValue(buffer.data(), L"\\", &value, &length) || length < fixedFileInfoSize)
-        return lastError();
+        return systemError(GetLastError());
 
     // dwFileVersionMS and dwFileVersionLS sit at bytes 8 and 12 of VS_FIXEDFILEINFO.
     DWORD words[2];

@@ -55,6 +55,11 @@ TEST(PathText, RoundTripsUtf8)
     EXPECT_EQ(pathToUtf8(pathFromUtf8(name)), name);
 }
 
+TEST(PathText, TextThatIsNotUtf8NeverThrows)
+{
+    EXPECT_NO_THROW((void)pathFromUtf8("bad\xff\xfe/name\xc3"));
+}
+
 TEST(TimeStamp, FormatsUtcWithAndWithoutNanoseconds)
 {
     using namespace std::chrono;

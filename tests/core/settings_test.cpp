@@ -2,8 +2,11 @@
 
 #include "support/temp_dir.h"
 
+#include "base/time_stamp.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -241,6 +244,22 @@ TEST_F(SettingsTest, UndecodableFileIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ(test::readFile(file()), encodeSettings(settings{}));
 }
 
+TEST_F(SettingsTest, AnUndecodableFileStaysWhenItCannotBeKeptAside)
+{
+    const std::string typo = "{\"client_path\": }";
+    test::writeFile(file(), typo);
+    // Every name the copy could take is already in use.
+    for (int second = 0; second < 3; ++second) {
+        const std::string name = "launcher-settings.json.unreadable-" +
+                                 utcStamp(std::chrono::system_clock::now() + std::chrono::seconds(second));
+        test::writeFile(dir / "Orvane" / name, "taken");
+        for (int n = 2; n <= 10; ++n)
+            test::writeFile(dir / "Orvane" / (name + "-" + std::to_string(n)), "taken");
+    }
+    saveSettings(folder(), settings{});
+    EXPECT_EQ(test::readFile(file()), typo);
+}
+
 TEST_F(SettingsTest, SaveFailuresAreSilent)
 {
     // The settings folder cannot be created because a file stands in its place.
@@ -259,22 +278,32 @@ TEST_F(SettingsTest, ConcurrentSavesNeverTearTheFile)
         s.AutoLoginDelay = 3 + i;
         records.push_back(s);
     }
+    saveSettings(folder(), records[0]);
+    std::atomic<int> running{static_cast<int>(records.size())};
     std::vector<std::thread> threads;
     for (const settings& s : records)
         threads.emplace_back([&, s] {
             for (int n = 0; n < 25; ++n)
                 saveSettings(folder(), s);
+            --running;
         });
-    // Reads during the saves always see a complete record.
-    for (int n = 0; n < 50; ++n) {
-        if (!fs::exists(file()))
-            continue;
-        const Result<settings> seen = decodeSettings(test::readFile(file()));
+    // Reads during the saves always see one complete record, never a mix or a partly written file.
+    int reads = 0;
+    while (running > 0) {
+        std::string text;
+        try {
+            text = test::readFile(file());
+        } catch (const std::runtime_error&) {
+            continue; // Windows refuses to open a file while it is being replaced
+        }
+        const Result<settings> seen = decodeSettings(text);
         ASSERT_TRUE(seen.ok()) << seen.error.text();
         EXPECT_NE(std::find(records.begin(), records.end(), seen.value), records.end());
+        ++reads;
     }
     for (auto& t : threads)
         t.join();
+    EXPECT_GT(reads, 0);
     const settings last = loadSettings(folder());
     EXPECT_NE(std::find(records.begin(), records.end(), last), records.end());
     EXPECT_EQ(entries(), std::vector<fs::path>{"launcher-settings.json"});

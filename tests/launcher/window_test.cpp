@@ -57,6 +57,17 @@ TEST(LauncherProcess, UpdaterModeRunsItsWindowAndExitsWithZero)
     EXPECT_EQ(process->exitCode(), 0);
 }
 
+TEST(LauncherProcess, QtOptionsOnTheCommandLineAreIgnoredToo)
+{
+    QTemporaryDir config;
+    std::unique_ptr<QProcess> process(startLauncher(
+        {QStringLiteral("-platform"), QStringLiteral("bogus"), QStringLiteral("-reverse")}, config.path()));
+    ASSERT_TRUE(process->waitForStarted(10000));
+    EXPECT_FALSE(process->waitForFinished(1500)) << "exit code " << process->exitCode();
+    process->kill();
+    process->waitForFinished(10000);
+}
+
 TEST(LauncherProcess, NormalModeKeepsRunningAndWritesNothingAtStart)
 {
     QTemporaryDir config;

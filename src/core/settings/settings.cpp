@@ -3,14 +3,12 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/time_stamp.h"
+#include "core/json/json_fields.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <fstream>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -19,7 +17,6 @@ namespace orvane {
 
 namespace {
 
-using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
@@ -41,79 +38,31 @@ bool readWholeFile(const fs::path& path, std::string& out)
     return true;
 }
 
-Error typeError(std::string_view key, const char* expected)
+Error readProfile(const json::value& value, accountProfile& target)
 {
-    return Error("cannot decode " + std::string(key) + " as " + expected);
-}
-
-// Each reader leaves the target untouched for null, as a JSON decoder over defaults does.
-Error readString(const json& value, std::string_view key, std::string& target)
-{
-    if (value.is_null())
-        return {};
-    if (!value.is_string())
-        return typeError(key, "a string");
-    target = value.get<std::string>();
-    return {};
-}
-
-Error readBool(const json& value, std::string_view key, bool& target)
-{
-    if (value.is_null())
-        return {};
-    if (!value.is_boolean())
-        return typeError(key, "a boolean");
-    target = value.get<bool>();
-    return {};
-}
-
-Error readInt64(const json& value, std::string_view key, std::int64_t& target)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        target = value.get<std::int64_t>();
-        return {};
-    }
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            target = static_cast<std::int64_t>(u);
-            return {};
-        }
-    }
-    return typeError(key, "an integer");
-}
-
-Error readProfile(const json& value, accountProfile& target)
-{
-    if (value.is_null())
-        return {};
-    if (!value.is_object())
-        return typeError("accounts", "a list of objects");
+    if (Error e = json::expectObject(value, "accounts[]"); e || value.is_null())
+        return e;
     for (const auto& [key, item] : value.items()) {
         Error e;
         if (key == "id")
-            e = readString(item, "id", target.ID);
+            e = json::readString(item, "id", target.ID);
         else if (key == "label")
-            e = readString(item, "label", target.Label);
+            e = json::readString(item, "label", target.Label);
         else if (key == "username")
-            e = readString(item, "username", target.Username);
+            e = json::readString(item, "username", target.Username);
         if (e)
             return e;
     }
     return {};
 }
 
-Error readAccounts(const json& value, std::vector<accountProfile>& target)
+Error readAccounts(const json::value& value, std::vector<accountProfile>& target)
 {
-    if (value.is_null())
-        return {};
-    if (!value.is_array())
-        return typeError("accounts", "a list");
+    if (Error e = json::expectArray(value, "accounts"); e || value.is_null())
+        return e;
     std::vector<accountProfile> accounts;
     accounts.reserve(value.size());
-    for (const json& item : value) {
+    for (const json::value& item : value) {
         accountProfile profile;
         if (Error e = readProfile(item, profile))
             return e;
@@ -135,15 +84,24 @@ std::string randomSuffix()
 }
 
 // A settings file that exists but does not decode (a hand edit with a typo, say) still holds the user's
-// accounts; keep a copy before the save replaces it.
-void keepUndecodableFile(const fs::path& folder, const fs::path& file)
+// accounts; keep a copy before the save replaces it. False when no copy could be made: the file must then stay.
+bool keepUndecodableFile(const fs::path& folder, const fs::path& file)
 {
     std::string existing;
     if (!readWholeFile(file, existing) || trimSpace(existing).empty() || decodeSettings(existing).ok())
-        return;
-    const fs::path copy =
-        folder / pathFromUtf8(std::string(unreadableSettingsPrefix) + utcStamp(std::chrono::system_clock::now()));
-    (void)platform::writeNewPrivateFile(copy, existing);
+        return true;
+    const std::string name = std::string(unreadableSettingsPrefix) + utcStamp(std::chrono::system_clock::now());
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        const fs::path copy = folder / pathFromUtf8(attempt == 1 ? name : name + "-" + std::to_string(attempt));
+        std::error_code ec;
+        if (fs::exists(copy, ec))
+            continue;
+        if (platform::writeNewPrivateFile(copy, existing).ok())
+            return true;
+        fs::remove(copy, ec);
+        return false;
+    }
+    return false;
 }
 
 std::mutex& saveMutex()
@@ -200,31 +158,30 @@ std::string encodeSettings(const settings& s)
 
 Result<settings> decodeSettings(std::string_view text)
 {
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded())
-        return Result<settings>::failure(Error("settings are not valid JSON"));
+    const Result<json::value> parsed = json::parse(text);
+    if (!parsed.ok())
+        return Result<settings>::failure(parsed.error);
+    const json::value& doc = parsed.value;
     settings s;
-    if (doc.is_null())
-        return {s, {}};
-    if (!doc.is_object())
-        return Result<settings>::failure(Error("settings are not a JSON object"));
+    if (Error e = json::expectObject(doc, "settings"); e || doc.is_null())
+        return {s, e};
 
     for (const auto& [key, value] : doc.items()) {
         Error e;
         if (key == "client_path")
-            e = readString(value, key, s.ClientPath);
+            e = json::readString(value, key, s.ClientPath);
         else if (key == "accounts")
             e = readAccounts(value, s.Accounts);
         else if (key == "default_account")
-            e = readString(value, key, s.DefaultAccount);
+            e = json::readString(value, key, s.DefaultAccount);
         else if (key == "auto_update")
-            e = readBool(value, key, s.AutoUpdate);
+            e = json::readBool(value, key, s.AutoUpdate);
         else if (key == "close_after_launch")
-            e = readBool(value, key, s.CloseAfterLaunch);
+            e = json::readBool(value, key, s.CloseAfterLaunch);
         else if (key == "auto_login_delay_seconds")
-            e = readInt64(value, key, s.AutoLoginDelay);
+            e = json::readInt64(value, key, s.AutoLoginDelay);
         else if (key == "environment")
-            e = readString(value, key, s.Environment);
+            e = json::readString(value, key, s.Environment);
         if (e)
             return Result<settings>::failure(e);
     }
@@ -263,13 +220,15 @@ void saveSettings(const settings& s)
 
 void saveSettings(const std::string& folderText, const settings& s)
 {
-    const std::string bytes = encodeSettings(s);
     const fs::path folder = pathFromUtf8(folderText);
     const fs::path target = folder / pathFromUtf8(settingsFileName);
 
+    // Encoding under the lock too: the save that takes the lock last writes the record it was given last.
     std::lock_guard lock(saveMutex());
+    const std::string bytes = encodeSettings(s);
     (void)platform::makePrivateDirectories(folder);
-    keepUndecodableFile(folder, target);
+    if (!keepUndecodableFile(folder, target))
+        return;
 
     // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.
     const fs::path temporary = folder / pathFromUtf8(".orvane-settings-" + randomSuffix() + ".tmp");

@@ -38,13 +38,16 @@ int runNormal(QApplication& app)
 
 } // namespace
 
-int runLauncher(int& argc, char** argv, const std::vector<std::string>& arguments)
+int runLauncher(char* program, const std::vector<std::string>& arguments)
 {
-    // The mode is decided on the untouched command line, before Qt takes its own options out of argv.
     launchMode mode = selectLaunchMode(arguments);
 
+    // Qt acts on options of its own (-platform, -style, -reverse, ...); the launcher ignores every argument, so Qt
+    // sees the program name alone.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {program, nullptr};
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArgv);
     if (mode.Updater)
         return runUpdater(app, std::move(mode.UpdaterArguments));
     return runNormal(app);

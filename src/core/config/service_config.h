@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/http/http_client.h"
+
+#include <chrono>
+#include <string>
+
+namespace orvane {
+
+// Where the services find the server and how long they wait for it. Built from the build settings for the real
+// program; tests make their own, pointing at a loopback server with short limits.
+struct serviceConfig {
+    std::string ManifestBaseUrl;   // "https://host", no trailing slash
+    std::string ManifestPublicKey; // 44 characters of standard Base64
+    std::string NewsBaseUrl;
+    std::string LogonHost;
+    std::string AddonCatalogueUrl;
+    std::string GithubApiUrl;
+
+    std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
+    std::chrono::milliseconds DownloadTimeout{std::chrono::seconds(90)};
+
+    // Tests only: their certificate authority and loopback host names.
+    httpTestTrust TestTrust;
+};
+
+serviceConfig defaultServiceConfig();
+
+// The trust to pass to a request: none unless a test set some.
+inline const httpTestTrust* trustOf(const serviceConfig& config)
+{
+    return config.TestTrust.CaPem.empty() && config.TestTrust.Resolve.empty() ? nullptr : &config.TestTrust;
+}
+
+} // namespace orvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/error.h"
+#include "core/config/service_config.h"
+#include "core/progress/progress.h"
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+inline constexpr std::string_view backupFolderName = ".orvane-backup";
+// Obsolete addon folders in Interface/AddOns, moved into the run's backup by every update.
+inline constexpr std::string_view legacyAddonFolders[] = {"ToCloud9Client", "OrvaneClient"};
+
+struct contentStatus {
+    std::string Version; // the manifest's content version
+    bool UpToDate = false;
+    int Outdated = 0; // managed files that are missing or differ
+};
+
+// Compares every managed file with the signed manifest; writes nothing.
+Result<contentStatus> CheckContent(const serviceConfig& config, const std::string& clientFolder);
+
+// Downloads and verifies every managed file, then installs those that differ (keeping the replaced ones in a
+// time-stamped backup folder) and moves the obsolete addon folders into it. Returns the summary for the status
+// line.
+Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, const std::string& clientFolder,
+                                               const progressCallback& progress);
+
+} // namespace orvane

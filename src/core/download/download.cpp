@@ -1,0 +1,102 @@
+#include "core/download/download.h"
+
+#include "base/text.h"
+#include "core/crypto/sha256.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+Error progressReader::read(std::string_view chunk, const std::function<Error(std::string_view)>& sink)
+{
+    Error e = sink ? sink(chunk) : Error();
+    if (!chunk.empty()) {
+        m_downloaded += static_cast<std::int64_t>(chunk.size());
+        if (m_progress)
+            m_progress(m_downloaded);
+    }
+    return e;
+}
+
+Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, const std::string& url,
+                                                 const std::string& sha256, std::int64_t size, const std::string& label,
+                                                 const byteProgress& progress)
+{
+    using R = Result<std::string>;
+    std::string bytes;
+
+    httpRequest request;
+    request.Url = url;
+    request.Timeout = config.DownloadTimeout;
+    request.MaxBody = maxDownloadBytes;
+    request.Trust = trustOf(config);
+    request.WantBody = [&bytes, size](const httpResponse& r) {
+        if (r.StatusCode != 200)
+            return false;
+        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers.
+        const std::int64_t expected = r.ContentLength >= 0 ? std::min(r.ContentLength, size) : size;
+        if (expected > 0 && expected <= maxDownloadBytes)
+            bytes.reserve(static_cast<std::size_t>(expected));
+        return true;
+    };
+
+    const auto collect = [&bytes](std::string_view chunk) {
+        bytes.append(chunk);
+        return Error();
+    };
+    progressReader counter(progress);
+    const Result<httpResponse> response =
+        httpGet(request, progress ? bodySink([&](std::string_view chunk) { return counter.read(chunk, collect); })
+                                  : bodySink(collect));
+    if (!response.ok())
+        return R::failure(Error::wrap("download " + label, response.error));
+    if (response.value.StatusCode != 200)
+        return R::failure(Error("download " + label + ": server returned " + response.value.Status));
+
+    const auto received = static_cast<std::int64_t>(bytes.size());
+    if (received != size)
+        return R::failure(Error("download " + label + ": expected " + std::to_string(size) + " bytes, received " +
+                                std::to_string(received)));
+    if (!equalsIgnoreAsciiCase(sha256Hex(bytes), sha256))
+        return R::failure(Error("download " + label + " failed SHA-256 verification"));
+    return {std::move(bytes), {}};
+}
+
+Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(const serviceConfig& config,
+                                                                              const Manifest& manifest,
+                                                                              const progressCallback& progress)
+{
+    using R = Result<std::vector<downloadedFile>>;
+    std::int64_t total = 0;
+    for (const ManifestFile& file : manifest.Files)
+        total += file.Size;
+
+    std::vector<downloadedFile> files;
+    files.reserve(manifest.Files.size());
+    std::int64_t completed = 0;
+    const std::size_t n = manifest.Files.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ManifestFile& file = manifest.Files[i];
+        const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +
+                                    ": " + fileNameOf(file.Path);
+        report(progress, message, completed, total);
+        byteProgress perFile;
+        if (progress)
+            perFile = [&](std::int64_t received) { report(progress, message, completed + received, total); };
+        Result<std::string> bytes =
+            downloadVerifiedWithProgress(config, file.URL, file.SHA256, file.Size, file.Path, perFile);
+        if (!bytes.ok())
+            return R::failure(bytes.error);
+        files.push_back({file, std::move(bytes.value)});
+        completed += file.Size;
+    }
+    return {std::move(files), {}};
+}
+
+std::string fileNameOf(std::string_view manifestPath)
+{
+    const std::size_t slash = manifestPath.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? manifestPath : manifestPath.substr(slash + 1));
+}
+
+} // namespace orvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+// Extra trust for tests only: a certificate authority made at test time and host names mapped to loopback.
+// Production code never sets it; TLS is verified in every case, there is no way to switch verification off.
+struct httpTestTrust {
+    std::string CaPem;                // replaces the system's roots when not empty
+    std::vector<std::string> Resolve; // "host:port:address" entries
+};
+
+// Decides whether a redirect may be followed: it sees the next address and the addresses requested so far
+// (the first request first) and returns an error to stop.
+using redirectPolicy = std::function<Error(const std::string& next, const std::vector<std::string>& chain)>;
+
+struct httpResponse {
+    int StatusCode = 0;
+    std::string Status;              // "200 OK", "503 Service Unavailable"
+    std::int64_t ContentLength = -1; // as announced; -1 when the server announced none
+    std::string Url;                 // the address that answered, after redirects
+};
+
+struct httpRequest {
+    std::string Url;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    // The whole exchange, redirects and body included.
+    std::chrono::milliseconds Timeout{std::chrono::seconds(30)};
+    // Reading stops after this many body bytes, without an error; negative for no cap.
+    std::int64_t MaxBody = -1;
+    // Without a policy redirects are followed up to maxRedirects times.
+    redirectPolicy Redirects;
+    // Called once the final response's headers are in; returning false skips its body.
+    std::function<bool(const httpResponse&)> WantBody;
+    const httpTestTrust* Trust = nullptr;
+};
+
+inline constexpr int maxRedirects = 10;
+
+// Marks an exchange that ran out of time.
+extern const ErrorKind httpTimeoutKind;
+
+// Receives the body piece by piece as it arrives; an error stops the transfer and is returned as it is.
+using bodySink = std::function<Error(std::string_view chunk)>;
+
+// GET over HTTPS. Fails on transport errors (connection, TLS, time limit, a refused redirect) with texts of the form
+// "get \"<url>\": <reason>"; any status code is a successful exchange for the caller to judge.
+Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink);
+
+struct httpBodyResponse {
+    httpResponse Response;
+    std::string Body;
+};
+
+// GET with the body collected in memory (up to MaxBody bytes).
+Result<httpBodyResponse> httpGetBody(const httpRequest& request);
+
+// The standard reason phrase for a status code ("Service Unavailable" for 503), or "" for an unknown code.
+std::string_view standardReasonPhrase(int code);
+
+} // namespace orvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "base/error.h"
+#include "core/config/service_config.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// The envelope as served: Base64 of the exact payload bytes and of the Ed25519 signature over them.
+struct SignedManifest {
+    std::string Payload;
+    std::string Signature;
+};
+
+// One managed client file.
+struct ManifestFile {
+    std::string Path; // relative to the client folder, "/" or "\" separators
+    std::string URL;
+    std::string SHA256; // 64 hexadecimal digits, compared without regard to case
+    std::int64_t Size = 0;
+
+    bool operator==(const ManifestFile&) const = default;
+};
+
+// The current launcher executable.
+struct LauncherRelease {
+    std::string Version;
+    std::string URL;
+    std::string SHA256;
+    std::int64_t Size = 0;
+
+    bool operator==(const LauncherRelease&) const = default;
+};
+
+// A server environment: the manifest's realms, and also the launcher's built-in environments.
+struct RealmEnvironment {
+    std::string ID;
+    std::string Name;
+    std::string Realmlist;
+    std::string RealmName;
+
+    bool operator==(const RealmEnvironment&) const = default;
+};
+
+struct Manifest {
+    std::string Version;
+    std::vector<ManifestFile> Files;
+    std::optional<LauncherRelease> Launcher;
+    std::vector<RealmEnvironment> Realms;
+    std::string DefaultEnvironment;
+
+    bool operator==(const Manifest&) const = default;
+};
+
+inline constexpr std::string_view manifestUrlPath = "/downloads/orvane/v2/manifest.json?t=";
+inline constexpr std::int64_t maxManifestBytes = 1048576;
+inline constexpr std::int64_t maxManagedFileSize = 104857600;
+
+// Fetches the signed manifest (a fresh request every time), verifies its signature and validates it as a whole.
+// On any error the manifest is empty.
+Result<Manifest> FetchManifest(const serviceConfig& config);
+
+// The steps of FetchManifest after the transfer: the envelope body in, a verified and validated manifest out.
+Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64);
+
+// Decodes a payload (no signature check, no validation).
+Result<Manifest> decodeManifestPayload(std::string_view payload);
+// The validation rules, in their order; the first failure is returned.
+Error validateManifest(const Manifest& manifest);
+
+// Accepts only relative paths inside the launcher's allowlist.
+Error validateManagedPath(const std::string& path);
+
+// A realm list address the game can take: one word, shorter than 256 bytes once trimmed, without quotes or line
+// breaks.
+bool validRealmlist(std::string_view realmlist);
+
+// -1, 0 or +1 as a is older than, equal to or newer than b; "v2.5.10" > "2.5.9", parts that are not numbers
+// count as 0.
+int compareVersions(std::string_view a, std::string_view b);
+
+} // namespace orvane

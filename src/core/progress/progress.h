@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+// One progress report: a status line ready for display and, when TotalBytes > 0, a byte count of the batch.
+struct UpdateProgress {
+    std::string Message;
+    std::int64_t BytesDownloaded = 0;
+    std::int64_t TotalBytes = 0;
+};
+
+// Receives reports on the worker's thread, synchronously between reads: it must return at once. May be empty.
+using progressCallback = std::function<void(const UpdateProgress&)>;
+
+// Receives the running byte count of one transfer. May be empty.
+using byteProgress = std::function<void(std::int64_t)>;
+
+inline void report(const progressCallback& progress, std::string message, std::int64_t done = 0, std::int64_t total = 0)
+{
+    if (progress)
+        progress(UpdateProgress{std::move(message), done, total});
+}
+
+} // namespace orvane

@@ -1,0 +1,149 @@
+#include "core/content/content.h"
+
+#include "core/crypto/sha256.h"
+#include "core/server_fixture.h"
+
+#include "support/pe_builder.h"
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The update child, started with its output on a pipe.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& arguments)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::vector<char*> argv;
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        m_out = ::fdopen(fds[0], "r");
+    }
+    ~Child()
+    {
+        kill();
+        if (m_out)
+            std::fclose(m_out);
+    }
+
+    // The next line of output, or "" at its end.
+    std::string line()
+    {
+        char buffer[4096];
+        if (!std::fgets(buffer, sizeof buffer, m_out))
+            return {};
+        std::string s = buffer;
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        return s;
+    }
+
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE* m_out = nullptr;
+};
+
+TEST(ContentCrash, AnUpdateKilledAtAnyMomentLeavesWholeFilesAndARerunCompletes)
+{
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    const fs::path client = dir / "client";
+    fs::create_directories(client / "Data");
+    test::PeImageOptions exe;
+    exe.version = {3, 3, 5, 12340};
+    test::writeImageFile(pathToUtf8(client / "Wow.exe"), test::buildPeImage(exe).bytes);
+
+    // Large enough files that a kill often lands in the middle of writing one.
+    std::mt19937 random(12340);
+    const std::vector<std::string> paths = {"Data/patch-T.mpq", "Interface/AddOns/Orvane/Orvane.blp",
+                                            "Interface/AddOns/OrvaneMultiSpecs/Specs.blp"};
+    std::vector<std::string> fresh, old;
+    std::vector<std::tuple<std::string, std::string, std::string>> entries;
+    for (const std::string& path : paths) {
+        std::string bytes(8 << 20, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        fresh.push_back(bytes);
+        old.push_back("old " + path);
+        entries.emplace_back(path, fixture.serveFile(path, bytes), bytes);
+    }
+    fixture.publishPayload(test::payloadFor(entries));
+
+    const fs::path caFile = dir / "ca.pem";
+    test::writeFile(caFile, fixture.config.TestTrust.CaPem);
+    std::vector<std::string> command = {ORVANE_UPDATE_CHILD, pathToUtf8(client), fixture.config.ManifestBaseUrl,
+                                        fixture.config.ManifestPublicKey, pathToUtf8(caFile)};
+    for (const std::string& entry : fixture.config.TestTrust.Resolve)
+        command.push_back(entry);
+
+    // Kill once the n-th file's installation has been announced, after a further delay.
+    const std::pair<int, int> killPoints[] = {{1, 0}, {1, 3}, {1, 15}, {2, 0}, {2, 7}, {3, 2}, {3, 30}};
+    for (const auto& [file, delayMs] : killPoints) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            test::writeFile(client / paths[i], old[i]);
+
+        Child child(command);
+        const std::string trigger = "Installing update file " + std::to_string(file) + " of 3";
+        for (std::string line = child.line(); !line.empty(); line = child.line()) {
+            ASSERT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+            if (line.rfind(trigger, 0) == 0)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        child.kill();
+
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const fs::path target = client / paths[i];
+            ASSERT_TRUE(fs::exists(target)) << paths[i] << " after a kill at file " << file;
+            const std::string content = test::readFile(target);
+            EXPECT_TRUE(content == old[i] || content == fresh[i])
+                << paths[i] << " is half-written after a kill at file " << file << " + " << delayMs << " ms";
+        }
+
+        const Result<std::string> rerun = UpdateWithDetailedProgress(fixture.config, pathToUtf8(client), nullptr);
+        ASSERT_TRUE(rerun.ok()) << rerun.error.text();
+        const Result<contentStatus> status = CheckContent(fixture.config, pathToUtf8(client));
+        ASSERT_TRUE(status.ok()) << status.error.text();
+        EXPECT_TRUE(status.value.UpToDate);
+    }
+}
+
+} // namespace
+} // namespace orvane

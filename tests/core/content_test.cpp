@@ -1,0 +1,218 @@
+#include "core/content/content.h"
+
+#include "core/crypto/sha256.h"
+#include "core/server_fixture.h"
+
+#include "support/pe_builder.h"
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+#include "base/time_stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A valid client folder and a server publishing three managed files.
+class ContentTest : public ::testing::Test {
+protected:
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"Data/patch-T.mpq", std::string(200000, 'p')},
+        {"Interface/AddOns/Orvane/Orvane.toc", "## Interface: 30300\n"},
+        {"Interface/AddOns/OrvaneHeroicUI/core.lua", "print('hi')\n"},
+    };
+
+    void SetUp() override
+    {
+        fs::create_directories(client() / "Data");
+        test::PeImageOptions exe;
+        exe.version = {3, 3, 5, 12340};
+        test::writeImageFile(pathToUtf8(client() / "Wow.exe"), test::buildPeImage(exe).bytes);
+        publish();
+    }
+
+    void publish(const std::string& version = "2025.12")
+    {
+        std::vector<std::tuple<std::string, std::string, std::string>> entries;
+        for (const auto& [path, bytes] : files)
+            entries.emplace_back(path, fixture.serveFile(path, bytes), bytes);
+        fixture.publishPayload(test::payloadFor(entries, version));
+    }
+
+    fs::path client() const { return dir / "World of Warcraft"; }
+    std::string clientText() const { return pathToUtf8(client()); }
+
+    void installAllByHand()
+    {
+        for (const auto& [path, bytes] : files)
+            test::writeFile(client() / pathFromUtf8(path), bytes);
+    }
+
+    std::vector<fs::path> backupRoots() const
+    {
+        std::vector<fs::path> out;
+        if (fs::exists(client() / ".orvane-backup"))
+            for (const auto& e : fs::directory_iterator(client() / ".orvane-backup"))
+                out.push_back(e.path());
+        return out;
+    }
+
+    Result<std::string> update(std::vector<std::string>* messages = nullptr)
+    {
+        return UpdateWithDetailedProgress(fixture.config, clientText(), [messages](const UpdateProgress& p) {
+            if (messages && (messages->empty() || messages->back() != p.Message))
+                messages->push_back(p.Message);
+        });
+    }
+};
+
+TEST_F(ContentTest, AFreshClientIsOutdatedAndAnUpdateInstallsEverything)
+{
+    Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok()) << status.error.text();
+    EXPECT_EQ(status.value.Version, "2025.12");
+    EXPECT_FALSE(status.value.UpToDate);
+    EXPECT_EQ(status.value.Outdated, 3);
+
+    std::vector<std::string> messages;
+    const Result<std::string> summary = update(&messages);
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Installed client content 2025.12 (3 files updated).");
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Validating your World of Warcraft installation\u2026",
+                            "Checking the signed Orvane content manifest\u2026",
+                            "Downloading update file 1 of 3: patch-T.mpq",
+                            "Downloading update file 2 of 3: Orvane.toc",
+                            "Downloading update file 3 of 3: core.lua",
+                            "Installing update file 1 of 3: patch-T.mpq",
+                            "Installing update file 2 of 3: Orvane.toc",
+                            "Installing update file 3 of 3: core.lua",
+                            "Installation complete. Your client is ready to play.",
+                        }));
+    for (const auto& [path, bytes] : files)
+        EXPECT_EQ(test::readFile(client() / pathFromUtf8(path)), bytes) << path;
+    // Nothing was replaced, so nothing was backed up.
+    EXPECT_TRUE(backupRoots().empty());
+
+    status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok());
+    EXPECT_TRUE(status.value.UpToDate);
+    EXPECT_EQ(status.value.Outdated, 0);
+}
+
+TEST_F(ContentTest, ACurrentClientIsLeftAlone)
+{
+    installAllByHand();
+    std::vector<std::string> messages;
+    const Result<std::string> summary = update(&messages);
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Client content 2025.12 is already current.");
+    EXPECT_EQ(messages.back(), "Verification complete. Your client is already up to date.");
+    EXPECT_TRUE(backupRoots().empty());
+    // Every file is downloaded all the same, so the whole set is verified before anything is written.
+    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u);
+}
+
+TEST_F(ContentTest, AnExtraByteMakesAFileOutdatedAndTheUpdateKeepsTheOldOne)
+{
+    installAllByHand();
+    test::writeFile(client() / "Interface/AddOns/Orvane/Orvane.toc", files[1].second + "x");
+    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status.value.Outdated, 1);
+
+    const Result<std::string> summary = update();
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 files updated).");
+    const std::vector<fs::path> roots = backupRoots();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].filename().string().size(), 15u);
+    EXPECT_EQ(test::readFile(roots[0] / "Interface/AddOns/Orvane/Orvane.toc"), files[1].second + "x");
+}
+
+TEST_F(ContentTest, LegacyAddonFoldersAreMovedIntoTheBackup)
+{
+    installAllByHand();
+    test::writeFile(client() / "Interface/AddOns/ToCloud9Client/ToCloud9Client.toc", "legacy");
+    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok());
+    EXPECT_TRUE(status.value.UpToDate);
+
+    const Result<std::string> summary = update();
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 files updated).");
+    EXPECT_FALSE(fs::exists(client() / "Interface/AddOns/ToCloud9Client"));
+    const std::vector<fs::path> roots = backupRoots();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(test::readFile(roots[0] / "Interface/AddOns/ToCloud9Client/ToCloud9Client.toc"), "legacy");
+}
+
+TEST_F(ContentTest, AnUpperCaseDigestDoesNotMakeAFileOutdated)
+{
+    installAllByHand();
+    std::vector<std::tuple<std::string, std::string, std::string>> entries;
+    for (const auto& [path, bytes] : files)
+        entries.emplace_back(path, fixture.fileUrl(path), bytes);
+    std::string payload = test::payloadFor(entries);
+    for (const auto& [path, bytes] : files) {
+        const std::string lower = sha256Hex(bytes);
+        std::string upper = lower;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        payload.replace(payload.find(lower), lower.size(), upper);
+    }
+    fixture.publishPayload(payload);
+    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok()) << status.error.text();
+    EXPECT_TRUE(status.value.UpToDate);
+}
+
+TEST_F(ContentTest, ADownloadFailureChangesNothing)
+{
+    test::writeFile(client() / "Data/patch-T.mpq", "old archive");
+    fixture.server.serveBytes("/files/Interface/AddOns/OrvaneHeroicUI/core.lua", "tampered!!!!");
+    const Result<std::string> summary = update();
+    ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error.text(), "download Interface/AddOns/OrvaneHeroicUI/core.lua failed SHA-256 verification");
+    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
+    EXPECT_FALSE(fs::exists(client() / "Interface"));
+    EXPECT_TRUE(backupRoots().empty());
+}
+
+TEST_F(ContentTest, AnInvalidClientOrManifestStopsBeforeAnything)
+{
+    fs::remove(client() / "Wow.exe");
+    EXPECT_EQ(CheckContent(fixture.config, clientText()).error.text(), "Wow.exe was not found in the selected folder");
+    EXPECT_EQ(update().error.text(), "Wow.exe was not found in the selected folder");
+    EXPECT_EQ(fixture.server.requestCount(test::ServerFixture::manifestRoute), 0u);
+
+    SetUp();
+    fixture.publishBody("", 503);
+    EXPECT_EQ(update().error.text(), "manifest server returned 503 Service Unavailable");
+}
+
+TEST_F(ContentTest, AFailedInstallNamesTheFileAndKeepsTheMoveWording)
+{
+    installAllByHand();
+    test::writeFile(client() / "Data/patch-T.mpq", "old archive");
+    // The run's backup root is named after the current second; block the backup of the archive in every root the
+    // run could pick.
+    const auto now = std::chrono::system_clock::now();
+    for (int s = 0; s < 5; ++s)
+        test::writeFile(
+            client() / ".orvane-backup" / utcStamp(now + std::chrono::seconds(s)) / "Data/patch-T.mpq/blocker", "x");
+    const Result<std::string> summary = update();
+    ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error.text().rfind("install Data/patch-T.mpq: rename ", 0), 0u) << summary.error.text();
+    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,98 @@
+#include "core/install/install.h"
+
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path client() const { return dir / "client"; }
+    fs::path backupRoot() const { return dir / "client" / ".orvane-backup" / "20250102-150405"; }
+
+    Result<bool> install(const std::string& path, std::string_view bytes)
+    {
+        return installManagedFile(pathToUtf8(client()), path, pathToUtf8(backupRoot()), bytes);
+    }
+
+    // Every entry below the folder, relative, sorted.
+    static std::vector<std::string> tree(const fs::path& folder)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            out.push_back(fs::relative(e.path(), folder).generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(InstallTest, IdenticalBytesChangeNothing)
+{
+    test::writeFile(client() / "Data" / "patch-T.mpq", "same");
+    const Result<bool> r = install("Data/patch-T.mpq", "same");
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    EXPECT_FALSE(r.value);
+    EXPECT_EQ(tree(client()), (std::vector<std::string>{"Data", "Data/patch-T.mpq"}));
+}
+
+TEST_F(InstallTest, ReplacingKeepsTheOldFileInTheBackup)
+{
+    test::writeFile(client() / "Interface" / "AddOns" / "Orvane" / "Orvane.toc", "old");
+    const Result<bool> r = install("Interface\\AddOns\\Orvane\\Orvane.toc", "new");
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    EXPECT_TRUE(r.value);
+    EXPECT_EQ(test::readFile(client() / "Interface/AddOns/Orvane/Orvane.toc"), "new");
+    EXPECT_EQ(test::readFile(backupRoot() / "Interface/AddOns/Orvane/Orvane.toc"), "old");
+    for (const std::string& entry : tree(client()))
+        EXPECT_EQ(entry.find(".orvane-update-"), std::string::npos) << entry;
+}
+
+TEST_F(InstallTest, ANewFileGetsItsFoldersAndNoBackup)
+{
+    fs::create_directories(client());
+    const Result<bool> r = install("Interface/AddOns/OrvaneHeroicUI/Media/a.blp", "");
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    EXPECT_TRUE(r.value);
+    EXPECT_EQ(test::readFile(client() / "Interface/AddOns/OrvaneHeroicUI/Media/a.blp"), "");
+    EXPECT_FALSE(fs::exists(client() / ".orvane-backup"));
+}
+
+TEST_F(InstallTest, AFailedMoveNamesBothPathsAndLeavesTheTarget)
+{
+    test::writeFile(client() / "Data" / "patch-T.mpq", "old");
+    // A non-empty folder where the backup should go: the move of the target onto it fails.
+    test::writeFile(backupRoot() / "Data" / "patch-T.mpq" / "blocker", "x");
+    const Result<bool> r = install("Data/patch-T.mpq", "new");
+    ASSERT_FALSE(r.ok());
+    const fs::path target = client() / "Data" / "patch-T.mpq";
+    const fs::path backup = backupRoot() / "Data" / "patch-T.mpq";
+    EXPECT_EQ(r.error.text().rfind("rename " + target.string() + " " + backup.string() + ": ", 0), 0u)
+        << r.error.text();
+    EXPECT_EQ(test::readFile(target), "old");
+    EXPECT_EQ(tree(client() / "Data"), std::vector<std::string>{"patch-T.mpq"});
+}
+
+TEST_F(InstallTest, WriteAtomicCreatesAndReplaces)
+{
+    const fs::path target = dir / "Orvane Launcher.exe";
+    ASSERT_TRUE(writeAtomic(pathToUtf8(target), "first").ok());
+    EXPECT_EQ(test::readFile(target), "first");
+    ASSERT_TRUE(writeAtomic(pathToUtf8(target), "second").ok());
+    EXPECT_EQ(test::readFile(target), "second");
+    EXPECT_EQ(tree(dir.path()), std::vector<std::string>{"Orvane Launcher.exe"});
+    // No folder is created for it.
+    EXPECT_FALSE(writeAtomic(pathToUtf8(dir / "missing" / "x.exe"), "x").ok());
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+} // namespace
+} // namespace orvane

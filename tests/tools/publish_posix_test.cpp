@@ -1,0 +1,329 @@
+#include "publish/publish.h"
+
+#include "base/text.h"
+#include "core/crypto/base64.h"
+#include "core/crypto/ed25519.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane::publish {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderPosixTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path root() const { return dir / "release"; }
+    Result<std::vector<FileEntry>> scan() const { return scanFolder(root(), "https://cdn.example"); }
+};
+
+TEST_F(FolderPosixTest, LinksToFilesArePublishedAndLinksToFoldersAreNotFollowed)
+{
+    test::writeFile(root() / "Data" / "patch-T.mpq", "abc");
+    test::writeFile(dir / "outside" / "secret.txt", "not for the web");
+    fs::create_symlink(root() / "Data" / "patch-T.mpq", root() / "linked.mpq");
+    fs::create_directory_symlink(dir / "outside", root() / "outside");
+    // A link back up must not walk the tree forever.
+    fs::create_directory_symlink(root(), root() / "Data" / "loop");
+
+    const Result<std::vector<FileEntry>> files = scan();
+    ASSERT_TRUE(files.ok()) << files.error.text();
+    ASSERT_EQ(files.value.size(), 2u);
+    EXPECT_EQ(files.value[0].path, "Data/patch-T.mpq");
+    EXPECT_EQ(files.value[1].path, "linked.mpq");
+    EXPECT_EQ(files.value[1].sha256, files.value[0].sha256);
+    EXPECT_EQ(files.value[1].size, 3);
+}
+
+TEST_F(FolderPosixTest, BrokenLinkFailsInsteadOfBeingDropped)
+{
+    test::writeFile(root() / "a.txt", "a");
+    fs::create_symlink(root() / "gone.mpq", root() / "Data.mpq");
+    const Result<std::vector<FileEntry>> files = scan();
+    EXPECT_FALSE(files.ok());
+    EXPECT_NE(files.error.text().find("Data.mpq"), std::string::npos) << files.error.text();
+}
+
+TEST_F(FolderPosixTest, NamesTheLauncherCannotRepresentFail)
+{
+    for (const char* name : {"bad\xff.mpq", "Data\\patch-T.mpq"}) {
+        test::TempDir other;
+        test::writeFile(other / "ok.txt", "x");
+        test::writeFile(other.path() / name, "x");
+        const Result<std::vector<FileEntry>> files = scanFolder(other.path(), "https://cdn.example");
+        EXPECT_FALSE(files.ok()) << quote(name);
+    }
+}
+
+TEST_F(FolderPosixTest, UnreadableFileFailsWithTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    test::writeFile(root() / "locked.mpq", "x");
+    fs::permissions(root() / "locked.mpq", fs::perms::none);
+    const Result<std::vector<FileEntry>> files = scan();
+    EXPECT_FALSE(files.ok());
+    EXPECT_EQ(files.error.systemCode(), std::errc::permission_denied) << files.error.text();
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string shellQuote(std::string_view s)
+{
+    std::string out = "'";
+    for (const char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the real program with its output captured in files of the folder.
+ToolRun runTool(const test::TempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command = shellQuote(ORVANE_MANIFEST_EXE);
+    for (const std::string& arg : args)
+        command += " " + shellQuote(arg);
+    const fs::path out = dir / "tool-stdout.txt";
+    const fs::path err = dir / "tool-stderr.txt";
+    command += " </dev/null >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = test::readFile(out);
+    run.err = test::readFile(err);
+    return run;
+}
+
+class ManifestToolTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+
+    std::string path(std::string_view name) const { return (dir / name).string(); }
+
+    void makeRelease() const
+    {
+        test::writeFile(dir / "release" / "Data" / "patch-T.mpq", std::string(70000, 'p'));
+        test::writeFile(dir / "release" / "Interface" / "AddOns" / "Mon Addon" / "\xc3\xa9t\xc3\xa9.toc", "## Title");
+        test::writeFile(dir / "Orvane.exe", "launcher bytes");
+        test::writeFile(dir / "realms.json", R"({"realms": [{"id": "ptr", "name": "PTR",
+            "realmlist": "logon.example.net:3724", "realm_name": "PTR"}], "default_environment": "ptr"})");
+    }
+
+    std::vector<std::string> buildArgs() const
+    {
+        return {"build",
+                "--folder",
+                path("release"),
+                "--base-url",
+                "https://cdn.example/wow",
+                "--version",
+                "content-7",
+                "--realms",
+                path("realms.json"),
+                "--launcher-version",
+                "2.5.3",
+                "--launcher-url",
+                "https://cdn.example/Orvane.exe",
+                "--launcher-file",
+                path("Orvane.exe")};
+    }
+};
+
+TEST_F(ManifestToolTest, KeygenBuildSignVerifyEndToEnd)
+{
+    makeRelease();
+
+    const ToolRun keygen =
+        runTool(dir, {"keygen", "--private-key", path("private.key"), "--public-key", path("public.key")});
+    ASSERT_EQ(keygen.status, 0) << keygen.err;
+    ASSERT_EQ(keygen.out.size(), 45u) << keygen.out;
+    const std::string publicKey = keygen.out.substr(0, 44);
+    EXPECT_EQ(test::readFile(dir / "public.key"), publicKey + "\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("private.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const Result<std::string> derived = publicKeyOf(trimSpace(test::readFile(dir / "private.key")));
+    ASSERT_TRUE(derived.ok()) << derived.error.text();
+    EXPECT_EQ(derived.value, publicKey);
+
+    std::vector<std::string> build = buildArgs();
+    build.insert(build.end(), {"--out", path("payload.json")});
+    const ToolRun built = runTool(dir, build);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, "");
+    const std::string payload = test::readFile(dir / "payload.json");
+    // The program prints what the library makes of the same options.
+    const Result<LauncherRelease> launcher =
+        describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
+    ASSERT_TRUE(launcher.ok());
+    const Result<RealmSettings> realms = parseRealms(test::readFile(dir / "realms.json"));
+    ASSERT_TRUE(realms.ok());
+    const Result<Payload> expected =
+        buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value, realms.value});
+    ASSERT_TRUE(expected.ok()) << expected.error.text();
+    EXPECT_EQ(payload, payloadJson(expected.value) + "\n");
+    EXPECT_NE(payload.find("https://cdn.example/wow/Interface/AddOns/Mon%20Addon/%C3%A9t%C3%A9.toc"), std::string::npos)
+        << payload;
+    EXPECT_EQ(runTool(dir, buildArgs()).out, payload);
+
+    const ToolRun signedRun = runTool(dir, {"sign", "--key", path("private.key"), "--payload", path("payload.json")});
+    ASSERT_EQ(signedRun.status, 0) << signedRun.err;
+    test::writeFile(dir / "envelope.json", signedRun.out);
+
+    const ToolRun verified = runTool(dir, {"verify", "--public-key", publicKey, "--envelope", path("envelope.json")});
+    ASSERT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out, payload);
+
+    // What the launcher does with it: the same bytes under the core verifier.
+    const nlohmann::json envelope = nlohmann::json::parse(signedRun.out);
+    const std::optional<std::string> carried = decodeBase64(envelope.at("payload").get<std::string>());
+    const std::optional<std::string> signature = decodeBase64(envelope.at("signature").get<std::string>());
+    ASSERT_TRUE(carried && signature);
+    EXPECT_EQ(*carried, payload);
+    EXPECT_TRUE(ed25519Verify(*decodeBase64(publicKey), *carried, *signature));
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args; // "{dir}" stands for the test's folder
+    int status;
+    const char* stderrHas;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManifestToolStatusTest : public ManifestToolTest, public ::testing::WithParamInterface<StatusCase> {
+protected:
+    void SetUp() override
+    {
+        makeRelease();
+        test::writeFile(dir / "payload.json", R"({"version": "v1", "files": []})");
+        test::writeFile(dir / "existing.key", "keep me\n");
+        const KeyPair pair = generateKeyPair().value;
+        const KeyPair other = generateKeyPair().value;
+        test::writeFile(dir / "private.key", pair.privateKey + "\n");
+        test::writeFile(dir / "envelope.json",
+                        makeEnvelope(test::readFile(dir / "payload.json"), pair.privateKey).value);
+        keys = {{"{public}", pair.publicKey}, {"{other}", other.publicKey}};
+    }
+
+    std::vector<std::pair<std::string, std::string>> keys;
+
+    std::vector<std::string> expand(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> out;
+        for (std::string arg : args) {
+            for (const auto& [placeholder, value] : keys)
+                if (const std::size_t at = arg.find(placeholder); at != std::string::npos)
+                    arg.replace(at, placeholder.size(), value);
+            if (const std::size_t at = arg.find("{dir}"); at != std::string::npos)
+                arg.replace(at, 5, dir.str());
+            out.push_back(arg);
+        }
+        return out;
+    }
+};
+
+TEST_P(ManifestToolStatusTest, ExitStatusAndMessage)
+{
+    const ToolRun run = runTool(dir, expand(GetParam().args));
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_NE(run.err.find(GetParam().stderrHas), std::string::npos) << run.err;
+    if (GetParam().status == 2) {
+        EXPECT_NE(run.err.find("usage: orvane-manifest"), std::string::npos) << run.err;
+    }
+    if (GetParam().status != 0) {
+        EXPECT_EQ(run.out, "");
+    }
+    // A failed keygen never touches a key that is already there.
+    EXPECT_EQ(test::readFile(dir / "existing.key"), "keep me\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestToolStatusTest,
+    ::testing::Values(
+        StatusCase{"NoCommand", {}, 2, "no command given"},
+        StatusCase{"UnknownCommand", {"publish"}, 2, "unknown command \"publish\""},
+        StatusCase{"MissingOption",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x"},
+                   2,
+                   "build needs --version"},
+        StatusCase{"OptionWithoutValue",
+                   {"sign", "--payload", "{dir}/payload.json", "--key"},
+                   2,
+                   "option --key needs a value"},
+        StatusCase{"UnknownOption",
+                   {"verify", "--public-key", "{public}", "--envelope", "{dir}/envelope.json", "--colour", "red"},
+                   2,
+                   "unknown option --colour for verify"},
+        StatusCase{"RepeatedOption",
+                   {"sign", "--key", "{dir}/private.key", "--key", "{dir}/private.key", "--payload", "x"},
+                   2,
+                   "option --key is given twice"},
+        StatusCase{"StrayArgument", {"verify", "{dir}/envelope.json"}, 2, "unexpected argument"},
+        StatusCase{"PartialLauncherRelease",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.5.3"},
+                   2,
+                   "go together"},
+        StatusCase{"EqualsForm", {"verify", "--public-key={public}", "--envelope={dir}/envelope.json"}, 0, ""},
+        StatusCase{"OtherKey",
+                   {"verify", "--public-key", "{other}", "--envelope", "{dir}/envelope.json"},
+                   1,
+                   "does not verify"},
+        StatusCase{"ShortKey",
+                   {"verify", "--public-key", "AAAA", "--envelope", "{dir}/envelope.json"},
+                   1,
+                   "public key is 3 bytes"},
+        StatusCase{
+            "EnvelopeMissing", {"verify", "--public-key", "{public}", "--envelope", "{dir}/nope.json"}, 1, "nope.json"},
+        StatusCase{
+            "KeyFileMissing", {"sign", "--key", "{dir}/nope.key", "--payload", "{dir}/payload.json"}, 1, "nope.key"},
+        StatusCase{"SigningAnEnvelope",
+                   {"sign", "--key", "{dir}/private.key", "--payload", "{dir}/envelope.json"},
+                   1,
+                   "payload has no \"version\""},
+        StatusCase{"KeygenOverAnExistingKey", {"keygen", "--private-key", "{dir}/existing.key"}, 1, "existing.key"},
+        StatusCase{"FolderMissing",
+                   {"build", "--folder", "{dir}/nope", "--base-url", "https://x", "--version", "v1"},
+                   1,
+                   "nope"},
+        StatusCase{"BrokenRealms",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1", "--realms",
+                    "{dir}/private.key"},
+                   1,
+                   "private.key: realms are not JSON"}),
+    [](const ::testing::TestParamInfo<StatusCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ManifestToolTest, HelpGoesToTheStandardOutput)
+{
+    const ToolRun run = runTool(dir, {"help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* command : {"keygen", "build", "sign", "verify"})
+        EXPECT_NE(run.out.find(std::string("  ") + command + " --"), std::string::npos) << command;
+}
+
+} // namespace
+} // namespace orvane::publish

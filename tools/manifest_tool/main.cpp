@@ -1,0 +1,273 @@
+// orvane-manifest: makes the keys, the payload and the signed envelope of the launcher's manifest, and checks an
+// envelope before it goes on the web server.
+
+#include "publish/publish.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::publish {
+
+namespace {
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+constexpr std::string_view program = "orvane-manifest";
+
+constexpr std::string_view usageText =
+    R"(usage: orvane-manifest <command> [options]
+
+Makes and checks the Ed25519-signed manifest the Orvane launcher downloads.
+
+commands:
+  keygen --private-key FILE [--public-key FILE]
+      Makes a new key pair. Writes the private key to FILE, which must not exist yet and is made readable
+      by you alone; keep it off the web server. Prints the public key: the 44-character text the launcher
+      is built with. With --public-key, also writes it to that file.
+
+  build --folder DIR --base-url URL --version LABEL [--launcher-version V --launcher-url URL
+        --launcher-file FILE] [--realms FILE] [--default-environment ID] [--out FILE]
+      Prints the payload: every file under DIR, sorted by its path, with its size, SHA-256 and its
+      address under URL. The three --launcher options go together and describe a launcher release.
+      The realms file holds a list of {"id", "name", "realmlist", "realm_name"} objects, or an object
+      with such a "realms" list and a "default_environment".
+
+  sign --key PRIVATE_KEY_FILE --payload FILE [--out FILE]
+      Prints the envelope: the payload file's exact bytes and their signature, both in Base64.
+
+  verify --public-key BASE64 --envelope FILE
+      Prints the payload when the envelope's signature verifies under the public key and the payload
+      is well formed.
+
+  help
+      Prints this text.
+
+Options take their value as the next argument or after "=" (--version=1.2). With --out the text is
+written to FILE instead of the standard output. Exit status: 0 done, 1 failed, 2 wrong usage.
+)";
+
+using Options = std::map<std::string, std::string, std::less<>>;
+
+struct Command {
+    std::string_view name;
+    std::vector<std::string_view> required;
+    std::vector<std::string_view> optional;
+    int (*run)(const Options&);
+};
+
+int usageError(const std::string& message)
+{
+    std::cerr << program << ": " << message << "\n\n" << usageText;
+    return exitUsage;
+}
+
+int failure(const Error& error)
+{
+    std::cerr << program << ": " << error.text() << '\n';
+    return exitFailure;
+}
+
+const std::string* option(const Options& options, std::string_view name)
+{
+    const auto it = options.find(name);
+    return it != options.end() ? &it->second : nullptr;
+}
+
+// The text goes to --out when given, byte for byte, or else to the standard output.
+int emit(const Options& options, std::string_view text)
+{
+    if (const std::string* out = option(options, "out")) {
+        if (Error e = writeFileBytes(pathFromUtf8(*out), text))
+            return failure(e);
+        return 0;
+    }
+    std::cout << text;
+    std::cout.flush();
+    if (!std::cout)
+        return failure(Error("cannot write the standard output"));
+    return 0;
+}
+
+Result<std::string> readText(std::string_view file)
+{
+    return readFileBytes(pathFromUtf8(file));
+}
+
+int keygen(const Options& options)
+{
+    const Result<KeyPair> pair = generateKeyPair();
+    if (!pair.ok())
+        return failure(pair.error);
+    // The private key is written first and never over an existing file: replacing a key that already signs
+    // published manifests would lock every installed launcher out of updates.
+    if (Error e =
+            platform::writeNewPrivateFile(pathFromUtf8(*option(options, "private-key")), pair.value.privateKey + "\n"))
+        return failure(Error::wrap("private key", e));
+    if (const int status = emit({}, pair.value.publicKey + "\n"); status != 0)
+        return status;
+    if (const std::string* publicFile = option(options, "public-key")) {
+        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pair.value.publicKey + "\n"))
+            return failure(e);
+    }
+    return 0;
+}
+
+int build(const Options& options)
+{
+    BuildOptions request;
+    request.folder = pathFromUtf8(*option(options, "folder"));
+    request.baseUrl = *option(options, "base-url");
+    request.version = *option(options, "version");
+
+    const std::string* launcherVersion = option(options, "launcher-version");
+    const std::string* launcherUrl = option(options, "launcher-url");
+    const std::string* launcherFile = option(options, "launcher-file");
+    if (launcherVersion || launcherUrl || launcherFile) {
+        if (!launcherVersion || !launcherUrl || !launcherFile)
+            return usageError("--launcher-version, --launcher-url and --launcher-file go together");
+        Result<LauncherRelease> release = describeLauncher(pathFromUtf8(*launcherFile), *launcherVersion, *launcherUrl);
+        if (!release.ok())
+            return failure(Error::wrap("launcher release", release.error));
+        request.launcher = std::move(release.value);
+    }
+
+    if (const std::string* realmsFile = option(options, "realms")) {
+        const Result<std::string> text = readText(*realmsFile);
+        if (!text.ok())
+            return failure(text.error);
+        Result<RealmSettings> realms = parseRealms(text.value);
+        if (!realms.ok())
+            return failure(Error::wrap(*realmsFile, realms.error));
+        request.realms = std::move(realms.value);
+    }
+    if (const std::string* environment = option(options, "default-environment"))
+        request.realms.defaultEnvironment = *environment;
+
+    const Result<Payload> payload = buildPayload(request);
+    if (!payload.ok())
+        return failure(payload.error);
+    return emit(options, payloadJson(payload.value) + "\n");
+}
+
+int signPayload(const Options& options)
+{
+    const Result<std::string> key = readText(*option(options, "key"));
+    if (!key.ok())
+        return failure(key.error);
+    const std::string& payloadFile = *option(options, "payload");
+    const Result<std::string> payload = readText(payloadFile);
+    if (!payload.ok())
+        return failure(payload.error);
+    if (Error e = checkPayload(payload.value))
+        return failure(Error::wrap(payloadFile, e));
+    const Result<std::string> envelope = makeEnvelope(payload.value, trimSpace(key.value));
+    if (!envelope.ok())
+        return failure(Error::wrap(*option(options, "key"), envelope.error));
+    return emit(options, envelope.value + "\n");
+}
+
+int verify(const Options& options)
+{
+    const std::string& envelopeFile = *option(options, "envelope");
+    const Result<std::string> envelope = readText(envelopeFile);
+    if (!envelope.ok())
+        return failure(envelope.error);
+    const Result<std::string> payload = openEnvelope(envelope.value, trimSpace(*option(options, "public-key")));
+    if (!payload.ok())
+        return failure(Error::wrap(envelopeFile, payload.error));
+    if (Error e = checkPayload(payload.value))
+        return failure(Error::wrap(envelopeFile, e));
+    // Exactly the signed bytes, so that the output can be compared with the payload file.
+    return emit({}, payload.value);
+}
+
+const Command commands[] = {
+    {"keygen", {"private-key"}, {"public-key"}, keygen},
+    {"build",
+     {"folder", "base-url", "version"},
+     {"launcher-version", "launcher-url", "launcher-file", "realms", "default-environment", "out"},
+     build},
+    {"sign", {"key", "payload"}, {"out"}, signPayload},
+    {"verify", {"public-key", "envelope"}, {}, verify},
+};
+
+// "--name value" and "--name=value"; each option at most once. The error is the usage message.
+std::optional<std::string> parseOptions(const Command& command, const std::vector<std::string>& args, Options& options)
+{
+    const auto known = [&command](std::string_view name) {
+        for (const auto* list : {&command.required, &command.optional})
+            for (std::string_view candidate : *list)
+                if (candidate == name)
+                    return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0)
+            return "unexpected argument " + quote(arg) + " for " + std::string(command.name);
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        if (!known(name))
+            return "unknown option --" + name + " for " + std::string(command.name);
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else {
+            if (i + 1 >= args.size())
+                return "option --" + name + " needs a value";
+            value = args[++i];
+        }
+        if (!options.emplace(name, std::move(value)).second)
+            return "option --" + name + " is given twice";
+    }
+    for (std::string_view name : command.required)
+        if (!options.count(name))
+            return std::string(command.name) + " needs --" + std::string(name);
+    return std::nullopt;
+}
+
+int run(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return usageError("no command given");
+    const std::string& name = args[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        std::cout << usageText;
+        return 0;
+    }
+    for (const Command& command : commands) {
+        if (command.name != name)
+            continue;
+        Options options;
+        if (const std::optional<std::string> error =
+                parseOptions(command, std::vector<std::string>(args.begin() + 2, args.end()), options))
+            return usageError(*error);
+        return command.run(options);
+    }
+    return usageError("unknown command " + quote(name));
+}
+
+} // namespace
+
+} // namespace orvane::publish
+
+int main(int argc, char** argv)
+{
+    try {
+        return orvane::publish::run(orvane::platform::commandLineArguments(argc, argv));
+    } catch (const std::exception& e) {
+        std::cerr << orvane::publish::program << ": " << e.what() << '\n';
+        return orvane::publish::exitFailure;
+    }
+}
