@@ -26,11 +26,13 @@ if(ORVANE_BUILD_TESTS)
         add_subdirectory("${ORVANE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
     else()
         find_package(GTest REQUIRED)
-        if(NOT ORVANE_PLATFORM_ONLY)
-            # Debian's cpp-httplib is a compiled library; its pkg-config module also sets the OpenSSL defines.
-            find_package(PkgConfig REQUIRED)
-            pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-        endif()
     endif()
     include(GoogleTest)
+endif()
+
+if((ORVANE_BUILD_TESTS OR ORVANE_BUILD_BENCH) AND NOT ORVANE_PLATFORM_ONLY)
+    # The loopback test server. Debian's cpp-httplib is a compiled library; its pkg-config module also sets the
+    # OpenSSL defines.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()

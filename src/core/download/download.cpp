@@ -4,6 +4,9 @@
 #include "core/crypto/sha256.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace orvane {
 
@@ -17,6 +20,92 @@ Error progressReader::read(std::string_view chunk, const std::function<Error(std
     }
     return e;
 }
+
+namespace {
+
+// Hashes a growing buffer on a second thread while the body arrives, so a large file is verified almost as soon
+// as its last byte is in. The buffer may only move (grow past its capacity) while the hasher has caught up.
+class BackgroundHasher {
+public:
+    explicit BackgroundHasher(const std::string& buffer) : m_buffer(buffer), m_thread([this] { run(); }) {}
+    ~BackgroundHasher()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    BackgroundHasher(const BackgroundHasher&) = delete;
+    BackgroundHasher& operator=(const BackgroundHasher&) = delete;
+
+    // Appends a piece to the buffer and hands it to the hasher.
+    void append(std::string& buffer, std::string_view chunk)
+    {
+        if (buffer.size() + chunk.size() > buffer.capacity())
+            waitUntilCaughtUp();
+        buffer.append(chunk);
+        {
+            std::lock_guard lock(m_mutex);
+            m_published = buffer.size();
+        }
+        m_wake.notify_all();
+    }
+
+    // The digest of everything appended, as 64 lower-case hexadecimal digits.
+    std::string finishHex()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        return m_sha.finishHex();
+    }
+
+private:
+    void waitUntilCaughtUp()
+    {
+        std::unique_lock lock(m_mutex);
+        m_caughtUp.wait(lock, [this] { return m_hashed == m_published; });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_hashed < m_published || m_closed; });
+            if (m_hashed == m_published) {
+                if (m_closed)
+                    return;
+                continue;
+            }
+            const char* data = m_buffer.data() + m_hashed;
+            const std::size_t n = m_published - m_hashed;
+            lock.unlock();
+            m_sha.update(data, n);
+            lock.lock();
+            m_hashed += n;
+            if (m_hashed == m_published)
+                m_caughtUp.notify_all();
+        }
+    }
+
+    const std::string& m_buffer;
+    Sha256 m_sha;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_caughtUp;
+    std::size_t m_published = 0;
+    std::size_t m_hashed = 0;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, const std::string& url,
                                                  const std::string& sha256, std::int64_t size, const std::string& label,
@@ -40,8 +129,9 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
         return true;
     };
 
-    const auto collect = [&bytes](std::string_view chunk) {
-        bytes.append(chunk);
+    BackgroundHasher hasher(bytes);
+    const auto collect = [&bytes, &hasher](std::string_view chunk) {
+        hasher.append(bytes, chunk);
         return Error();
     };
     progressReader counter(progress);
@@ -57,7 +147,7 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     if (received != size)
         return R::failure(Error("download " + label + ": expected " + std::to_string(size) + " bytes, received " +
                                 std::to_string(received)));
-    if (!equalsIgnoreAsciiCase(sha256Hex(bytes), sha256))
+    if (!equalsIgnoreAsciiCase(hasher.finishHex(), sha256))
         return R::failure(Error("download " + label + " failed SHA-256 verification"));
     return {std::move(bytes), {}};
 }
