@@ -16,9 +16,9 @@ Error Error::fromSystem(std::error_code code)
     return Error(std::make_shared<const Node>(Node{code.message(), nullptr, code, nullptr}));
 }
 
-Error Error::fromSystem(std::string message, std::error_code code)
+Error Error::fromSystem(std::string message, std::error_code code, const ErrorKind* kind)
 {
-    return Error(std::make_shared<const Node>(Node{std::move(message), nullptr, code, nullptr}));
+    return Error(std::make_shared<const Node>(Node{std::move(message), kind, code, nullptr}));
 }
 
 Error Error::wrap(std::string context, Error cause, const ErrorKind* kind)
@@ -65,6 +65,25 @@ std::error_code Error::systemCode() const
             return n->code;
     }
     return {};
+}
+
+Error joinErrors(const std::vector<Error>& errors)
+{
+    std::string text;
+    std::size_t count = 0;
+    Error only;
+    for (const Error& e : errors) {
+        if (!e)
+            continue;
+        if (count++ > 0)
+            text += '\n';
+        text += e.text();
+        only = e;
+    }
+    if (count == 0)
+        return {};
+    // A single failure keeps its kinds and system code.
+    return count == 1 ? only : Error(text);
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -23,7 +24,7 @@ public:
 
     // An error from the operating system or the C++ library; the text is the system's message.
     static Error fromSystem(std::error_code code);
-    static Error fromSystem(std::string message, std::error_code code);
+    static Error fromSystem(std::string message, std::error_code code, const ErrorKind* kind = nullptr);
 
     // "context: <text of cause>". Wrapping an empty error gives an empty error.
     static Error wrap(std::string context, Error cause, const ErrorKind* kind = nullptr);
@@ -54,6 +55,10 @@ private:
 
     std::shared_ptr<const Node> m_node;
 };
+
+// One error holding every given failure, their texts one per line in the given order; empty errors are skipped,
+// and no failure at all gives an empty error.
+Error joinErrors(const std::vector<Error>& errors);
 
 // A value together with the error of the operation that made it. On failure the value is left at its default,
 // as callers that only need the verdict ignore it.

@@ -3,6 +3,7 @@
 #include "base/error.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace orvane::platform {
@@ -23,6 +24,17 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
 // Creates a new file that must not exist yet, readable and writable by the user only (0600) where the system has
 // permission bits, writes the bytes and flushes them to the disk before closing.
 Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Marks the failure to open a file that does not exist.
+extern const ErrorKind fileNotFound;
+
+// The whole content of a file. "open <path>: <reason>" or "read <path>: <reason>" on failure; a missing file
+// carries fileNotFound.
+Result<std::string> readWholeFile(const std::filesystem::path& file);
+
+// Writes the bytes as the file's whole content, in place: an existing file is truncated and keeps its
+// permissions, a new one is created with `mode` where the system has permission bits.
+Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode);
 
 // Moves `from` to `to`, replacing `to` if it exists, in one step. The error reads "rename <from> <to>: <reason>".
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

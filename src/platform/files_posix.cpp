@@ -13,6 +13,8 @@
 
 namespace orvane::platform {
 
+const ErrorKind fileNotFound{"file not found"};
+
 namespace {
 
 // "open /x/y: permission denied": the system's reason, lower-cased like every other message.
@@ -22,7 +24,7 @@ Error errnoError(const std::string& operation, int code)
     std::string reason = ec.message();
     if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
         reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(operation + ": " + reason, ec);
+    return Error::fromSystem(operation + ": " + reason, ec, code == ENOENT ? &fileNotFound : nullptr);
 }
 
 Error makeDirectoriesWithMode(const std::filesystem::path& folder, mode_t mode)
@@ -42,9 +44,7 @@ Error makeDirectoriesWithMode(const std::filesystem::path& folder, mode_t mode)
     return {};
 }
 
-// Writes all bytes to an open descriptor, flushes them to the disk and closes it. The write's failure, else the
-// flush's, else the close's is returned.
-Error writeSyncClose(int fd, const std::filesystem::path& file, std::string_view bytes)
+Error writeAll(int fd, const std::filesystem::path& file, std::string_view bytes)
 {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -53,21 +53,24 @@ Error writeSyncClose(int fd, const std::filesystem::path& file, std::string_view
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int code = errno;
-            ::close(fd);
-            return errnoError("write " + pathToUtf8(file), code);
+            return errnoError("write " + pathToUtf8(file), errno);
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return errnoError("sync " + pathToUtf8(file), code);
-    }
-    if (::close(fd) != 0)
-        return errnoError("close " + pathToUtf8(file), errno);
     return {};
+}
+
+// Writes all bytes to an open descriptor, flushes them to the disk (when asked) and closes it. The write's failure,
+// else the flush's, else the close's is returned.
+Error writeAndClose(int fd, const std::filesystem::path& file, std::string_view bytes, bool sync)
+{
+    Error e = writeAll(fd, file, bytes);
+    if (e.ok() && sync && ::fsync(fd) != 0)
+        e = errnoError("sync " + pathToUtf8(file), errno);
+    if (::close(fd) != 0 && e.ok())
+        e = errnoError("close " + pathToUtf8(file), errno);
+    return e;
 }
 
 } // namespace
@@ -87,7 +90,7 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errnoError("open " + pathToUtf8(file), errno);
-    return writeSyncClose(fd, file, bytes);
+    return writeAndClose(fd, file, bytes, true);
 }
 
 Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
@@ -103,12 +106,45 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
                 continue;
             return Result<std::filesystem::path>::failure(errnoError("open " + pathToUtf8(file), errno));
         }
-        if (Error e = writeSyncClose(fd, file, bytes)) {
+        if (Error e = writeAndClose(fd, file, bytes, true)) {
             ::unlink(file.c_str());
             return Result<std::filesystem::path>::failure(e);
         }
         return {file, {}};
     }
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& file)
+{
+    using R = Result<std::string>;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return R::failure(errnoError("open " + pathToUtf8(file), errno));
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return R::failure(errnoError("read " + pathToUtf8(file), code));
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return {std::move(out), {}};
+}
+
+Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errnoError("open " + pathToUtf8(file), errno);
+    return writeAndClose(fd, file, bytes, false);
 }
 
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)

@@ -7,13 +7,17 @@
 
 namespace orvane::platform {
 
+const ErrorKind fileNotFound{"file not found"};
+
 namespace {
 
 Error lastError(const std::string& operation)
 {
     const DWORD code = GetLastError();
+    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     return Error::fromSystem(operation + ": " + systemMessage(code),
-                             std::error_code(static_cast<int>(code), std::system_category()));
+                             std::error_code(static_cast<int>(code), std::system_category()),
+                             missing ? &fileNotFound : nullptr);
 }
 
 } // namespace
@@ -35,31 +39,26 @@ Error makeDirectories(const std::filesystem::path& folder)
 
 namespace {
 
-// Writes all bytes, flushes them to the disk and closes the handle. The write's failure, else the flush's, else
-// the close's is returned.
-Error writeFlushClose(HANDLE h, const std::filesystem::path& file, std::string_view bytes)
+// Writes all bytes, flushes them to the disk (when asked) and closes the handle. The write's failure, else the
+// flush's, else the close's is returned.
+Error writeAndClose(HANDLE h, const std::filesystem::path& file, std::string_view bytes, bool flush)
 {
+    Error e;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0) {
+    while (left > 0 && e.ok()) {
         const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         DWORD written = 0;
-        if (!WriteFile(h, data, chunk, &written, nullptr)) {
-            Error e = lastError("write " + pathToUtf8(file));
-            CloseHandle(h);
-            return e;
-        }
+        if (!WriteFile(h, data, chunk, &written, nullptr))
+            e = lastError("write " + pathToUtf8(file));
         data += written;
         left -= written;
     }
-    if (!FlushFileBuffers(h)) {
-        Error e = lastError("sync " + pathToUtf8(file));
-        CloseHandle(h);
-        return e;
-    }
-    if (!CloseHandle(h))
-        return lastError("close " + pathToUtf8(file));
-    return {};
+    if (e.ok() && flush && !FlushFileBuffers(h))
+        e = lastError("sync " + pathToUtf8(file));
+    if (!CloseHandle(h) && e.ok())
+        e = lastError("close " + pathToUtf8(file));
+    return e;
 }
 
 HANDLE createNew(const std::filesystem::path& file)
@@ -74,7 +73,7 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
     HANDLE h = createNew(file);
     if (h == INVALID_HANDLE_VALUE)
         return lastError("open " + pathToUtf8(file));
-    return writeFlushClose(h, file, bytes);
+    return writeAndClose(h, file, bytes, true);
 }
 
 Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& folder, std::string_view prefix,
@@ -90,12 +89,50 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
                 continue;
             return Result<std::filesystem::path>::failure(lastError("open " + pathToUtf8(file)));
         }
-        if (Error e = writeFlushClose(h, file, bytes)) {
+        if (Error e = writeAndClose(h, file, bytes, true)) {
             DeleteFileW(file.c_str());
             return Result<std::filesystem::path>::failure(e);
         }
         return {file, {}};
     }
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& file)
+{
+    using R = Result<std::string>;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return R::failure(lastError("open " + pathToUtf8(file)));
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+            Error e = lastError("read " + pathToUtf8(file));
+            CloseHandle(h);
+            return R::failure(e);
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+    }
+    CloseHandle(h);
+    return {std::move(out), {}};
+}
+
+Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned)
+{
+    HANDLE h =
+        CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastError("open " + pathToUtf8(file));
+    if (!SetEndOfFile(h)) {
+        Error e = lastError("truncate " + pathToUtf8(file));
+        CloseHandle(h);
+        return e;
+    }
+    return writeAndClose(h, file, bytes, false);
 }
 
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)

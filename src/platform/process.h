@@ -17,4 +17,14 @@ std::int64_t currentProcessId();
 // The absolute path of the running executable.
 Result<std::string> executablePath();
 
+// Starts a program without waiting for it, in the given working folder, with this process's environment and none
+// of its standard streams: it outlives the launcher and never lingers as a zombie of it. `arguments` are the
+// arguments after the program itself. Returns the new process's ID.
+Result<std::int64_t> startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& workingFolder);
+
+// Starts the game's Windows executable in its folder, without arguments: directly on Windows, through the first
+// `wine` on PATH elsewhere.
+Result<std::int64_t> startGame(const std::string& executable, const std::string& folder);
+
 } // namespace orvane::platform

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 #include "platform/win/wide.h"
 
+#include "base/command_line.h"
+
 #include <shellapi.h>
 
 namespace orvane::platform {
@@ -43,6 +45,34 @@ Result<std::string> executablePath()
             return Result<std::string>::failure(Error("cannot determine executable path: path is too long"));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+Result<std::int64_t> startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& workingFolder)
+{
+    std::wstring commandLine = widen(windowsCommandLine(program, arguments));
+    const std::wstring application = widen(program);
+    const std::wstring folder = widen(workingFolder);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // No inherited handles and no console: the program shares nothing with the launcher and outlives it.
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                        &startup, &info)) {
+        const DWORD code = GetLastError();
+        return Result<std::int64_t>::failure(
+            Error::fromSystem("start " + program + ": " + systemMessage(code),
+                              std::error_code(static_cast<int>(code), std::system_category())));
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return {static_cast<std::int64_t>(info.dwProcessId), {}};
+}
+
+Result<std::int64_t> startGame(const std::string& executable, const std::string& folder)
+{
+    return startDetached(executable, {}, folder);
 }
 
 } // namespace orvane::platform

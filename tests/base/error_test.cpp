@@ -50,6 +50,16 @@ TEST(Error, SystemCodeTravelsWithTheChain)
     EXPECT_FALSE(Error("plain").systemCode());
 }
 
+TEST(Error, JoinKeepsEveryFailureOnItsOwnLine)
+{
+    EXPECT_TRUE(joinErrors({}).ok());
+    EXPECT_TRUE(joinErrors({Error(), Error()}).ok());
+    const Error one("remove a: permission denied", &notFound);
+    EXPECT_TRUE(joinErrors({Error(), one}).is(notFound));
+    EXPECT_EQ(joinErrors({one, Error(), Error("remove b: busy")}).text(),
+              "remove a: permission denied\nremove b: busy");
+}
+
 TEST(Result, HoldsValueOrError)
 {
     const Result<int> good{42, {}};

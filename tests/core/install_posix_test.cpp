@@ -1,6 +1,7 @@
 #include "core/install/install.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include "base/paths.h"
 
@@ -8,40 +9,10 @@
 
 #include <filesystem>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the work in a child process without the rights of root (tests often run as root, to whom permission bits
-// mean nothing) and returns the text it wrote.
-std::string runUnprivileged(const std::function<std::string()>& work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const std::string text = work();
-        (void)!::write(fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return out;
-}
 
 TEST(InstallPosix, AReadOnlyTargetFolderFailsAtTheTemporaryFile)
 {
@@ -53,7 +24,7 @@ TEST(InstallPosix, AReadOnlyTargetFolderFailsAtTheTemporaryFile)
     fs::permissions(client / "Data",
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
 
-    const std::string error = runUnprivileged([&] {
+    const std::string error = test::runUnprivileged([&] {
         const Result<bool> r =
             installManagedFile(pathToUtf8(client), "Data/patch-T.mpq", pathToUtf8(client / ".orvane-backup/x"), "new");
         return r.ok() ? std::string("installed") : r.error.text();

@@ -1,0 +1,77 @@
+#include "core/addons/enable.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "core/gamefiles/line_edit.h"
+#include "core/gamefiles/walk.h"
+#include "platform/files.h"
+#include "platform/local_paths.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+Error enableAddonInFile(const std::string& fileText, const std::string& addonName)
+{
+    const fs::path file = pathFromUtf8(fileText);
+    Result<std::string> current = platform::readWholeFile(file);
+    if (!current.ok() && !current.error.is(platform::fileNotFound))
+        return Error::wrap("read " + fileText, current.error);
+
+    const std::string text = replaceOrAppendLine(current.ok() ? current.value : std::string(),
+                                                 asciiLower(addonName) + ":", addonName + ": enabled");
+    if (Error e = platform::makeDirectories(file.parent_path()))
+        return e;
+    return platform::writeWholeFile(file, text, 0600);
+}
+
+Error EnableAddons(const std::string& clientFolder, const std::vector<std::string>& addonNames)
+{
+    if (addonNames.empty())
+        return {};
+    const fs::path accounts = platform::resolveGamePath(pathFromUtf8(clientFolder), "WTF/Account");
+
+    std::vector<fs::path> accountFolders;
+    std::error_code ec;
+    fs::directory_iterator it(accounts, ec);
+    if (ec) {
+        if (ec == std::errc::no_such_file_or_directory)
+            return {};
+        return Error::wrap("read account addon settings", fileSystemError("open", accounts, ec));
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (fs::is_directory(it->symlink_status(typeError)))
+            accountFolders.push_back(it->path());
+    }
+    if (ec)
+        return Error::wrap("read account addon settings", fileSystemError("open", accounts, ec));
+    std::sort(accountFolders.begin(), accountFolders.end());
+
+    for (const fs::path& account : accountFolders) {
+        const std::string accountFile = pathToUtf8(platform::findEntry(account, "AddOns.txt"));
+        for (const std::string& name : addonNames) {
+            if (Error e = enableAddonInFile(accountFile, name))
+                return e;
+        }
+
+        const Error walked = walkTree(account, [&](const fs::path& entry, bool isFolder) {
+            if (isFolder || !equalsIgnoreAsciiCase(pathToUtf8(entry.filename()), "AddOns.txt") ||
+                equalsIgnoreAsciiCase(pathToUtf8(entry.parent_path()), pathToUtf8(account)))
+                return Error();
+            for (const std::string& name : addonNames) {
+                if (Error e = enableAddonInFile(pathToUtf8(entry), name))
+                    return e;
+            }
+            return Error();
+        });
+        if (walked)
+            return Error::wrap("update character addon settings for " + pathToUtf8(account.filename()), walked);
+    }
+    return {};
+}
+
+} // namespace orvane

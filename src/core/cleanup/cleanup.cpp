@@ -1,0 +1,184 @@
+#include "core/cleanup/cleanup.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "build_config.h"
+#include "core/gamefiles/walk.h"
+#include "core/selfupdate/safe_version.h"
+#include "platform/folders.h"
+#include "platform/local_paths.h"
+#include "platform/process.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool digits(std::string_view s, std::size_t from, std::size_t count, int& out)
+{
+    out = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// Lists a folder's entries; a missing folder has none.
+Result<std::vector<fs::directory_entry>> listFolder(const fs::path& folder)
+{
+    using R = Result<std::vector<fs::directory_entry>>;
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return ec == std::errc::no_such_file_or_directory ? R{} : R::failure(fileSystemError("open", folder, ec));
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        entries.push_back(*it);
+    }
+    if (ec)
+        return R::failure(fileSystemError("open", folder, ec));
+    return {std::move(entries), {}};
+}
+
+} // namespace
+
+bool parseTimestamp(std::string_view text, timeForm form, std::chrono::system_clock::time_point& out)
+{
+    using namespace std::chrono;
+    const std::size_t length = form == timeForm::seconds ? 15 : 25;
+    if (text.size() != length || text[8] != '-' || (form == timeForm::nanoseconds && text[15] != '.'))
+        return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, nanosHigh = 0, nanosLow = 0;
+    if (!digits(text, 0, 4, year) || !digits(text, 4, 2, month) || !digits(text, 6, 2, day) ||
+        !digits(text, 9, 2, hour) || !digits(text, 11, 2, minute) || !digits(text, 13, 2, second))
+        return false;
+    if (form == timeForm::nanoseconds && (!digits(text, 16, 4, nanosHigh) || !digits(text, 20, 5, nanosLow)))
+        return false;
+    const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                              std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
+        return false;
+    out = time_point_cast<system_clock::duration>(sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
+                                                  nanoseconds{static_cast<long long>(nanosHigh) * 100000 + nanosLow});
+    return true;
+}
+
+Error cleanupTimestampedEntries(const std::string& folderText, std::string_view prefix, timeForm form, bool folders,
+                                int keep)
+{
+    const fs::path folder = pathFromUtf8(folderText);
+    const auto listed = listFolder(folder);
+    if (!listed.ok())
+        return listed.error;
+
+    std::vector<timestampedEntry> candidates;
+    for (const fs::directory_entry& entry : listed.value) {
+        std::error_code ec;
+        const fs::file_status status = entry.symlink_status(ec);
+        if (ec || fs::is_symlink(status) || fs::is_directory(status) != folders)
+            continue;
+        const std::string name = pathToUtf8(entry.path().filename());
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        timestampedEntry candidate{name, {}};
+        if (parseTimestamp(std::string_view(name).substr(prefix.size()), form, candidate.time))
+            candidates.push_back(std::move(candidate));
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const timestampedEntry& a, const timestampedEntry& b) {
+        return a.time != b.time ? a.time > b.time : a.name > b.name;
+    });
+
+    const std::size_t kept = static_cast<std::size_t>(std::clamp(keep, 0, static_cast<int>(candidates.size())));
+    std::vector<Error> failures;
+    for (std::size_t i = kept; i < candidates.size(); ++i) {
+        const fs::path victim = folder / pathFromUtf8(candidates[i].name);
+        std::error_code ec;
+        fs::remove_all(victim, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            failures.push_back(fileSystemError("remove", victim, ec));
+    }
+    return joinErrors(failures);
+}
+
+Error cleanupLauncherUpdateCache(const std::string& folderText)
+{
+    const fs::path folder = pathFromUtf8(folderText);
+    const auto listed = listFolder(folder);
+    if (!listed.ok())
+        return listed.error;
+    const std::string keep = stagedLauncherName(build::launcherVersion);
+
+    std::vector<Error> failures;
+    for (const fs::directory_entry& entry : listed.value) {
+        std::error_code ec;
+        const fs::file_status status = entry.symlink_status(ec);
+        if (ec || fs::is_symlink(status) || fs::is_directory(status))
+            continue;
+        const std::string name = pathToUtf8(entry.path().filename());
+        if (name.rfind("OrvaneLauncher-", 0) != 0)
+            continue;
+        const std::string lower = asciiLower(name);
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".exe") != 0 || equalsIgnoreAsciiCase(name, keep))
+            continue;
+        if (!fs::remove(entry.path(), ec) && ec && ec != std::errc::no_such_file_or_directory)
+            failures.push_back(fileSystemError("remove", entry.path(), ec));
+    }
+    return joinErrors(failures);
+}
+
+bool safeClientRootForCleanup(const std::string& cleanedPath)
+{
+    if (cleanedPath.empty() || platform::isBareRoot(cleanedPath))
+        return false;
+    const fs::path root = pathFromUtf8(cleanedPath);
+    std::error_code ec;
+    const fs::file_status exe = fs::status(platform::findEntry(root, "Wow.exe"), ec);
+    if (ec || !fs::exists(exe) || fs::is_directory(exe))
+        return false;
+    return fs::is_directory(platform::findEntry(root, "Data"), ec);
+}
+
+Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::string& updateCacheFolder,
+                                const std::string& clientPath)
+{
+    std::vector<Error> failures;
+    if (!executablePath.empty()) {
+        std::error_code ec;
+        const fs::path exe = fs::absolute(pathFromUtf8(executablePath), ec);
+        if (!ec)
+            failures.push_back(cleanupTimestampedEntries(
+                pathToUtf8(exe.parent_path()), pathToUtf8(exe.filename()) + ".previous-", timeForm::seconds, false, 1));
+    }
+    if (!updateCacheFolder.empty())
+        failures.push_back(cleanupLauncherUpdateCache(updateCacheFolder));
+
+    const std::string root = platform::cleanLocalPath(trimSpace(clientPath));
+    if (safeClientRootForCleanup(root)) {
+        const fs::path backups = platform::findEntry(pathFromUtf8(root), ".orvane-backup");
+        failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", timeForm::seconds, true, 1));
+        failures.push_back(
+            cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", timeForm::nanoseconds, true, 1));
+    }
+    return joinErrors(failures);
+}
+
+Error CleanupObsoleteVersions(const std::string& clientPath)
+{
+    const Result<std::string> exe = platform::executablePath();
+    const Result<std::string> cache = platform::userCacheDir();
+    return cleanupObsoleteVersionsIn(
+        exe.ok() ? exe.value : std::string(),
+        cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : std::string(),
+        clientPath);
+}
+
+} // namespace orvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// A candidate for removal: its name and the UTC time its name carries.
+struct timestampedEntry {
+    std::string name;
+    std::chrono::system_clock::time_point time;
+};
+
+enum class timeForm {
+    seconds,     // "20250102-150405"
+    nanoseconds, // "20250102-150405.123456789"
+};
+
+// Parses a whole text as a UTC time of the given form; false for anything else (a 13th month included).
+bool parseTimestamp(std::string_view text, timeForm form, std::chrono::system_clock::time_point& out);
+
+// Keeps the newest `keep` entries of one kind in a folder and removes the rest, each with everything inside.
+// Candidates are entries (never symbolic links) of the wanted type whose name is the prefix followed by a time of
+// the form. Every removal is tried; the failures are joined, one per line.
+Error cleanupTimestampedEntries(const std::string& folder, std::string_view prefix, timeForm form, bool folders,
+                                int keep);
+
+// Deletes staged launcher executables of every version but the running one from the update cache folder.
+Error cleanupLauncherUpdateCache(const std::string& folder);
+
+// A lighter check than validation: Wow.exe present (not a folder) and a Data folder, without reading the version.
+bool safeClientRootForCleanup(const std::string& cleanedPath);
+
+// At every start: previous launcher executables, staged launcher files, content and addon backups; all but the
+// newest of each kind go. Failures are joined and returned; nothing stops the clean-up.
+Error CleanupObsoleteVersions(const std::string& clientPath);
+
+// The same with the places given, for tests: the running executable's path and the update cache folder (either
+// may be empty to skip that pass).
+Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::string& updateCacheFolder,
+                                const std::string& clientPath);
+
+} // namespace orvane

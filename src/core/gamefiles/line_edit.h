@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The game's text settings files are lists of lines. Every line whose text, trimmed and lower-cased, begins with
+// `lowerPrefix` is replaced by `line`; when none matched, `line` is appended after the last line. Line breaks come
+// out as CR LF with no final break added; every other line stays byte for byte, in its place. (Empty text is one
+// empty line; text ending with a line break has an empty last line.)
+std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPrefix, const std::string& line);
+
+// Reads the file (missing or unreadable counts as empty), applies replaceOrAppendLine and writes it back whole,
+// in place (new files get owner-only permissions). Write failures are the file system's, unchanged.
+Error rewriteSettingsLine(const std::filesystem::path& file, std::string_view lowerPrefix, const std::string& line);
+
+} // namespace orvane

@@ -1,0 +1,56 @@
+#include "core/gamefiles/walk.h"
+
+#include "base/paths.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+Error fileSystemError(const std::string& operation, const fs::path& path, const std::error_code& ec)
+{
+    std::string reason = ec.message();
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return Error::fromSystem(operation + " " + pathToUtf8(path) + ": " + reason, ec);
+}
+
+Error walkTree(const fs::path& folder, const walkVisitor& visit)
+{
+    struct Entry {
+        fs::path path;
+        bool isFolder;
+    };
+    std::vector<Entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return ec == std::errc::no_such_file_or_directory ? Error() : fileSystemError("open", folder, ec);
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        const fs::file_status status = it->symlink_status(typeError);
+        if (typeError == std::errc::no_such_file_or_directory)
+            continue;
+        entries.push_back({it->path(), fs::is_directory(status)});
+    }
+    if (ec)
+        return fileSystemError("open", folder, ec);
+
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.path.filename() < b.path.filename(); });
+    for (const Entry& e : entries) {
+        if (Error stop = visit(e.path, e.isFolder))
+            return stop;
+        if (e.isFolder) {
+            if (Error stop = walkTree(e.path, visit))
+                return stop;
+        }
+    }
+    return {};
+}
+
+} // namespace orvane

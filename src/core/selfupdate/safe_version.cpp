@@ -1,0 +1,26 @@
+#include "core/selfupdate/safe_version.h"
+
+#include "base/text.h"
+
+namespace orvane {
+
+std::string safeVersion(std::string_view version)
+{
+    std::string out;
+    out.reserve(version.size());
+    // One dash per replaced character, however many bytes its encoding takes.
+    for (std::size_t i = 0; i < version.size();) {
+        const DecodedRune d = decodeUtf8(version, i);
+        const char c = version[i];
+        out += d.length == 1 && ((c >= '0' && c <= '9') || c == '.' || c == '-') ? c : '-';
+        i += d.length;
+    }
+    return out;
+}
+
+std::string stagedLauncherName(std::string_view version)
+{
+    return "OrvaneLauncher-" + safeVersion(version) + ".exe";
+}
+
+} // namespace orvane

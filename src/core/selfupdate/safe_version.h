@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// A release version fit for a file name: every character other than a digit, "." or "-" becomes "-"
+// ("2.6.0-rc1" gives "2.6.0---1").
+std::string safeVersion(std::string_view version);
+
+// The staged launcher file of a release: "OrvaneLauncher-" + safe version + ".exe".
+std::string stagedLauncherName(std::string_view version);
+
+} // namespace orvane

@@ -1,0 +1,154 @@
+#include "core/cleanup/cleanup.h"
+
+#include "core/selfupdate/safe_version.h"
+
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Timestamp, ParsesOnlyWholeValidStamps)
+{
+    std::chrono::system_clock::time_point t;
+    EXPECT_TRUE(parseTimestamp("20250102-150405", timeForm::seconds, t));
+    EXPECT_TRUE(parseTimestamp("20240229-235959", timeForm::seconds, t));
+    EXPECT_TRUE(parseTimestamp("20250102-150405.000000001", timeForm::nanoseconds, t));
+    for (const char* bad : {"20251302-150405", "20250230-120000", "20250102-240000", "20250102-156005",
+                            "2025010-1504050", "20250102150405", "20250102-150405x", "2025o102-150405", ""})
+        EXPECT_FALSE(parseTimestamp(bad, timeForm::seconds, t)) << bad;
+    for (const char* bad :
+         {"20250102-150405", "20250102-150405.12345678", "20250102-150405,123456789", "20250102-150405.1234567890"})
+        EXPECT_FALSE(parseTimestamp(bad, timeForm::nanoseconds, t)) << bad;
+
+    std::chrono::system_clock::time_point a, b;
+    ASSERT_TRUE(parseTimestamp("20250102-150405.000000002", timeForm::nanoseconds, a));
+    ASSERT_TRUE(parseTimestamp("20250102-150405.000000001", timeForm::nanoseconds, b));
+    EXPECT_GT(a, b);
+}
+
+class CleanupTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path client() const { return dir / "WoW"; }
+    fs::path backups() const { return client() / ".orvane-backup"; }
+
+    void SetUp() override
+    {
+        fs::create_directories(client() / "Data");
+        test::writeFile(client() / "Wow.exe", "not even a real executable: no version is read");
+    }
+
+    Error clean(const std::string& exe = "", const std::string& cache = "")
+    {
+        return cleanupObsoleteVersionsIn(exe, cache, "  " + pathToUtf8(client()) + "/ ");
+    }
+};
+
+TEST_F(CleanupTest, KeepsOnlyTheNewestContentBackup)
+{
+    for (const char* stamp : {"20250101-000000", "20250301-000000", "20250201-000000"})
+        test::writeFile(backups() / stamp / "Data" / "patch-T.mpq", "old");
+    test::writeFile(backups() / "20240101-000000", "a file, not a backup folder");
+    fs::create_directories(backups() / "20251301-000000");
+    fs::create_directories(backups() / "addons");
+
+    ASSERT_TRUE(clean().ok());
+    EXPECT_EQ(names(backups()),
+              (std::vector<std::string>{"20240101-000000", "20250301-000000", "20251301-000000", "addons"}));
+    // One left: nothing more goes.
+    ASSERT_TRUE(clean().ok());
+    EXPECT_TRUE(fs::exists(backups() / "20250301-000000" / "Data" / "patch-T.mpq"));
+}
+
+TEST_F(CleanupTest, SymbolicLinksAreNeverCandidates)
+{
+    fs::create_directories(backups() / "20250301-000000");
+    fs::create_directories(dir / "elsewhere" / "keep");
+    std::error_code ec;
+    fs::create_directory_symlink(dir / "elsewhere", backups() / "20230101-000000", ec);
+    if (ec)
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    ASSERT_TRUE(clean().ok());
+    EXPECT_EQ(names(backups()), (std::vector<std::string>{"20230101-000000", "20250301-000000"}));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere" / "keep"));
+}
+
+TEST_F(CleanupTest, AddonBackupsAreOrderedByTheirFractions)
+{
+    fs::create_directories(backups() / "addons" / "20250102-150405.000000002");
+    fs::create_directories(backups() / "addons" / "20250102-150405.000000010");
+    fs::create_directories(backups() / "addons" / "20250102-150405");
+    ASSERT_TRUE(clean().ok());
+    EXPECT_EQ(names(backups() / "addons"), (std::vector<std::string>{"20250102-150405", "20250102-150405.000000010"}));
+}
+
+TEST_F(CleanupTest, NoSafeClientRootNoBackupPass)
+{
+    fs::create_directories(backups() / "20250101-000000");
+    fs::create_directories(backups() / "20250201-000000");
+    fs::remove(client() / "Wow.exe");
+    EXPECT_TRUE(clean().ok());
+    EXPECT_EQ(names(backups()).size(), 2u);
+    for (const char* path : {"", "   ", ".", "/", "\\"})
+        EXPECT_TRUE(cleanupObsoleteVersionsIn("", "", path).ok()) << path;
+    EXPECT_FALSE(safeClientRootForCleanup(""));
+    EXPECT_FALSE(safeClientRootForCleanup("."));
+}
+
+TEST_F(CleanupTest, PreviousLauncherExecutables)
+{
+    const fs::path folder = dir / "launcher";
+    const fs::path exe = folder / "Orvane Launcher.exe";
+    test::writeFile(exe, "running");
+    for (const char* name :
+         {"Orvane Launcher.exe.previous-20250101-000000", "Orvane Launcher.exe.previous-20250201-000000",
+          "Orvane Launcher.exe.previous-garbage", "Other.exe.previous-20240101-000000"})
+        test::writeFile(folder / name, "old");
+    ASSERT_TRUE(clean(pathToUtf8(exe)).ok());
+    EXPECT_EQ(names(folder),
+              (std::vector<std::string>{"Orvane Launcher.exe", "Orvane Launcher.exe.previous-20250201-000000",
+                                        "Orvane Launcher.exe.previous-garbage", "Other.exe.previous-20240101-000000"}));
+}
+
+TEST_F(CleanupTest, UpdateCacheKeepsTheRunningVersion)
+{
+    const fs::path cache = dir / "cache";
+    for (const char* name : {"OrvaneLauncher-2.4.0.exe", "OrvaneLauncher-2.5.2.EXE", "OrvaneLauncher-notes.txt",
+                             "orvanelauncher-2.3.0.exe"})
+        test::writeFile(cache / name, "x");
+    fs::create_directories(cache / "OrvaneLauncher-folder.exe");
+    ASSERT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(cache)).ok());
+    EXPECT_EQ(names(cache), (std::vector<std::string>{"OrvaneLauncher-2.5.2.EXE", "OrvaneLauncher-folder.exe",
+                                                      "OrvaneLauncher-notes.txt", "orvanelauncher-2.3.0.exe"}));
+    EXPECT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(dir / "missing")).ok());
+    EXPECT_TRUE(clean("", pathToUtf8(dir / "missing")).ok());
+}
+
+TEST(SafeVersion, ReplacesEveryOtherCharacter)
+{
+    EXPECT_EQ(safeVersion("2.6.0"), "2.6.0");
+    EXPECT_EQ(safeVersion("2.6.0-rc1"), "2.6.0---1");
+    EXPECT_EQ(safeVersion("v2/../x"), "-2-..--");
+    EXPECT_EQ(safeVersion("2.6\xc3\xa9"), "2.6-");
+    EXPECT_EQ(stagedLauncherName("2.5.2"), "OrvaneLauncher-2.5.2.exe");
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,75 @@
+#include "platform/process.h"
+
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace orvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void setEnv(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+// Waits for the started program's record; the program runs on its own, so it may take a moment to appear.
+std::vector<std::string> awaitRecord(const fs::path& record)
+{
+    for (int i = 0; i < 3000 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> lines;
+    std::ifstream in(record, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(StartDetached, PassesArgumentsAndFolderAndDoesNotWait)
+{
+    test::TempDir dir;
+    const fs::path folder = dir / "work folder";
+    fs::create_directories(folder);
+    const fs::path record = dir / "record.txt";
+    setEnv("ORVANE_RECORD", pathToUtf8(record));
+    setEnv("ORVANE_RECORD_HOLD", "1");
+
+    const std::vector<std::string> arguments = {
+        "--orvane-apply-update", "4242", "C:\\My Games\\x.exe", "say \"hi\"", "", "trailing\\"};
+    const Result<std::int64_t> started = startDetached(ORVANE_RECORD_ARGS, arguments, pathToUtf8(folder));
+    ASSERT_TRUE(started.ok()) << started.error.text();
+    EXPECT_GT(started.value, 0);
+
+    // The program now waits for its release: had the start waited for it, we would never get here.
+    const std::vector<std::string> lines = awaitRecord(record);
+    test::writeFile(dir / "record.txt.release", "");
+    ASSERT_EQ(lines.size(), 2 + arguments.size());
+    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), folder)) << lines[0];
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), arguments);
+    setEnv("ORVANE_RECORD_HOLD", "");
+}
+
+TEST(StartDetached, FailuresAreReported)
+{
+    test::TempDir dir;
+    const Result<std::int64_t> missing = startDetached(pathToUtf8(dir / "missing.exe"), {}, dir.str());
+    EXPECT_FALSE(missing.ok());
+    const Result<std::int64_t> badFolder = startDetached(ORVANE_RECORD_ARGS, {}, pathToUtf8(dir / "no such folder"));
+    EXPECT_FALSE(badFolder.ok());
+}
+
+} // namespace
+} // namespace orvane::platform
