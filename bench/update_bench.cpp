@@ -119,7 +119,8 @@ int main(int argc, char** argv)
 
     // Hashing.
     const double ours = bestSeconds([&] { (void)sha256FileHex(file); });
-    const double openssl = bestSeconds([&] { run("openssl dgst -sha256 " + shellQuote(file.string()) + " >/dev/null"); });
+    const double openssl =
+        bestSeconds([&] { run("openssl dgst -sha256 " + shellQuote(file.string()) + " >/dev/null"); });
     line("SHA-256 of 100 MiB", mib / ours, mib / openssl, "MiB/s", "openssl", 0.9);
 
     // Downloading.
@@ -132,9 +133,8 @@ int main(int argc, char** argv)
     const std::string url = server.url("cdn.orvane.test", "/files/Data/patch-T.mpq");
     const std::string digest = sha256Hex(bytes);
     const double download = bestSeconds([&] {
-        const Result<std::string> got = downloadVerifiedWithProgress(config, url, digest,
-                                                                     static_cast<std::int64_t>(fileSize),
-                                                                     "Data/patch-T.mpq", [](std::int64_t) {});
+        const Result<std::string> got = downloadVerifiedWithProgress(
+            config, url, digest, static_cast<std::int64_t>(fileSize), "Data/patch-T.mpq", [](std::int64_t) {});
         if (!got.ok())
             std::fprintf(stderr, "download failed: %s\n", got.error.text().c_str());
     });
@@ -163,9 +163,9 @@ int main(int argc, char** argv)
     bytes.clear();
     bytes.shrink_to_fit();
 
-    std::vector<std::string> args = {"/proc/self/exe", "--update-child", pathToUtf8(client),
-                                     server.url("updates.orvane.test", ""), keys.value.publicKey,
-                                     caFile.string()};
+    std::vector<std::string> args = {"/proc/self/exe",     "--update-child",
+                                     pathToUtf8(client),   server.url("updates.orvane.test", ""),
+                                     keys.value.publicKey, caFile.string()};
     args[3].pop_back(); // no trailing slash
     for (const std::string& entry : server.resolveEntries())
         args.push_back(entry);
