@@ -12,8 +12,13 @@ if(NOT ORVANE_PLATFORM_ONLY)
         find_package(PkgConfig REQUIRED)
         pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
         add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
-        pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
     endif()
+endif()
+
+if(NOT WIN32)
+    # The platform layer keeps saved passwords in the Secret Service, in every native build.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 endif()
 
 if(ORVANE_BUILD_TESTS)

@@ -27,6 +27,8 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
 
 // Marks the failure to open a file that does not exist.
 extern const ErrorKind fileNotFound;
+// Marks a move that failed because the file is in use (on Windows, a running program's executable).
+extern const ErrorKind fileLocked;
 
 // The whole content of a file. "open <path>: <reason>" or "read <path>: <reason>" on failure; a missing file
 // carries fileNotFound.
@@ -38,5 +40,12 @@ Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, 
 
 // Moves `from` to `to`, replacing `to` if it exists, in one step. The error reads "rename <from> <to>: <reason>".
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes `alias` a second name of `existing` (a hard link), or a copy of it where links are impossible. `alias`
+// must not exist yet.
+Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::path& alias);
+
+// Gives `target` the permission bits of `model` (nothing to do where files have none).
+Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target);
 
 } // namespace orvane::platform

@@ -14,6 +14,7 @@
 namespace orvane::platform {
 
 const ErrorKind fileNotFound{"file not found"};
+const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
@@ -24,7 +25,8 @@ Error errnoError(const std::string& operation, int code)
     std::string reason = ec.message();
     if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
         reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(operation + ": " + reason, ec, code == ENOENT ? &fileNotFound : nullptr);
+    const ErrorKind* kind = code == ENOENT ? &fileNotFound : code == ETXTBSY || code == EBUSY ? &fileLocked : nullptr;
+    return Error::fromSystem(operation + ": " + reason, ec, kind);
 }
 
 Error makeDirectoriesWithMode(const std::filesystem::path& folder, mode_t mode)
@@ -157,6 +159,29 @@ Error renameReplacing(const std::filesystem::path& from, const std::filesystem::
         ::fsync(dir);
         ::close(dir);
     }
+    return {};
+}
+
+Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
+    if (::link(existing.c_str(), alias.c_str()) == 0)
+        return {};
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP)
+        return errnoError("link " + pathToUtf8(existing) + " " + pathToUtf8(alias), errno);
+    std::error_code ec;
+    std::filesystem::copy_file(existing, alias, ec);
+    if (ec)
+        return errnoError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias), ec.value());
+    return {};
+}
+
+Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target)
+{
+    struct stat st {};
+    if (::stat(model.c_str(), &st) != 0)
+        return errnoError("stat " + pathToUtf8(model), errno);
+    if (::chmod(target.c_str(), st.st_mode & 07777) != 0)
+        return errnoError("chmod " + pathToUtf8(target), errno);
     return {};
 }
 

@@ -8,6 +8,7 @@
 namespace orvane::platform {
 
 const ErrorKind fileNotFound{"file not found"};
+const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
@@ -15,9 +16,13 @@ Error lastError(const std::string& operation)
 {
     const DWORD code = GetLastError();
     const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    // A running program's executable cannot be replaced: access denied or a sharing violation.
+    const bool locked = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
     return Error::fromSystem(operation + ": " + systemMessage(code),
                              std::error_code(static_cast<int>(code), std::system_category()),
-                             missing ? &fileNotFound : nullptr);
+                             missing  ? &fileNotFound
+                             : locked ? &fileLocked
+                                      : nullptr);
 }
 
 } // namespace
@@ -139,6 +144,20 @@ Error renameReplacing(const std::filesystem::path& from, const std::filesystem::
 {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return lastError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
+    return {};
+}
+
+Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
+    if (CreateHardLinkW(alias.c_str(), existing.c_str(), nullptr))
+        return {};
+    if (CopyFileW(existing.c_str(), alias.c_str(), TRUE))
+        return {};
+    return lastError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias));
+}
+
+Error copyPermissions(const std::filesystem::path&, const std::filesystem::path&)
+{
     return {};
 }
 

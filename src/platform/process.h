@@ -17,6 +17,12 @@ std::int64_t currentProcessId();
 // The absolute path of the running executable.
 Result<std::string> executablePath();
 
+// True in the Windows build. The launcher's own releases differ by platform.
+bool runsOnWindows();
+
+// What executables' names end with here: ".exe" on Windows, nothing elsewhere.
+std::string executableSuffix();
+
 // Starts a program without waiting for it, in the given working folder, with this process's environment and none
 // of its standard streams: it outlives the launcher and never lingers as a zombie of it. `arguments` are the
 // arguments after the program itself. Returns the new process's ID.

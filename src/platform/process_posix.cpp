@@ -19,6 +19,16 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+bool runsOnWindows()
+{
+    return false;
+}
+
+std::string executableSuffix()
+{
+    return {};
+}
+
 std::int64_t currentProcessId()
 {
     return static_cast<std::int64_t>(::getpid());

@@ -21,6 +21,16 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     return out;
 }
 
+bool runsOnWindows()
+{
+    return true;
+}
+
+std::string executableSuffix()
+{
+    return ".exe";
+}
+
 std::int64_t currentProcessId()
 {
     return static_cast<std::int64_t>(GetCurrentProcessId());

@@ -64,6 +64,14 @@ TEST_F(DownloadTest, RejectsWrongSizesDigestsAndStatuses)
               "download Data/patch-T.mpq: server returned 404 Not Found");
 }
 
+TEST_F(DownloadTest, ABodyFarLongerThanAnnouncedIsCountedWhole)
+{
+    // No length announced, and far more than the manifest's size: the buffer grows while it is being hashed.
+    fixture.server.serveChunked("/files/long", {std::string(40000, 'a'), std::string(40000, 'b'), "c"});
+    EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3).error.text(),
+              "download Data/patch-T.mpq: expected 3 bytes, received 80001");
+}
+
 TEST_F(DownloadTest, AStalledBodyFailsWithTheTransportError)
 {
     fixture.server.serveStalled("/files/slow", "abc", 10);
@@ -145,6 +153,7 @@ TEST(FileName, IsTheLastElementWhateverTheSeparator)
     EXPECT_EQ(fileNameOf("Data/patch-T.mpq"), "patch-T.mpq");
     EXPECT_EQ(fileNameOf("Interface\\AddOns\\Orvane\\x.lua"), "x.lua");
     EXPECT_EQ(fileNameOf("plain"), "plain");
+    EXPECT_EQ(fileNameOf("Interface/AddOns/Orvane/x.lua/"), "x.lua");
 }
 
 } // namespace

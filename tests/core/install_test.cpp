@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +67,33 @@ TEST_F(InstallTest, ANewFileGetsItsFoldersAndNoBackup)
     EXPECT_FALSE(fs::exists(client() / ".orvane-backup"));
 }
 
-TEST_F(InstallTest, AFailedMoveNamesBothPathsAndLeavesTheTarget)
+TEST_F(InstallTest, ABlockedBackupStopsBeforeAnyMove)
 {
     test::writeFile(client() / "Data" / "patch-T.mpq", "old");
-    // A non-empty folder where the backup should go: the move of the target onto it fails.
+    // A non-empty folder where the backup should go.
     test::writeFile(backupRoot() / "Data" / "patch-T.mpq" / "blocker", "x");
     const Result<bool> r = install("Data/patch-T.mpq", "new");
     ASSERT_FALSE(r.ok());
-    const fs::path target = client() / "Data" / "patch-T.mpq";
-    const fs::path backup = backupRoot() / "Data" / "patch-T.mpq";
-    EXPECT_EQ(r.error.text().rfind("rename " + target.string() + " " + backup.string() + ": ", 0), 0u)
+    EXPECT_EQ(test::readFile(client() / "Data" / "patch-T.mpq"), "old");
+    EXPECT_EQ(tree(client() / "Data"), std::vector<std::string>{"patch-T.mpq"});
+}
+
+TEST_F(InstallTest, AFailedFinalMoveKeepsTheOldFileAndItsWording)
+{
+    test::writeFile(client() / "Data" / "patch-T.mpq", "old");
+    // The game holds the archive: moving the new file over it fails.
+    const renameFunction locked = [](const fs::path& from, const fs::path& to) {
+        return Error("rename " + from.string() + " " + to.string() + ": the file is in use", &platform::fileLocked);
+    };
+    const Result<bool> r =
+        installManagedFileWith(locked, pathToUtf8(client()), "Data/patch-T.mpq", pathToUtf8(backupRoot()), "new");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text().rfind("rename " + (client() / "Data").string() + "/.orvane-update-", 0), 0u)
         << r.error.text();
-    EXPECT_EQ(test::readFile(target), "old");
+    EXPECT_NE(r.error.text().find(" " + (client() / "Data" / "patch-T.mpq").string() + ": the file is in use"),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(client() / "Data" / "patch-T.mpq"), "old");
+    EXPECT_FALSE(fs::exists(backupRoot() / "Data" / "patch-T.mpq"));
     EXPECT_EQ(tree(client() / "Data"), std::vector<std::string>{"patch-T.mpq"});
 }
 

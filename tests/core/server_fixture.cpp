@@ -20,8 +20,10 @@ ServerFixture::ServerFixture()
     config.ManifestPublicKey = keys.value.publicKey;
     config.NewsBaseUrl = "https://www.orvane.test:" + std::to_string(server.port());
     config.LogonHost = "logon.orvane.test";
-    config.ManifestTimeout = std::chrono::seconds(5);
-    config.DownloadTimeout = std::chrono::seconds(5);
+    // Generous: a loaded CI machine running the sanitizer build must not turn into a false failure. Tests of the
+    // time limits set short ones themselves.
+    config.ManifestTimeout = std::chrono::seconds(30);
+    config.DownloadTimeout = std::chrono::seconds(60);
     config.TestTrust.CaPem = server.caPem();
     config.TestTrust.Resolve = server.resolveEntries();
     server.start();

@@ -1,5 +1,6 @@
 #include "core/download/download.h"
 
+#include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/sha256.h"
 
@@ -27,7 +28,7 @@ namespace {
 // as its last byte is in. The buffer may only move (grow past its capacity) while the hasher has caught up.
 class BackgroundHasher {
 public:
-    explicit BackgroundHasher(const std::string& buffer) : m_buffer(buffer), m_thread([this] { run(); }) {}
+    BackgroundHasher() : m_thread([this] { run(); }) {}
     ~BackgroundHasher()
     {
         {
@@ -49,6 +50,8 @@ public:
         buffer.append(chunk);
         {
             std::lock_guard lock(m_mutex);
+            // The hasher reads the bytes through this pointer, never through the string another thread appends to.
+            m_base = buffer.data();
             m_published = buffer.size();
         }
         m_wake.notify_all();
@@ -83,7 +86,7 @@ private:
                     return;
                 continue;
             }
-            const char* data = m_buffer.data() + m_hashed;
+            const char* data = m_base + m_hashed;
             const std::size_t n = m_published - m_hashed;
             lock.unlock();
             m_sha.update(data, n);
@@ -94,7 +97,7 @@ private:
         }
     }
 
-    const std::string& m_buffer;
+    const char* m_base = nullptr;
     Sha256 m_sha;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -129,7 +132,7 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
         return true;
     };
 
-    BackgroundHasher hasher(bytes);
+    BackgroundHasher hasher;
     const auto collect = [&bytes, &hasher](std::string_view chunk) {
         hasher.append(bytes, chunk);
         return Error();
@@ -185,8 +188,10 @@ Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(co
 
 std::string fileNameOf(std::string_view manifestPath)
 {
-    const std::size_t slash = manifestPath.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? manifestPath : manifestPath.substr(slash + 1));
+    // From the cleaned path: "Interface/AddOns/Orvane/x.lua/" names x.lua too.
+    const std::string cleaned = cleanWindowsPath(manifestPath);
+    const std::size_t slash = cleaned.find_last_of('\\');
+    return slash == std::string::npos ? cleaned : cleaned.substr(slash + 1);
 }
 
 } // namespace orvane

@@ -211,6 +211,8 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
     // Fewer, larger pieces: large downloads spend their time in the callbacks otherwise.
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    // A proxy's own answer to CONNECT is not the server's response.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // Redirects are followed here, one hop at a time, so that every new address can be checked.

@@ -30,16 +30,17 @@ private:
     fs::path m_path;
 };
 
-bool entryExists(const fs::path& p)
-{
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
 } // namespace
 
 Result<bool> installManagedFile(const std::string& clientFolder, const std::string& manifestPath,
                                 const std::string& backupRoot, std::string_view bytes)
+{
+    return installManagedFileWith(platform::renameReplacing, clientFolder, manifestPath, backupRoot, bytes);
+}
+
+Result<bool> installManagedFileWith(const renameFunction& rename, const std::string& clientFolder,
+                                    const std::string& manifestPath, const std::string& backupRoot,
+                                    std::string_view bytes)
 {
     using R = Result<bool>;
     const fs::path target = platform::resolveGamePath(pathFromUtf8(clientFolder), manifestPath);
@@ -57,16 +58,34 @@ Result<bool> installManagedFile(const std::string& clientFolder, const std::stri
         return R::failure(written.error);
     const TemporaryFile temporary(written.value);
 
+    // The old file is kept under its backup name first (a second link to it, or a copy), and the new one then
+    // replaces it in one step: the game folder never lacks the file, whenever the process may die.
     const fs::path backup = platform::resolveGamePath(pathFromUtf8(backupRoot), manifestPath);
-    if (entryExists(target)) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    const bool exists = status.type() != fs::file_type::not_found && !ec;
+    bool linked = false;
+    if (exists) {
         if (Error e = platform::makeDirectories(backup.parent_path()))
             return R::failure(e);
-        if (Error e = platform::renameReplacing(target, backup))
+        if (fs::is_regular_file(status)) {
+            // A backup left at this name (by an earlier run killed within the same second) is replaced, as a move
+            // onto it would replace it.
+            if (fs::is_regular_file(fs::symlink_status(backup, ec)))
+                fs::remove(backup, ec);
+            if (Error e = platform::linkOrCopy(target, backup))
+                return R::failure(e);
+            linked = true;
+        } else if (Error e = rename(target, backup)) {
             return R::failure(e);
+        }
     }
-    if (Error e = platform::renameReplacing(temporary.path(), target)) {
-        if (entryExists(backup))
-            (void)platform::renameReplacing(backup, target);
+    if (Error e = rename(temporary.path(), target)) {
+        // The old file is still in place (or, for a moved entry, comes back); its backup goes.
+        if (linked)
+            fs::remove(backup, ec);
+        else if (exists)
+            (void)rename(backup, target);
         return R::failure(e);
     }
     return {true, {}};
@@ -80,11 +99,7 @@ Error writeAtomic(const std::string& targetText, std::string_view bytes)
     if (!written.ok())
         return written.error;
     const TemporaryFile temporary(written.value);
-
-    std::error_code ec;
-    fs::remove(target, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        return Error::fromSystem("remove " + targetText + ": " + ec.message(), ec);
+    // Replaced in one step: the target is never missing, not even for a moment.
     return platform::renameReplacing(temporary.path(), target);
 }
 

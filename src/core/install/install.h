@@ -2,6 +2,8 @@
 
 #include "base/error.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,10 +14,17 @@ inline constexpr std::string_view downloadTempPrefix = ".orvane-download-";
 inline constexpr std::string_view tempSuffix = ".tmp";
 
 // Installs the bytes at the manifest path inside the client folder: written to a temporary file beside the
-// target, flushed, the old file moved to the same path under backupRoot, the new one moved into place (the old one
-// moved back if that fails). Returns false, touching nothing, when the file already holds these bytes.
+// target and flushed, the old file kept at the same path under backupRoot, the new one moved into place in one
+// step (the backup dropped again if that fails). Returns false, touching nothing, when the file already holds
+// these bytes.
 Result<bool> installManagedFile(const std::string& clientFolder, const std::string& manifestPath,
                                 const std::string& backupRoot, std::string_view bytes);
+
+// installManagedFile with the move operation given, so tests can make a move fail.
+using renameFunction = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
+Result<bool> installManagedFileWith(const renameFunction& rename, const std::string& clientFolder,
+                                    const std::string& manifestPath, const std::string& backupRoot,
+                                    std::string_view bytes);
 
 // Replaces the file at target with the bytes through a flushed temporary file in the same folder; readers never
 // see a partly written target. Creates no folders.

@@ -1,0 +1,317 @@
+#include "platform/credentials.h"
+
+#include <libsecret/secret.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace orvane::platform {
+
+namespace {
+
+// One item per profile in the desktop's Secret Service (gnome-keyring, KWallet, KeePassXC): the target text and
+// the account name are its attributes, the password its secret. Nothing ever falls back to a file: without a
+// reachable, unlocked keyring the calls fail.
+
+constexpr const char* targetAttribute = "target";
+constexpr const char* accountAttribute = "account";
+
+// The store is called from the window's event loop. Every D-Bus call of libsecret may wait 25 seconds on a
+// service that does not answer, so a whole operation is given this long before it is cancelled.
+constexpr std::chrono::seconds answerLimit{20};
+
+const SecretSchema* accountSchema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.orvane.Launcher.Account";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = {targetAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {accountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &schema;
+}
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+
+struct TableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
+
+struct ItemListFree {
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+// The out-parameter of one libsecret call, freed when it goes out of scope.
+class CallError {
+public:
+    CallError() = default;
+    CallError(const CallError&) = delete;
+    CallError& operator=(const CallError&) = delete;
+    ~CallError() { g_clear_error(&m_error); }
+
+    GError** out()
+    {
+        g_clear_error(&m_error);
+        return &m_error;
+    }
+    explicit operator bool() const { return m_error != nullptr; }
+    bool is(GQuark domain, int code) const { return g_error_matches(m_error, domain, code); }
+
+    // The message without the D-Bus error name GLib puts in front of errors from the service.
+    std::string text()
+    {
+        if (!m_error)
+            return "unknown failure";
+        g_dbus_error_strip_remote_error(m_error);
+        return m_error->message;
+    }
+
+private:
+    GError* m_error = nullptr;
+};
+
+// Cancels the calls of one operation once answerLimit has passed.
+class Deadline {
+public:
+    Deadline() : m_cancellable(g_cancellable_new()), m_watch([this] { watch(); }) {}
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_wake.notify_one();
+        m_watch.join();
+    }
+
+    GCancellable* cancellable() const { return m_cancellable.get(); }
+    bool expired() const { return g_cancellable_is_cancelled(m_cancellable.get()); }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake.wait_for(lock, answerLimit, [this] { return m_finished; }))
+            g_cancellable_cancel(m_cancellable.get());
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_finished = false;
+    ObjectPtr<GCancellable> m_cancellable;
+    std::thread m_watch; // last: it uses the members above
+};
+
+Error unavailable(const std::string& reason)
+{
+    return Error("secret service is not available: " + reason);
+}
+
+// The error of a failed call; a cancelled call is one that ran out of time.
+Error callFailure(const std::string& context, CallError& error, const Deadline& deadline)
+{
+    if (deadline.expired())
+        return unavailable("no answer within " + std::to_string(answerLimit.count()) + " seconds");
+    if (error.is(SECRET_ERROR, SECRET_ERROR_IS_LOCKED))
+        return unavailable("the keyring is locked");
+    return Error(context + ": " + error.text());
+}
+
+// Attributes reach the service as NUL-terminated D-Bus strings, which must be UTF-8: a NUL would cut the text short
+// (and let two identifiers share a credential), and invalid UTF-8 makes GLib refuse the whole message.
+Error checkText(const char* what, const std::string& text)
+{
+    if (text.find('\0') != std::string::npos)
+        return Error(std::string(what) + " contains a NUL character");
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return Error(std::string(what) + " is not valid UTF-8");
+    return {};
+}
+
+Result<ObjectPtr<SecretService>> openService(const Deadline& deadline)
+{
+    CallError error;
+    ObjectPtr<SecretService> service(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), error.out()));
+    if (!service)
+        return Result<ObjectPtr<SecretService>>::failure(deadline.expired() ? callFailure("", error, deadline)
+                                                                            : unavailable(error.text()));
+    return {std::move(service), {}};
+}
+
+// The keyring new items go to. A locked keyring is refused rather than unlocked: unlocking opens a password
+// prompt, which waits without limit, and waits forever where the prompt cannot be shown.
+Result<ObjectPtr<SecretCollection>> defaultCollection(SecretService* service, const Deadline& deadline)
+{
+    using Out = Result<ObjectPtr<SecretCollection>>;
+    CallError error;
+    ObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), error.out()));
+    if (error)
+        return Out::failure(callFailure("cannot open the default keyring", error, deadline));
+    // Creating one would also open a prompt.
+    if (!collection)
+        return Out::failure(unavailable("there is no default keyring"));
+    if (secret_collection_get_locked(collection.get()))
+        return Out::failure(unavailable("the default keyring is locked"));
+    return {std::move(collection), {}};
+}
+
+TablePtr attributes(const std::string& target)
+{
+    TablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
+    g_hash_table_insert(table.get(), const_cast<char*>(targetAttribute), g_strdup(target.c_str()));
+    return table;
+}
+
+// Every item of the profile in any keyring, locked ones included so that they are reported rather than missed.
+Result<ItemList> findItems(SecretService* service, const std::string& target, SecretSearchFlags secrets,
+                           const Deadline& deadline)
+{
+    CallError error;
+    const TablePtr match = attributes(target);
+    ItemList items(secret_service_search_sync(service, accountSchema(), match.get(),
+                                              static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | secrets),
+                                              deadline.cancellable(), error.out()));
+    if (error)
+        return Result<ItemList>::failure(callFailure("cannot search the keyring", error, deadline));
+    return {std::move(items), {}};
+}
+
+std::string objectPath(SecretItem* item)
+{
+    return g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+}
+
+} // namespace
+
+Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password)
+{
+    if (Error e = checkText("profile identifier", profileId))
+        return e;
+    if (Error e = checkText("account name", accountName))
+        return e;
+    const std::string target = credentialTarget(profileId);
+
+    const Deadline deadline;
+    auto service = openService(deadline);
+    if (!service)
+        return service.error;
+    auto collection = defaultCollection(service.value.get(), deadline);
+    if (!collection)
+        return collection.error;
+    auto previous = findItems(service.value.get(), target, SECRET_SEARCH_NONE, deadline);
+    if (!previous)
+        return previous.error;
+
+    const TablePtr fields = attributes(target);
+    g_hash_table_insert(fields.get(), const_cast<char*>(accountAttribute), g_strdup(accountName.c_str()));
+    // With its length, so that a password holding any bytes is kept whole.
+    const ValuePtr secret(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    CallError error;
+    // Replacing swaps the item of the same account name in one step; the old item stays until the new one exists.
+    const ObjectPtr<SecretItem> stored(secret_item_create_sync(collection.value.get(), accountSchema(), fields.get(),
+                                                               target.c_str(), secret.get(), SECRET_ITEM_CREATE_REPLACE,
+                                                               deadline.cancellable(), error.out()));
+    if (!stored)
+        return callFailure("cannot store the credential", error, deadline);
+
+    // A change of account name leaves the item of the old name behind; only one may remain.
+    const std::string storedPath = objectPath(stored.get());
+    for (GList* node = previous.value.get(); node; node = node->next) {
+        auto* item = static_cast<SecretItem*>(node->data);
+        if (objectPath(item) == storedPath)
+            continue;
+        if (!secret_item_delete_sync(item, deadline.cancellable(), error.out()))
+            return callFailure("cannot remove the replaced credential", error, deadline);
+    }
+    return {};
+}
+
+Result<storedCredential> ReadAccountCredential(const std::string& profileId)
+{
+    using Out = Result<storedCredential>;
+    if (Error e = checkText("profile identifier", profileId))
+        return Out::failure(e);
+    const std::string target = credentialTarget(profileId);
+
+    const Deadline deadline;
+    auto service = openService(deadline);
+    if (!service)
+        return Out::failure(service.error);
+    auto items = findItems(service.value.get(), target, SECRET_SEARCH_LOAD_SECRETS, deadline);
+    if (!items)
+        return Out::failure(items.error);
+    if (!items.value)
+        return Out::failure(Error("no credential is stored for " + target, &credentialNotFound));
+
+    // A store leaves one item. Should an interrupted one have left the item of an earlier account name too, the
+    // item changed last is the one saved last.
+    SecretItem* item = nullptr;
+    for (GList* node = items.value.get(); node; node = node->next) {
+        auto* candidate = static_cast<SecretItem*>(node->data);
+        if (!item || secret_item_get_modified(candidate) > secret_item_get_modified(item))
+            item = candidate;
+    }
+    if (secret_item_get_locked(item))
+        return Out::failure(unavailable("the keyring holding the credential is locked"));
+
+    ValuePtr secret(secret_item_get_secret(item));
+    if (!secret) {
+        CallError error;
+        if (!secret_item_load_secret_sync(item, deadline.cancellable(), error.out()))
+            return Out::failure(callFailure("cannot read the credential", error, deadline));
+        secret.reset(secret_item_get_secret(item));
+        if (!secret)
+            return Out::failure(Error("cannot read the credential: the secret service returned no secret"));
+    }
+
+    storedCredential out;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(secret.get(), &length);
+    if (bytes && length > 0)
+        out.Password.assign(bytes, length);
+    const TablePtr fields(secret_item_get_attributes(item));
+    if (const auto* name = static_cast<const char*>(g_hash_table_lookup(fields.get(), accountAttribute)))
+        out.AccountName = name;
+    return {std::move(out), {}};
+}
+
+Error DeleteAccountCredential(const std::string& profileId)
+{
+    if (Error e = checkText("profile identifier", profileId))
+        return e;
+    const Deadline deadline;
+    auto service = openService(deadline);
+    if (!service)
+        return service.error;
+    auto items = findItems(service.value.get(), credentialTarget(profileId), SECRET_SEARCH_NONE, deadline);
+    if (!items)
+        return items.error;
+    CallError error;
+    for (GList* node = items.value.get(); node; node = node->next) {
+        if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), deadline.cancellable(), error.out()))
+            return callFailure("cannot delete the credential", error, deadline);
+    }
+    return {};
+}
+
+} // namespace orvane::platform
