@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -130,13 +131,20 @@ TEST_F(CleanupTest, PreviousLauncherExecutables)
 TEST_F(CleanupTest, UpdateCacheKeepsTheRunningVersion)
 {
     const fs::path cache = dir / "cache";
-    for (const char* name : {"OrvaneLauncher-2.4.0.exe", "OrvaneLauncher-2.5.2.EXE", "OrvaneLauncher-notes.txt",
-                             "orvanelauncher-2.3.0.exe"})
+    // Staged launchers carry the platform's executable suffix: ".exe" on Windows, none elsewhere.
+    const std::string suffix = platform::executableSuffix();
+    const std::string upperSuffix = suffix.empty() ? "" : ".EXE";
+    for (const std::string& name : {"OrvaneLauncher-2.4.0" + suffix, "OrvaneLauncher-2.5.2" + upperSuffix,
+                                    std::string("OrvaneLauncher-notes.txt"), "orvanelauncher-2.3.0" + suffix})
         test::writeFile(cache / name, "x");
-    fs::create_directories(cache / "OrvaneLauncher-folder.exe");
+    fs::create_directories(cache / ("OrvaneLauncher-folder" + suffix));
     ASSERT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(cache)).ok());
-    EXPECT_EQ(names(cache), (std::vector<std::string>{"OrvaneLauncher-2.5.2.EXE", "OrvaneLauncher-folder.exe",
-                                                      "OrvaneLauncher-notes.txt", "orvanelauncher-2.3.0.exe"}));
+    std::vector<std::string> expected = {"OrvaneLauncher-2.5.2" + upperSuffix, "OrvaneLauncher-folder" + suffix,
+                                         "orvanelauncher-2.3.0" + suffix};
+    if (!suffix.empty())
+        expected.push_back("OrvaneLauncher-notes.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(cache), expected);
     EXPECT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(dir / "missing")).ok());
     EXPECT_TRUE(clean("", pathToUtf8(dir / "missing")).ok());
 }
@@ -147,7 +155,7 @@ TEST(SafeVersion, ReplacesEveryOtherCharacter)
     EXPECT_EQ(safeVersion("2.6.0-rc1"), "2.6.0---1");
     EXPECT_EQ(safeVersion("v2/../x"), "-2-..--");
     EXPECT_EQ(safeVersion("2.6\xc3\xa9"), "2.6-");
-    EXPECT_EQ(stagedLauncherName("2.5.2"), "OrvaneLauncher-2.5.2.exe");
+    EXPECT_EQ(stagedLauncherName("2.5.2"), "OrvaneLauncher-2.5.2" + platform::executableSuffix());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/crypto/sha256.h"
 #include "core/server_fixture.h"
 
+#include "support/child_process.h"
 #include "support/pe_builder.h"
 #include "support/temp_dir.h"
 
@@ -10,75 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The update child, started with its output on a pipe.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& arguments)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            std::vector<char*> argv;
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        m_out = ::fdopen(fds[0], "r");
-    }
-    ~Child()
-    {
-        kill();
-        if (m_out)
-            std::fclose(m_out);
-    }
-
-    // The next line of output, or "" at its end.
-    std::string line()
-    {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, m_out))
-            return {};
-        std::string s = buffer;
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        return s;
-    }
-
-    void kill()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::FILE* m_out = nullptr;
-};
 
 TEST(ContentCrash, AnUpdateKilledAtAnyMomentLeavesWholeFilesAndARerunCompletes)
 {
@@ -119,7 +59,7 @@ TEST(ContentCrash, AnUpdateKilledAtAnyMomentLeavesWholeFilesAndARerunCompletes)
         for (std::size_t i = 0; i < paths.size(); ++i)
             test::writeFile(client / paths[i], old[i]);
 
-        Child child(command);
+        test::ChildProcess child(command);
         const std::string trigger = "Installing update file " + std::to_string(file) + " of 3";
         for (std::string line = child.line(); !line.empty(); line = child.line()) {
             ASSERT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;

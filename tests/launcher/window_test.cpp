@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -31,8 +32,14 @@ TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)
     EXPECT_EQ(window.arguments().size(), 3u);
     window.show();
     window.start();
-    QApplication::processEvents();
+    EXPECT_EQ(window.status(), QStringLiteral("Preparing the latest launcher\u2026"));
+    // The helper refuses these arguments silently; the window closes a second later.
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isVisible() && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.status(), QStringLiteral("Preparing the latest launcher\u2026"));
 }
 
 // The real program, started as a process.

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_wait.h"
 
 #include "support/temp_dir.h"
 
@@ -60,6 +61,34 @@ TEST(StartDetached, PassesArgumentsAndFolderAndDoesNotWait)
     EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), folder)) << lines[0];
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), arguments);
     setEnv("ORVANE_RECORD_HOLD", "");
+}
+
+TEST(WaitForProcess, TimesOutThenSeesTheEnd)
+{
+    test::TempDir dir;
+    const fs::path record = dir / "record.txt";
+    setEnv("ORVANE_RECORD", pathToUtf8(record));
+    setEnv("ORVANE_RECORD_HOLD", "1");
+    const Result<std::int64_t> started = startDetached(ORVANE_RECORD_ARGS, {}, dir.str());
+    ASSERT_TRUE(started.ok()) << started.error.text();
+    awaitRecord(record);
+
+    const Result<std::uint32_t> held = waitForProcess(started.value, std::chrono::milliseconds(200));
+    ASSERT_TRUE(held.ok()) << held.error.text();
+    EXPECT_EQ(held.value, waitTimedOut);
+
+    test::writeFile(dir / "record.txt.release", "");
+    const Result<std::uint32_t> ended = waitForProcess(started.value, std::chrono::seconds(30));
+    ASSERT_TRUE(ended.ok()) << ended.error.text();
+    EXPECT_EQ(ended.value, waitExited);
+    setEnv("ORVANE_RECORD_HOLD", "");
+}
+
+TEST(WaitForProcess, AnUnknownProcessHasEnded)
+{
+    const Result<std::uint32_t> gone = waitForProcess(0x7ffffff0, std::chrono::milliseconds(100));
+    ASSERT_TRUE(gone.ok()) << gone.error.text();
+    EXPECT_EQ(gone.value, waitExited);
 }
 
 TEST(StartDetached, FailuresAreReported)

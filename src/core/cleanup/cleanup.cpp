@@ -127,7 +127,9 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
         if (name.rfind("OrvaneLauncher-", 0) != 0)
             continue;
         const std::string lower = asciiLower(name);
-        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".exe") != 0 || equalsIgnoreAsciiCase(name, keep))
+        const std::string suffix = asciiLower(platform::executableSuffix());
+        if (lower.size() < suffix.size() || lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            equalsIgnoreAsciiCase(name, keep))
             continue;
         if (!fs::remove(entry.path(), ec) && ec && ec != std::errc::no_such_file_or_directory)
             failures.push_back(fileSystemError("remove", entry.path(), ec));

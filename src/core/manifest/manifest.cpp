@@ -5,6 +5,7 @@
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
 #include "core/json/json_fields.h"
+#include "platform/process.h"
 
 #include <chrono>
 #include <limits>
@@ -41,11 +42,11 @@ Error decodeFile(const json::value& v, std::string_view name, ManifestFile& file
     return {};
 }
 
-Error decodeLauncher(const json::value& v, std::optional<LauncherRelease>& launcher)
+Error decodeLauncher(const json::value& v, std::string_view name, std::optional<LauncherRelease>& launcher)
 {
     if (v.is_null())
         return {};
-    if (Error e = json::expectObject(v, "launcher"))
+    if (Error e = json::expectObject(v, name))
         return e;
     LauncherRelease release;
     for (const auto& [key, item] : v.items()) {
@@ -59,7 +60,7 @@ Error decodeLauncher(const json::value& v, std::optional<LauncherRelease>& launc
         else if (key == "size")
             e = json::readInt64(item, "size", release.Size);
         if (e)
-            return Error::wrap("launcher", e);
+            return Error::wrap(std::string(name), e);
     }
     launcher = std::move(release);
     return {};
@@ -135,6 +136,11 @@ bool validSize(std::int64_t size, std::int64_t min)
 
 } // namespace
 
+const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifest)
+{
+    return platform::runsOnWindows() ? manifest.Launcher : manifest.LauncherLinux;
+}
+
 Result<Manifest> FetchManifest(const serviceConfig& config)
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -198,7 +204,9 @@ Result<Manifest> decodeManifestPayload(std::string_view payload)
         else if (key == "files")
             e = decodeList(item, "files", m.Files, decodeFile);
         else if (key == "launcher")
-            e = decodeLauncher(item, m.Launcher);
+            e = decodeLauncher(item, key, m.Launcher);
+        else if (key == "launcher_linux")
+            e = decodeLauncher(item, key, m.LauncherLinux);
         else if (key == "realms")
             e = decodeList(item, "realms", m.Realms, decodeRealm);
         else if (key == "default_environment")
@@ -221,8 +229,10 @@ Error validateManifest(const Manifest& m)
             return Error("invalid metadata for " + file.Path);
     }
 
-    if (m.Launcher) {
-        const LauncherRelease& l = *m.Launcher;
+    for (const std::optional<LauncherRelease>* release : {&m.Launcher, &m.LauncherLinux}) {
+        if (!*release)
+            continue;
+        const LauncherRelease& l = **release;
         if (l.Version.empty() || l.URL.empty() || !validSize(l.Size, 1) || l.SHA256.size() != 64)
             return Error("invalid launcher update metadata");
     }

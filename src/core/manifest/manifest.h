@@ -51,6 +51,8 @@ struct Manifest {
     std::string Version;
     std::vector<ManifestFile> Files;
     std::optional<LauncherRelease> Launcher;
+    // The Linux build's own release ("launcher_linux"); older launchers ignore the key.
+    std::optional<LauncherRelease> LauncherLinux;
     std::vector<RealmEnvironment> Realms;
     std::string DefaultEnvironment;
 
@@ -72,6 +74,9 @@ Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKe
 Result<Manifest> decodeManifestPayload(std::string_view payload);
 // The validation rules, in their order; the first failure is returned.
 Error validateManifest(const Manifest& manifest);
+
+// The launcher release meant for this platform's build: "launcher" on Windows, "launcher_linux" elsewhere.
+const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifest);
 
 // Accepts only relative paths inside the launcher's allowlist.
 Error validateManagedPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include "core/selfupdate/safe_version.h"
 
 #include "base/text.h"
+#include "platform/process.h"
 
 namespace orvane {
 
@@ -20,7 +21,7 @@ std::string safeVersion(std::string_view version)
 
 std::string stagedLauncherName(std::string_view version)
 {
-    return "OrvaneLauncher-" + safeVersion(version) + ".exe";
+    return "OrvaneLauncher-" + safeVersion(version) + platform::executableSuffix();
 }
 
 } // namespace orvane

@@ -9,7 +9,8 @@ namespace orvane {
 // ("2.6.0-rc1" gives "2.6.0---1").
 std::string safeVersion(std::string_view version);
 
-// The staged launcher file of a release: "OrvaneLauncher-" + safe version + ".exe".
+// The staged launcher file of a release: "OrvaneLauncher-" + safe version + the platform's executable suffix
+// (".exe" on Windows, none elsewhere).
 std::string stagedLauncherName(std::string_view version);
 
 } // namespace orvane

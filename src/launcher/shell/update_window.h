@@ -2,26 +2,35 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class QLabel;
+
 namespace orvane::ui {
 
-// The window of updater mode. It receives the updater arguments (the option first) and closes itself when the
-// update work is over.
+// The window of updater mode: it runs the update helper on a background task, shows each report, and closes
+// itself one second after the helper has returned, which ends the process.
 class UpdateWindow : public QWidget {
     Q_OBJECT
 
 public:
     explicit UpdateWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~UpdateWindow() override;
 
     const std::vector<std::string>& arguments() const { return m_arguments; }
+    QString status() const;
 
-    // Starts the update work; the window closes when it ends.
+    // Starts the helper; the window closes when it is done.
     void start();
 
 private:
+    struct Bridge;
+
     std::vector<std::string> m_arguments;
+    QLabel* m_status = nullptr;
+    std::shared_ptr<Bridge> m_bridge;
 };
 
 } // namespace orvane::ui

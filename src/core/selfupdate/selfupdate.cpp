@@ -1,0 +1,314 @@
+#include "core/selfupdate/selfupdate.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/time_stamp.h"
+#include "build_config.h"
+#include "core/crypto/sha256.h"
+#include "core/download/download.h"
+#include "core/install/install.h"
+#include "core/selfupdate/safe_version.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/process_wait.h"
+
+#include <thread>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+inline constexpr std::string_view updaterOption = "--orvane-apply-update";
+
+void say(const textProgress& progress, const std::string& text)
+{
+    if (progress)
+        progress(text);
+}
+
+// Removes a file on every way out unless it was handed over.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(fs::path path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        std::error_code ec;
+        fs::remove(m_path, ec);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Strict decimal: an optional sign and digits, nothing else, within 64 bits.
+bool parseProcessId(std::string_view text, std::int64_t& out)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size() || text.size() - i > 18)
+        return false;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
+// Windows takes only an ".exe" (any case) as the launcher; elsewhere the launcher is any regular file, named by an
+// absolute path.
+bool acceptableTarget(const std::string& given, fs::path& absolute)
+{
+    std::error_code ec;
+    const fs::path path = pathFromUtf8(given);
+    if (platform::runsOnWindows()) {
+        absolute = fs::absolute(path, ec);
+        if (ec)
+            return false;
+        const std::size_t separator = given.find_last_of("/\\");
+        const std::size_t dot = given.rfind('.');
+        return dot != std::string::npos && (separator == std::string::npos || dot > separator) &&
+               equalsIgnoreAsciiCase(std::string_view(given).substr(dot), ".exe");
+    }
+    absolute = path;
+    return path.is_absolute() && fs::is_regular_file(path, ec);
+}
+
+void pause(std::chrono::milliseconds d)
+{
+    std::this_thread::sleep_for(d);
+}
+
+} // namespace
+
+std::string goDuration(std::chrono::milliseconds duration)
+{
+    std::int64_t ms = duration.count();
+    if (ms == 0)
+        return "0s";
+    std::string sign;
+    if (ms < 0) {
+        sign = "-";
+        ms = -ms;
+    }
+    if (ms < 1000)
+        return sign + std::to_string(ms) + "ms";
+    const std::int64_t hours = ms / 3600000;
+    const std::int64_t minutes = ms / 60000 % 60;
+    const std::int64_t seconds = ms / 1000 % 60;
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    std::string out = sign;
+    if (hours > 0)
+        out += std::to_string(hours) + "h";
+    if (hours > 0 || minutes > 0)
+        out += std::to_string(minutes) + "m";
+    out += std::to_string(seconds);
+    if (!fraction.empty())
+        out += "." + fraction;
+    return out + "s";
+}
+
+Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
+                                             const Manifest& manifest)
+{
+    const Result<std::string> executable = platform::executablePath();
+    const Result<std::string> cache = platform::userCacheDir();
+    if (!cache.ok())
+        return startLauncherUpdateIn(config, progress, manifest, executable.ok() ? executable.value : "", "");
+    return startLauncherUpdateIn(config, progress, manifest, executable.ok() ? executable.value : "",
+                                 pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates"));
+}
+
+Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
+                                   const std::string& executablePath, const std::string& cacheFolder)
+{
+    using R = Result<bool>;
+    const std::optional<LauncherRelease>& release = launcherReleaseFor(manifest);
+    if (!release || compareVersions(release->Version, build::launcherVersion) <= 0)
+        return {false, {}};
+
+    say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026");
+    const Result<std::string> bytes = downloadVerifiedWithProgress(config, release->URL, release->SHA256, release->Size,
+                                                                   "launcher " + release->Version, {});
+    if (!bytes.ok())
+        return R::failure(bytes.error);
+    say(progress, "Download complete. Verifying the signed update\u2026");
+
+    if (cacheFolder.empty()) {
+        const Result<std::string> located = platform::userCacheDir();
+        return R::failure(Error::wrap("locate update cache", located.ok() ? Error("unknown") : located.error));
+    }
+    if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)))
+        return R::failure(Error::wrap("create update cache", e));
+    const fs::path staged = pathFromUtf8(cacheFolder) / pathFromUtf8(stagedLauncherName(release->Version));
+    if (Error e = writeAtomic(pathToUtf8(staged), bytes.value))
+        return R::failure(Error::wrap("stage launcher update", e));
+    // It is a program: where files have permission bits, it must be allowed to run.
+    std::error_code ec;
+    fs::permissions(staged,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
+    if (ec && !platform::runsOnWindows())
+        return R::failure(Error::wrap("stage launcher update", Error::fromSystem(ec)));
+    say(progress, "Signature verified. Preparing the updater\u2026");
+
+    if (executablePath.empty())
+        return R::failure(Error::wrap("locate current launcher", platform::executablePath().error));
+    const fs::path current = fs::absolute(pathFromUtf8(executablePath), ec);
+    if (ec)
+        return R::failure(Error::wrap("resolve current launcher", Error::fromSystem(ec)));
+
+    const Result<fs::path> probe =
+        platform::writeTemporaryFile(current.parent_path(), ".orvane-write-test-", ".tmp", "");
+    if (!probe.ok())
+        return R::failure(Error::wrap("launcher directory is not writable", probe.error));
+    fs::remove(probe.value, ec);
+
+    const Result<std::int64_t> started = platform::startDetached(
+        pathToUtf8(staged),
+        {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current)}, "");
+    if (!started.ok())
+        return R::failure(Error::wrap("start launcher updater", started.error));
+    say(progress, "Updater ready. Switching to the installation window\u2026");
+    return {true, {}};
+}
+
+bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,
+                                     const selfUpdateTimings& timings)
+{
+    if (arguments.empty() || arguments[0] != updaterOption)
+        return false;
+    std::int64_t processId = 0;
+    fs::path target;
+    if (arguments.size() != 3 || !parseProcessId(arguments[1], processId) || processId <= 0 ||
+        !acceptableTarget(arguments[2], target))
+        return true;
+    const Result<std::string> source = platform::executablePath();
+    if (!source.ok())
+        return true;
+
+    say(progress, "Waiting for the current launcher to finish\u2026");
+    if (Error e = waitForProcessExit(processId, timings.ProcessWait)) {
+        say(progress, "Could not close the old launcher: " + e.text());
+        pause(timings.ErrorPause);
+        return true;
+    }
+
+    const std::string targetText = pathToUtf8(target);
+    if (Error e = replaceWhenUnlockedWithProgress(source.value, targetText, progress, timings)) {
+        say(progress, "Could not replace " + targetText + ": " + e.text());
+        pause(timings.ErrorPause);
+        (void)platform::startDetached(targetText, {}, "");
+        return true;
+    }
+    for (int n = 3; n >= 1; --n) {
+        say(progress, "Update installed successfully. Restarting in " + std::to_string(n) + "\u2026");
+        pause(timings.CountdownStep);
+    }
+    say(progress, "Restarting Orvane Launcher now\u2026");
+    (void)platform::startDetached(targetText, {}, "");
+    return true;
+}
+
+Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit)
+{
+    const Result<std::uint32_t> waited = platform::waitForProcess(processId, limit);
+    if (!waited.ok())
+        return waited.error;
+    if (waited.value == platform::waitTimedOut)
+        return Error("launcher process " + std::to_string(processId) + " did not exit within " + goDuration(limit));
+    if (waited.value != platform::waitExited)
+        return Error("unexpected process wait result " + std::to_string(waited.value));
+    return {};
+}
+
+Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::string& targetText,
+                                      const textProgress& progress, const selfUpdateTimings& timings)
+{
+    using clock = std::chrono::steady_clock;
+    const auto replace = timings.Replace ? timings.Replace : platform::renameReplacing;
+    const auto pausePoint = [&](std::string_view point) {
+        if (timings.PausePoint)
+            timings.PausePoint(point);
+    };
+    const fs::path source = pathFromUtf8(sourceText);
+    const fs::path target = pathFromUtf8(targetText);
+    say(progress, "Preparing the verified launcher update\u2026");
+
+    const Result<std::string> bytes = platform::readWholeFile(source);
+    if (!bytes.ok())
+        return bytes.error;
+    const Result<fs::path> written =
+        platform::writeTemporaryFile(target.parent_path(), ".orvane-launcher-", ".new", bytes.value);
+    if (!written.ok())
+        return written.error;
+    const TemporaryFile temporary(written.value);
+    // The new executable runs with the permissions the old one had.
+    if (Error e = platform::copyPermissions(target, temporary.path()))
+        return e;
+    pausePoint("copied");
+
+    const fs::path backup = pathFromUtf8(targetText + ".previous-" + utcStamp(std::chrono::system_clock::now()));
+    const auto deadline = clock::now() + timings.RetryWindow;
+    say(progress, "Installing the new launcher\u2026");
+
+    // The old executable stays reachable under its backup name (a second link, or a copy), and the new one then
+    // replaces it in one step, so the target path is never empty. A target still in use is retried until the
+    // deadline.
+    std::error_code ec;
+    // A backup of this very second (an attempt that was cut short) makes way for the new one.
+    if (fs::is_regular_file(fs::symlink_status(backup, ec)))
+        fs::remove(backup, ec);
+    for (;;) {
+        Error failure = platform::linkOrCopy(target, backup);
+        if (failure.ok()) {
+            pausePoint("backed-up");
+            failure = replace(temporary.path(), target);
+            if (failure.ok())
+                break;
+            fs::remove(backup, ec);
+        }
+        if (!failure.is(platform::fileLocked))
+            return failure;
+        if (clock::now() >= deadline)
+            return Error::wrap("old launcher did not exit", failure);
+        pause(timings.RetryEvery);
+    }
+    pausePoint("replaced");
+
+    if (Error e = verifySameFile(sourceText, targetText)) {
+        (void)platform::renameReplacing(backup, target);
+        return Error::wrap("verify installed launcher", e);
+    }
+    return {};
+}
+
+Error verifySameFile(const std::string& first, const std::string& second)
+{
+    const Result<std::string> a = sha256FileHex(pathFromUtf8(first));
+    if (!a.ok())
+        return a.error;
+    const Result<std::string> b = sha256FileHex(pathFromUtf8(second));
+    if (!b.ok())
+        return b.error;
+    if (a.value != b.value)
+        return Error("installed executable does not match the verified download");
+    return {};
+}
+
+} // namespace orvane

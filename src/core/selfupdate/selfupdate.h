@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/error.h"
+#include "core/config/service_config.h"
+#include "core/manifest/manifest.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Receives one line of text for the status line. May be empty.
+using textProgress = std::function<void(const std::string&)>;
+
+// The waits of the update helper. Production uses the defaults; tests shorten them.
+struct selfUpdateTimings {
+    std::chrono::milliseconds ProcessWait{std::chrono::seconds(60)};
+    std::chrono::milliseconds RetryWindow{std::chrono::seconds(30)};
+    std::chrono::milliseconds RetryEvery{200};
+    std::chrono::milliseconds CountdownStep{std::chrono::seconds(1)};
+    std::chrono::milliseconds ErrorPause{std::chrono::seconds(8)};
+    // Puts the new executable in place, replacing the target in one step. Tests make it fail.
+    std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)> Replace;
+    // Tests only: called at the named points of the replacement ("copied", "backed-up", "replaced").
+    std::function<void(std::string_view point)> PausePoint;
+};
+
+// Downloads and verifies a newer launcher release (the one meant for this platform), stages it in the update
+// cache and starts it in updater mode for this process. (false, no error) when no newer release is offered;
+// (true, no error) once the updater runs, after which this process must end soon.
+Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
+                                             const Manifest& manifest);
+
+// The same with the running executable and the update cache folder given, for tests.
+Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
+                                   const std::string& executablePath, const std::string& cacheFolder);
+
+// Updater mode: waits for the old launcher, puts this executable in its place and restarts it. False when the
+// arguments (from the updater option on) do not ask for updater mode; true once it is handled, well or not.
+bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,
+                                     const selfUpdateTimings& timings = {});
+
+// Waits for a process to end; a process that does not exist has ended.
+Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit);
+
+// Copies source over target, keeping the old target as target + ".previous-" + UTC stamp. The target path always
+// holds a complete executable, the old one or the new one, whenever the process may die.
+Error replaceWhenUnlockedWithProgress(const std::string& source, const std::string& target,
+                                      const textProgress& progress, const selfUpdateTimings& timings = {});
+
+// Fails unless both files have the same content.
+Error verifySameFile(const std::string& first, const std::string& second);
+
+// A duration written as Go writes it: "1m0s", "30s", "1.5s", "200ms".
+std::string goDuration(std::chrono::milliseconds duration);
+
+} // namespace orvane

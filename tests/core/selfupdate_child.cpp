@@ -1,0 +1,47 @@
+// A launcher stand-in for the self-update tests. In updater mode it runs the update helper with short waits and
+// writes every report on a line of its own; with ORVANE_TEST_PAUSE naming a point of the replacement it stops
+// there ("PAUSED <point>") until it is killed. Started any other way, it is the restarted launcher: it writes
+// "restarted" to the file named by ORVANE_RECORD.
+
+#include "core/selfupdate/selfupdate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    orvane::selfUpdateTimings timings;
+    timings.ProcessWait = std::chrono::seconds(10);
+    if (const char* wait = std::getenv("ORVANE_TEST_WAIT_MS"))
+        timings.ProcessWait = std::chrono::milliseconds(std::atoi(wait));
+    timings.RetryWindow = std::chrono::seconds(2);
+    timings.RetryEvery = std::chrono::milliseconds(20);
+    timings.CountdownStep = std::chrono::milliseconds(10);
+    timings.ErrorPause = std::chrono::milliseconds(10);
+    if (const char* point = std::getenv("ORVANE_TEST_PAUSE")) {
+        const std::string wanted = point;
+        timings.PausePoint = [wanted](std::string_view at) {
+            if (at != wanted)
+                return;
+            std::printf("PAUSED %s\n", wanted.c_str());
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+        };
+    }
+    const bool handled = orvane::RunSelfUpdateHelperWithProgress(
+        arguments,
+        [](const std::string& text) {
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+        },
+        timings);
+    if (handled)
+        return 0;
+    if (const char* record = std::getenv("ORVANE_RECORD"))
+        std::ofstream(record) << "restarted\n";
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "core/selfupdate/selfupdate.h"
+
+#include "core/crypto/sha256.h"
+#include "core/launch_test_support.h"
+#include "core/selfupdate/safe_version.h"
+#include "core/server_fixture.h"
+
+#include "support/child_process.h"
+#include "support/unprivileged.h"
+
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WaitForProcessExit, WaitsForARealProcess)
+{
+    const Result<std::int64_t> brief = platform::startDetached("/bin/sleep", {"0.2"}, "");
+    ASSERT_TRUE(brief.ok()) << brief.error.text();
+    EXPECT_TRUE(waitForProcessExit(brief.value, std::chrono::seconds(20)).ok());
+
+    const Result<std::int64_t> lasting = platform::startDetached("/bin/sleep", {"30"}, "");
+    ASSERT_TRUE(lasting.ok());
+    EXPECT_EQ(waitForProcessExit(lasting.value, std::chrono::milliseconds(200)).text(),
+              "launcher process " + std::to_string(lasting.value) + " did not exit within 200ms");
+    ::kill(static_cast<pid_t>(lasting.value), SIGKILL);
+}
+
+// A real self-update: an "old launcher" process, the staged new executable running the helper, and the target
+// path that a shortcut would point at.
+class SelfUpdateProcessTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path target() const { return dir / "app" / "orvane-launcher"; }
+    fs::path staged() const { return dir / "cache" / "OrvaneLauncher-2.6.0"; }
+    std::string oldBytes, newBytes;
+
+    void SetUp() override
+    {
+        fs::create_directories(dir / "app");
+        fs::create_directories(dir / "cache");
+        fs::copy_file(ORVANE_RECORD_ARGS, target());
+        fs::permissions(target(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+        fs::copy_file(ORVANE_SELFUPDATE_CHILD, staged());
+        oldBytes = test::readFile(target());
+        newBytes = test::readFile(staged());
+        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "restarted.txt"));
+    }
+
+    std::vector<std::string> command(std::int64_t pid) const
+    {
+        return {pathToUtf8(staged()), "--orvane-apply-update", std::to_string(pid), pathToUtf8(target())};
+    }
+};
+
+TEST_F(SelfUpdateProcessTest, WaitsReplacesAndRestarts)
+{
+    const Result<std::int64_t> old = platform::startDetached("/bin/sleep", {"0.3"}, "");
+    ASSERT_TRUE(old.ok());
+    test::ChildProcess helper(command(old.value));
+    std::vector<std::string> lines;
+    for (std::string line = helper.line(); !line.empty(); line = helper.line())
+        lines.push_back(line);
+    EXPECT_EQ(helper.wait(), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Waiting for the current launcher to finish\u2026",
+                         "Preparing the verified launcher update\u2026",
+                         "Installing the new launcher\u2026",
+                         "Update installed successfully. Restarting in 3\u2026",
+                         "Update installed successfully. Restarting in 2\u2026",
+                         "Update installed successfully. Restarting in 1\u2026",
+                         "Restarting Orvane Launcher now\u2026",
+                     }));
+
+    EXPECT_EQ(test::readFile(target()), newBytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(target().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u) << "the new executable keeps the old one's permissions";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "app"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("orvane-launcher.previous-", 0), 0u);
+    EXPECT_EQ(test::readFile(dir / "app" / names[1]), oldBytes);
+    // The restarted launcher is the new one.
+    EXPECT_EQ(test::awaitRecord(dir / "restarted.txt"), std::vector<std::string>{"restarted"});
+}
+
+TEST_F(SelfUpdateProcessTest, AnOldLauncherThatDoesNotEndStopsEverything)
+{
+    const Result<std::int64_t> old = platform::startDetached("/bin/sleep", {"60"}, "");
+    ASSERT_TRUE(old.ok());
+    test::setEnv("ORVANE_TEST_WAIT_MS", "300");
+    test::ChildProcess helper(command(old.value));
+    std::string last;
+    for (std::string line = helper.line(); !line.empty(); line = helper.line())
+        last = line;
+    ::kill(static_cast<pid_t>(old.value), SIGKILL);
+    ::unsetenv("ORVANE_TEST_WAIT_MS");
+    EXPECT_EQ(last, "Could not close the old launcher: launcher process " + std::to_string(old.value) +
+                        " did not exit within 300ms");
+    EXPECT_EQ(test::readFile(target()), oldBytes);
+    EXPECT_FALSE(fs::exists(dir / "restarted.txt"));
+}
+
+TEST_F(SelfUpdateProcessTest, AKilledHelperAlwaysLeavesAWholeExecutable)
+{
+    for (const char* point : {"copied", "backed-up", "replaced"}) {
+        fs::remove(target());
+        fs::copy_file(ORVANE_RECORD_ARGS, target());
+        test::setEnv("ORVANE_TEST_PAUSE", point);
+        test::ChildProcess helper(command(0x7ffffff0));
+        const std::string paused = std::string("PAUSED ") + point;
+        std::string line;
+        do
+            line = helper.line();
+        while (!line.empty() && line != paused);
+        ASSERT_EQ(line, paused);
+        helper.kill();
+        ASSERT_TRUE(fs::exists(target())) << point;
+        const std::string content = test::readFile(target());
+        EXPECT_TRUE(content == oldBytes || content == newBytes) << "killed at " << point;
+    }
+    ::unsetenv("ORVANE_TEST_PAUSE");
+}
+
+class StartUpdateTest : public ::testing::Test {
+protected:
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    std::string release = test::readFile(ORVANE_RECORD_ARGS);
+    std::vector<std::string> reports;
+
+    Manifest manifest(const std::string& version, const std::string& digest)
+    {
+        Manifest m;
+        m.LauncherLinux = LauncherRelease{version, fixture.serveFile("launcher", release), digest,
+                                          static_cast<std::int64_t>(release.size())};
+        return m;
+    }
+    fs::path executable() const { return dir / "app" / "orvane-launcher"; }
+
+    Result<bool> start(const Manifest& m)
+    {
+        return startLauncherUpdateIn(
+            fixture.config, [&](const std::string& t) { reports.push_back(t); }, m, pathToUtf8(executable()),
+            pathToUtf8(dir / "cache" / "updates"));
+    }
+
+    void SetUp() override
+    {
+        test::writeFile(executable(), "running launcher");
+        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "updater.txt"));
+        test::setEnv("ORVANE_RECORD_ABSENT", pathToUtf8(dir / "nothing"));
+    }
+};
+
+TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
+{
+    const Result<bool> started = start(manifest("2.6.0-rc1", sha256Hex(release)));
+    ASSERT_TRUE(started.ok()) << started.error.text();
+    EXPECT_TRUE(started.value);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Downloading Orvane Launcher 2.6.0-rc1\u2026",
+                                                 "Download complete. Verifying the signed update\u2026",
+                                                 "Signature verified. Preparing the updater\u2026",
+                                                 "Updater ready. Switching to the installation window\u2026"}));
+    const fs::path stagedFile = dir / "cache" / "updates" / "OrvaneLauncher-2.6.0---1";
+    EXPECT_EQ(test::readFile(stagedFile), release);
+    const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
+                                        pathToUtf8(executable())}));
+    // No write test file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
+}
+
+TEST_F(StartUpdateTest, NothingNewerNothingDone)
+{
+    for (const char* version : {"2.5.2", "2.5.1", "v2.5.2"}) {
+        const Result<bool> r = start(manifest(version, sha256Hex(release)));
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(r.value);
+    }
+    const Result<bool> none = start(Manifest{});
+    EXPECT_TRUE(none.ok() && !none.value);
+    // The Windows release is not this build's.
+    Manifest windowsOnly;
+    windowsOnly.Launcher = LauncherRelease{"9.0.0", "https://x", sha256Hex(release), 1};
+    EXPECT_FALSE(start(windowsOnly).value);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(fixture.server.requestCount("/files/launcher"), 0u);
+}
+
+TEST_F(StartUpdateTest, ABadDownloadStartsNothing)
+{
+    const Result<bool> r = start(manifest("2.6.0", sha256Hex("something else")));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text(), "download launcher 2.6.0 failed SHA-256 verification");
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    EXPECT_FALSE(fs::exists(dir / "updater.txt"));
+}
+
+TEST_F(StartUpdateTest, AnUnwritableLauncherFolderStartsNothing)
+{
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::create_directories(dir / "cache" / "updates");
+    fs::permissions(dir / "cache", fs::perms::all);
+    fs::permissions(dir / "cache" / "updates", fs::perms::all);
+    fs::permissions(dir / "app", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const Manifest m = manifest("2.6.0", sha256Hex(release));
+    const std::string error = test::runUnprivileged([&] { return start(m).error.text(); });
+    EXPECT_EQ(
+        error.rfind("launcher directory is not writable: open " + pathToUtf8(dir / "app") + "/.orvane-write-test-", 0),
+        0u)
+        << error;
+    EXPECT_FALSE(fs::exists(dir / "updater.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,176 @@
+#include "core/selfupdate/selfupdate.h"
+
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GoDuration, WritesDurationsAsGoDoes)
+{
+    using namespace std::chrono;
+    const std::pair<milliseconds, const char*> cases[] = {
+        {seconds(60), "1m0s"}, {seconds(30), "30s"},    {milliseconds(1500), "1.5s"},    {milliseconds(200), "200ms"},
+        {hours(1), "1h0m0s"},  {milliseconds(0), "0s"}, {milliseconds(61010), "1m1.01s"}};
+    for (const auto& [duration, text] : cases)
+        EXPECT_EQ(goDuration(duration), text);
+}
+
+TEST(SelfUpdateHelper, OnlyTheExactOptionFirstMeansUpdaterMode)
+{
+    int reports = 0;
+    const textProgress count = [&](const std::string&) { ++reports; };
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"--Orvane-Apply-Update", "1", "/x"}, {"x", "--orvane-apply-update", "1", "/x"}})
+        EXPECT_FALSE(RunSelfUpdateHelperWithProgress(args, count));
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(SelfUpdateHelper, MalformedArgumentsEndSilently)
+{
+    test::TempDir dir;
+    const std::string target = pathToUtf8(dir / "Orvane Launcher.exe");
+    test::writeFile(target, "old");
+    int reports = 0;
+    const textProgress count = [&](const std::string&) { ++reports; };
+    const std::vector<std::vector<std::string>> cases = {
+        {"--orvane-apply-update"},
+        {"--orvane-apply-update", "1"},
+        {"--orvane-apply-update", "1", target, "extra"},
+        {"--orvane-apply-update", "0", target},
+        {"--orvane-apply-update", "-5", target},
+        {"--orvane-apply-update", "abc", target},
+        {"--orvane-apply-update", "12x", target},
+        {"--orvane-apply-update", "1", pathToUtf8(dir / "update.bat")},
+        {"--orvane-apply-update", "1", pathToUtf8(dir / "missing.exe")},
+    };
+    for (const auto& args : cases)
+        EXPECT_TRUE(RunSelfUpdateHelperWithProgress(args, count)) << args.size();
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(test::readFile(target), "old");
+}
+
+TEST(WaitForProcessExit, AProcessThatDoesNotExistHasEnded)
+{
+    EXPECT_TRUE(waitForProcessExit(0x7ffffff0, std::chrono::milliseconds(100)).ok());
+}
+
+// A scratch folder with an old launcher and the verified new one.
+class ReplaceTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path source() const { return dir / "cache" / "OrvaneLauncher-2.6.0"; }
+    fs::path target() const { return dir / "app" / "Orvane Launcher.exe"; }
+    selfUpdateTimings timings;
+    std::vector<std::string> reports;
+
+    void SetUp() override
+    {
+        test::writeFile(source(), "new launcher");
+        test::writeFile(target(), "old launcher");
+        timings.RetryWindow = std::chrono::milliseconds(300);
+        timings.RetryEvery = std::chrono::milliseconds(20);
+    }
+
+    Error replace()
+    {
+        return replaceWhenUnlockedWithProgress(
+            pathToUtf8(source()), pathToUtf8(target()), [&](const std::string& text) { reports.push_back(text); },
+            timings);
+    }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir / "app"))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(ReplaceTest, InstallsTheNewFileAndKeepsTheOldOneAsBackup)
+{
+    ASSERT_TRUE(replace().ok());
+    EXPECT_EQ(reports, (std::vector<std::string>{"Preparing the verified launcher update\u2026",
+                                                 "Installing the new launcher\u2026"}));
+    EXPECT_EQ(test::readFile(target()), "new launcher");
+    const std::vector<std::string> names = entries();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string prefix = "Orvane Launcher.exe.previous-";
+    ASSERT_EQ(names[1].rfind(prefix, 0), 0u) << names[1];
+    EXPECT_EQ(names[1].size(), prefix.size() + 15);
+    EXPECT_EQ(test::readFile(dir / "app" / names[1]), "old launcher");
+}
+
+TEST_F(ReplaceTest, ALockedTargetIsRetriedUntilItIsFree)
+{
+    int attempts = 0;
+    timings.Replace = [&](const fs::path& from, const fs::path& to) {
+        if (++attempts < 4)
+            return Error("rename: in use", &platform::fileLocked);
+        return platform::renameReplacing(from, to);
+    };
+    ASSERT_TRUE(replace().ok());
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(test::readFile(target()), "new launcher");
+    EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(ReplaceTest, ATargetLockedPastTheWindowStaysAsItWas)
+{
+    timings.Replace = [](const fs::path&, const fs::path&) { return Error("rename: in use", &platform::fileLocked); };
+    EXPECT_EQ(replace().text(), "old launcher did not exit: rename: in use");
+    EXPECT_EQ(test::readFile(target()), "old launcher");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"});
+}
+
+TEST_F(ReplaceTest, ANewFileThatCannotBeMovedInLeavesTheOldOne)
+{
+    timings.Replace = [](const fs::path&, const fs::path&) { return Error("rename: no space left on device"); };
+    EXPECT_EQ(replace().text(), "rename: no space left on device");
+    EXPECT_EQ(test::readFile(target()), "old launcher");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"});
+}
+
+TEST_F(ReplaceTest, AnInstalledFileThatDiffersIsRolledBack)
+{
+    timings.Replace = [](const fs::path& from, const fs::path& to) {
+        Error e = platform::renameReplacing(from, to);
+        test::writeFile(to, "damaged on the way");
+        return e;
+    };
+    EXPECT_EQ(replace().text(), "verify installed launcher: installed executable does not match the verified download");
+    EXPECT_EQ(test::readFile(target()), "old launcher");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"});
+}
+
+TEST_F(ReplaceTest, ASourceThatCannotBeReadStopsBeforeAnything)
+{
+    fs::remove(source());
+    EXPECT_EQ(replace().text().rfind("open ", 0), 0u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"});
+}
+
+TEST(VerifySameFile, ComparesContent)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "a", "same");
+    test::writeFile(dir / "b", "same");
+    test::writeFile(dir / "c", "other");
+    EXPECT_TRUE(verifySameFile(pathToUtf8(dir / "a"), pathToUtf8(dir / "b")).ok());
+    EXPECT_EQ(verifySameFile(pathToUtf8(dir / "a"), pathToUtf8(dir / "c")).text(),
+              "installed executable does not match the verified download");
+    EXPECT_FALSE(verifySameFile(pathToUtf8(dir / "a"), pathToUtf8(dir / "missing")).ok());
+}
+
+} // namespace
+} // namespace orvane
