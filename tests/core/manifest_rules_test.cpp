@@ -159,6 +159,16 @@ TEST(ValidateManifest, RulesInOrder)
              m.Launcher = LauncherRelease{"2.5.3", "", digest, 5};
          },
          "invalid launcher update metadata"},
+        {"linux launcher ok",
+         [](Manifest& m) {
+             m.LauncherLinux = LauncherRelease{"2.6.0", "https://x", digest, 5};
+         },
+         nullptr},
+        {"linux launcher size 0",
+         [](Manifest& m) {
+             m.LauncherLinux = LauncherRelease{"2.6.0", "https://x", digest, 0};
+         },
+         "invalid launcher update metadata"},
         {"realms ok",
          [&](Manifest& m) {
              m.Realms = {ptr, {"live", "Live", "logon.example", "Live"}, {"Live", "Live 2", "x", "L"}};
@@ -209,6 +219,7 @@ TEST(DecodeManifestPayload, ReadsEveryFieldAndIgnoresUnknownKeys)
         "version": "7", "extra": [1, {"x": null}],
         "files": [{"path": "Data/patch-T.mpq", "url": "https://cdn/p", "sha256": "ab", "size": 12, "mode": 420}],
         "launcher": {"version": "2.6.0", "url": "https://cdn/l", "sha256": "cd", "size": 99},
+        "launcher_linux": {"version": "2.6.1", "url": "https://cdn/ll", "sha256": "ef", "size": 98},
         "realms": [{"id": "ptr", "name": "PTR", "realmlist": "h:3724", "realm_name": "PTR"}],
         "default_environment": "ptr"})");
     ASSERT_TRUE(m.ok()) << m.error.text();
@@ -216,6 +227,8 @@ TEST(DecodeManifestPayload, ReadsEveryFieldAndIgnoresUnknownKeys)
     EXPECT_EQ(m.value.Files, (std::vector<ManifestFile>{{"Data/patch-T.mpq", "https://cdn/p", "ab", 12}}));
     ASSERT_TRUE(m.value.Launcher.has_value());
     EXPECT_EQ(*m.value.Launcher, (LauncherRelease{"2.6.0", "https://cdn/l", "cd", 99}));
+    ASSERT_TRUE(m.value.LauncherLinux.has_value());
+    EXPECT_EQ(*m.value.LauncherLinux, (LauncherRelease{"2.6.1", "https://cdn/ll", "ef", 98}));
     EXPECT_EQ(m.value.Realms, (std::vector<RealmEnvironment>{{"ptr", "PTR", "h:3724", "PTR"}}));
     EXPECT_EQ(m.value.DefaultEnvironment, "ptr");
 

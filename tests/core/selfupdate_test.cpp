@@ -51,6 +51,7 @@ TEST(SelfUpdateHelper, MalformedArgumentsEndSilently)
         {"--orvane-apply-update", "12x", target},
         {"--orvane-apply-update", "1", pathToUtf8(dir / "update.bat")},
         {"--orvane-apply-update", "1", pathToUtf8(dir / "missing.exe")},
+        {"--orvane-apply-update", "1", "relative/Orvane Launcher.exe"},
     };
     for (const auto& args : cases)
         EXPECT_TRUE(RunSelfUpdateHelperWithProgress(args, count)) << args.size();
