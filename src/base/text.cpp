@@ -174,6 +174,15 @@ std::string quote(std::string_view s)
     return out;
 }
 
+std::string systemReason(const std::error_code& code)
+{
+    std::string reason = code.message();
+    // Only a capital followed by a small letter: "Permission denied", not an abbreviation such as "I/O error".
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return reason;
+}
+
 std::string asciiLower(std::string_view s)
 {
     std::string out(s);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvane {
 
@@ -11,6 +12,9 @@ std::string_view trimSpace(std::string_view s);
 // The text in double quotes with quotes, backslashes, control and other non-printable characters escaped the way
 // Go's %q does (\n, \t, \x01, \u00a0, ...); bytes that are not valid UTF-8 become \xNN.
 std::string quote(std::string_view s);
+
+// The system's message for an error code as a lower-case phrase ("permission denied"), like every other message.
+std::string systemReason(const std::error_code& code);
 
 // ASCII-only case folding, the way Windows and Wine compare the file names the game uses.
 std::string asciiLower(std::string_view s);

@@ -56,8 +56,8 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
     if (Error e = checkText("account name", accountName))
         return e;
     if (password.size() > maxBlobSize)
-        return Error::fromSystem("password is too long: " + std::to_string(password.size()) +
-                                     " bytes, the credential store holds at most " + std::to_string(maxBlobSize),
+        // The system's own refusal; Wine accepts a byte more than Windows, so the limit is checked here.
+        return Error::fromSystem(systemMessage(ERROR_BAD_LENGTH),
                                  std::error_code(ERROR_BAD_LENGTH, std::system_category()));
 
     std::wstring target = widen(credentialTarget(profileId));

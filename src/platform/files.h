@@ -48,4 +48,22 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
 // Gives `target` the permission bits of `model` (nothing to do where files have none).
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target);
 
+// Removes a file when it goes out of scope, whatever way the scope is left; a file already moved away is simply
+// not found.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(m_path, ec);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 } // namespace orvane::platform

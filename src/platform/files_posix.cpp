@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,9 +23,7 @@ namespace {
 Error errnoError(const std::string& operation, int code)
 {
     const std::error_code ec(code, std::generic_category());
-    std::string reason = ec.message();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    const std::string reason = systemReason(ec);
     const ErrorKind* kind = code == ENOENT ? &fileNotFound : code == ETXTBSY || code == EBUSY ? &fileLocked : nullptr;
     return Error::fromSystem(operation + ": " + reason, ec, kind);
 }

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "base/text.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,10 +84,8 @@ std::string findOnPath(const std::string& program)
 
 Error startError(const std::string& program, const std::string& what, int code)
 {
-    std::string reason = std::error_code(code, std::generic_category()).message();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(what + " " + program + ": " + reason, std::error_code(code, std::generic_category()));
+    const std::error_code ec(code, std::generic_category());
+    return Error::fromSystem(what + " " + program + ": " + systemReason(ec), ec);
 }
 
 bool readFully(int fd, void* out, std::size_t n)
@@ -108,9 +109,12 @@ Result<std::int64_t> startDetached(const std::string& program, const std::vector
                                    const std::string& workingFolder)
 {
     using R = Result<std::int64_t>;
-    const std::string resolved = findOnPath(program);
+    std::string resolved = findOnPath(program);
     if (resolved.empty())
         return R::failure(startError(program, "exec", ENOENT));
+    // The program runs in another folder: a path found relative to this one must not change meaning there.
+    std::error_code absoluteError;
+    resolved = std::filesystem::absolute(resolved, absoluteError).string();
 
     // Everything the children need is prepared before fork: after it only async-signal-safe calls are allowed.
     std::vector<std::string> argvText = {program};
@@ -136,7 +140,8 @@ Result<std::int64_t> startDetached(const std::string& program, const std::vector
         // adopted by init and never becomes a zombie of the launcher.
         ::close(report[0]);
         ::setsid();
-        const pid_t program_pid = ::fork();
+        // _Fork runs no atfork handlers, which a child of a multi-threaded process must not.
+        const pid_t program_pid = ::_Fork();
         if (program_pid < 0)
             ::_exit(1);
         if (program_pid > 0) {
@@ -150,6 +155,15 @@ Result<std::int64_t> startDetached(const std::string& program, const std::vector
             ::dup2(null, STDIN_FILENO);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO)
+                ::close(null);
+        }
+        // Nothing else of the launcher's goes along (an open HTTPS connection, say): every other descriptor closes
+        // at exec. The report pipe is close-on-exec already.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            const long limit = ::sysconf(_SC_OPEN_MAX);
+            for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
             failure = {2, errno, 0};

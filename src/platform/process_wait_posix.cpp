@@ -1,5 +1,7 @@
 #include "platform/process_wait.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -18,10 +20,7 @@ namespace {
 Error errnoError(int code)
 {
     const std::error_code ec(code, std::generic_category());
-    std::string reason = ec.message();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(reason, ec);
+    return Error::fromSystem(systemReason(ec), ec);
 }
 
 bool processExists(pid_t pid)

@@ -6,7 +6,6 @@
 #include "core/server_fixture.h"
 
 #include "support/child_process.h"
-#include "support/unprivileged.h"
 
 #include "platform/process.h"
 
@@ -210,21 +209,20 @@ TEST_F(StartUpdateTest, ABadDownloadStartsNothing)
     EXPECT_FALSE(fs::exists(dir / "updater.txt"));
 }
 
-TEST_F(StartUpdateTest, AnUnwritableLauncherFolderStartsNothing)
+TEST_F(StartUpdateTest, ALauncherFolderThatCannotBeWrittenStartsNothing)
 {
-    fs::permissions(dir.path(), fs::perms::all);
-    fs::create_directories(dir / "cache" / "updates");
-    fs::permissions(dir / "cache", fs::perms::all);
-    fs::permissions(dir / "cache" / "updates", fs::perms::all);
-    fs::permissions(dir / "app", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    const Manifest m = manifest("2.6.0", sha256Hex(release));
-    const std::string error = test::runUnprivileged([&] { return start(m).error.text(); });
-    EXPECT_EQ(
-        error.rfind("launcher directory is not writable: open " + pathToUtf8(dir / "app") + "/.orvane-write-test-", 0),
-        0u)
-        << error;
+    // A folder no one can write to, root included: one that does not exist.
+    const fs::path gone = dir / "removed" / "orvane-launcher";
+    const Result<bool> r = startLauncherUpdateIn(fixture.config, {}, manifest("2.6.0", sha256Hex(release)),
+                                                 pathToUtf8(gone), pathToUtf8(dir / "cache" / "updates"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text().rfind("launcher directory is not writable: open " + pathToUtf8(dir / "removed") +
+                                       "/.orvane-write-test-",
+                                   0),
+              0u)
+        << r.error.text();
+    EXPECT_NE(r.error.text().find(": no such file or directory"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "updater.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
 }
 
 } // namespace

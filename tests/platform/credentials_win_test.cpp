@@ -118,7 +118,8 @@ TEST_F(CredentialsTest, PasswordsUpToTheSystemsLimitAreKept)
     const Error tooLong = StoreAccountCredential(id, "other", longest + "x");
     ASSERT_FALSE(tooLong.ok());
     EXPECT_EQ(tooLong.systemCode().value(), static_cast<int>(ERROR_BAD_LENGTH));
-    EXPECT_EQ(tooLong.text().rfind("password is too long", 0), 0u) << tooLong.text();
+    // The system's own message for the code, as for every other failure of the store.
+    EXPECT_EQ(tooLong.text(), systemMessage(ERROR_BAD_LENGTH));
     // The credential stored before is left as it was.
     read = ReadAccountCredential(id);
     ASSERT_TRUE(read.ok()) << read.error.text();

@@ -1,6 +1,7 @@
 #include "core/crypto/sha256.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 
 #include <openssl/evp.h>
 
@@ -28,10 +29,7 @@ Error streamError(const std::string& operation, const std::filesystem::path& fil
 {
     const std::error_code ec = savedErrno != 0 ? std::error_code(savedErrno, std::generic_category())
                                                : std::make_error_code(std::errc::io_error);
-    std::string reason = ec.message();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(operation + " " + pathToUtf8(file) + ": " + reason, ec);
+    return Error::fromSystem(operation + " " + pathToUtf8(file) + ": " + systemReason(ec), ec);
 }
 
 } // namespace

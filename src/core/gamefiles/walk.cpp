@@ -1,6 +1,7 @@
 #include "core/gamefiles/walk.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +12,7 @@ namespace fs = std::filesystem;
 
 Error fileSystemError(const std::string& operation, const fs::path& path, const std::error_code& ec)
 {
-    std::string reason = ec.message();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return Error::fromSystem(operation + " " + pathToUtf8(path) + ": " + reason, ec);
+    return Error::fromSystem(operation + " " + pathToUtf8(path) + ": " + systemReason(ec), ec);
 }
 
 Error walkTree(const fs::path& folder, const walkVisitor& visit)

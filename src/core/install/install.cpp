@@ -13,23 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Removes the temporary file on every way out; after a successful move there is nothing left to remove.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path) : m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        std::error_code ec;
-        fs::remove(m_path, ec);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 } // namespace
 
 Result<bool> installManagedFile(const std::string& clientFolder, const std::string& manifestPath,
@@ -56,7 +39,7 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
     Result<fs::path> written = platform::writeTemporaryFile(folder, updateTempPrefix, tempSuffix, bytes);
     if (!written.ok())
         return R::failure(written.error);
-    const TemporaryFile temporary(written.value);
+    const platform::TemporaryFile temporary(written.value);
 
     // The old file is kept under its backup name first (a second link to it, or a copy), and the new one then
     // replaces it in one step: the game folder never lacks the file, whenever the process may die.
@@ -98,7 +81,7 @@ Error writeAtomic(const std::string& targetText, std::string_view bytes)
         target.parent_path().empty() ? fs::path(".") : target.parent_path(), downloadTempPrefix, tempSuffix, bytes);
     if (!written.ok())
         return written.error;
-    const TemporaryFile temporary(written.value);
+    const platform::TemporaryFile temporary(written.value);
     // Replaced in one step: the target is never missing, not even for a moment.
     return platform::renameReplacing(temporary.path(), target);
 }

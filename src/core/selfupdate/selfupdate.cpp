@@ -29,23 +29,6 @@ void say(const textProgress& progress, const std::string& text)
         progress(text);
 }
 
-// Removes a file on every way out unless it was handed over.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path) : m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        std::error_code ec;
-        fs::remove(m_path, ec);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // Strict decimal: an optional sign and digits, nothing else, within 64 bits.
 bool parseProcessId(std::string_view text, std::int64_t& out)
 {
@@ -257,7 +240,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
         platform::writeTemporaryFile(target.parent_path(), ".orvane-launcher-", ".new", bytes.value);
     if (!written.ok())
         return written.error;
-    const TemporaryFile temporary(written.value);
+    const platform::TemporaryFile temporary(written.value);
     // The new executable runs with the permissions the old one had.
     if (Error e = platform::copyPermissions(target, temporary.path()))
         return e;
@@ -274,19 +257,19 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     // A backup of this very second (an attempt that was cut short) makes way for the new one.
     if (fs::is_regular_file(fs::symlink_status(backup, ec)))
         fs::remove(backup, ec);
+    if (Error e = platform::linkOrCopy(target, backup))
+        return e;
+    pausePoint("backed-up");
+    // Only the replacement is retried: on Windows a second name of a running executable cannot be removed, so
+    // the backup is made once.
     for (;;) {
-        Error failure = platform::linkOrCopy(target, backup);
-        if (failure.ok()) {
-            pausePoint("backed-up");
-            failure = replace(temporary.path(), target);
-            if (failure.ok())
-                break;
+        Error failure = replace(temporary.path(), target);
+        if (failure.ok())
+            break;
+        if (!failure.is(platform::fileLocked) || clock::now() >= deadline) {
             fs::remove(backup, ec);
+            return failure.is(platform::fileLocked) ? Error::wrap("old launcher did not exit", failure) : failure;
         }
-        if (!failure.is(platform::fileLocked))
-            return failure;
-        if (clock::now() >= deadline)
-            return Error::wrap("old launcher did not exit", failure);
         pause(timings.RetryEvery);
     }
     pausePoint("replaced");

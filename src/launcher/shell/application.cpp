@@ -15,6 +15,7 @@ namespace {
 
 int runUpdater(QApplication& app, std::vector<std::string> arguments)
 {
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.launcher.updater"));
     UpdateWindow window(std::move(arguments));
     window.show();
     window.start();
