@@ -1,0 +1,80 @@
+#include "core/addons/catalogue_rules.h"
+
+#include "base/text.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+bool trustedAddonHost(std::string_view host, const std::vector<std::string>& trusted)
+{
+    const std::string lower = asciiLower(host);
+    return std::find(trusted.begin(), trusted.end(), lower) != trusted.end();
+}
+
+bool safeAddonComponent(std::string_view raw)
+{
+    const std::string_view name = trimSpace(raw);
+    if (name.empty() || name == "." || name == ".." || name.size() > 120)
+        return false;
+    if (name.back() == '.' || name.back() == ' ')
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos)
+            return false;
+    }
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = asciiLower(name.substr(0, dot));
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+        return false;
+    if (stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) && stem[3] >= '1' &&
+        stem[3] <= '9')
+        return false;
+    return true;
+}
+
+bool containsFold(const std::vector<std::string>& values, std::string_view wanted)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [&](const std::string& v) { return equalsIgnoreAsciiCase(trimSpace(v), wanted); });
+}
+
+std::vector<Addon> filterAddons(const std::vector<Addon>& addons, std::string_view query)
+{
+    const std::string lowered = asciiLower(trimSpace(query));
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < lowered.size()) {
+        while (i < lowered.size() && trimSpace(std::string_view(lowered).substr(i, 1)).empty())
+            ++i;
+        const std::size_t start = i;
+        while (i < lowered.size() && !trimSpace(std::string_view(lowered).substr(i, 1)).empty())
+            ++i;
+        if (i > start)
+            words.push_back(lowered.substr(start, i - start));
+    }
+    if (words.empty())
+        return addons;
+    std::vector<Addon> kept;
+    for (const Addon& a : addons) {
+        const std::string text = asciiLower(a.Name + " " + a.Description + " " + a.Source);
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const std::string& w) { return text.find(w) != std::string::npos; }))
+            kept.push_back(a);
+    }
+    return kept;
+}
+
+void sortAddons(std::vector<Addon>& addons)
+{
+    std::stable_sort(addons.begin(), addons.end(), [](const Addon& a, const Addon& b) {
+        const std::string x = asciiLower(a.Name);
+        const std::string y = asciiLower(b.Name);
+        if (x == y)
+            return a.Source < b.Source;
+        return x < y;
+    });
+}
+
+} // namespace orvane
