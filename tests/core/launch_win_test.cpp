@@ -1,6 +1,6 @@
 #include "core/launch/launch.h"
 
-#include "core/launch_test_support.h"
+#include "support/recorder.h"
 
 #include <gtest/gtest.h>
 

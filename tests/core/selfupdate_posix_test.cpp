@@ -1,9 +1,9 @@
 #include "core/selfupdate/selfupdate.h"
 
 #include "core/crypto/sha256.h"
-#include "core/launch_test_support.h"
 #include "core/selfupdate/safe_version.h"
 #include "core/server_fixture.h"
+#include "support/recorder.h"
 
 #include "support/child_process.h"
 

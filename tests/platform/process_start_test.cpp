@@ -1,6 +1,7 @@
 #include "platform/process.h"
 #include "platform/process_wait.h"
 
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
@@ -18,26 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void setEnv(const char* name, const std::string& value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    ::setenv(name, value.c_str(), 1);
-#endif
-}
-
-// Waits for the started program's record; the program runs on its own, so it may take a moment to appear.
-std::vector<std::string> awaitRecord(const fs::path& record)
-{
-    for (int i = 0; i < 3000 && !fs::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> lines;
-    std::ifstream in(record, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::awaitRecord;
+using test::setEnv;
 
 TEST(StartDetached, PassesArgumentsAndFolderAndDoesNotWait)
 {

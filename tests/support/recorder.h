@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the game start tests of both platforms.
+// Helpers for the tests that start a stand-in program (record_args) and read what it recorded.
 
 #include "support/temp_dir.h"
 
