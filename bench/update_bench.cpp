@@ -155,10 +155,7 @@ int main(int argc, char** argv)
     server.serveBytes("/downloads/orvane/v2/manifest.json",
                       publish::makeEnvelope(publish::payloadJson(payload), keys.value.privateKey).value);
     const fs::path client = dir / "client";
-    fs::create_directories(client / "Data");
-    test::PeImageOptions exe;
-    exe.version = {3, 3, 5, 12340};
-    test::writeImageFile(pathToUtf8(client / "Wow.exe"), test::buildPeImage(exe).bytes);
+    test::writeGameFolder(pathToUtf8(client));
     test::writeFile(client / "Data" / "patch-T.mpq", "an older archive");
     bytes.clear();
     bytes.shrink_to_fit();

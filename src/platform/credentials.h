@@ -20,6 +20,10 @@ struct storedCredential {
 };
 
 // The name under which a profile's credential is stored: "OrvaneLauncher/Account/" + the identifier, unchanged.
+// Both stores refuse what they could not hold faithfully: a NUL would cut an id short (and alias another
+// profile's credential), and text that is not UTF-8 would come back altered.
+Error checkCredentialTexts(const std::string& profileId, const std::string& accountName);
+
 std::string credentialTarget(const std::string& profileId);
 
 // Stores the account name and the password (any bytes, kept exactly) under the profile, replacing a credential

@@ -137,15 +137,6 @@ Error callFailure(const std::string& context, CallError& error, const Deadline& 
 
 // Attributes reach the service as NUL-terminated D-Bus strings, which must be UTF-8: a NUL would cut the text short
 // (and let two identifiers share a credential), and invalid UTF-8 makes GLib refuse the whole message.
-Error checkText(const char* what, const std::string& text)
-{
-    if (text.find('\0') != std::string::npos)
-        return Error(std::string(what) + " contains a NUL character");
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-        return Error(std::string(what) + " is not valid UTF-8");
-    return {};
-}
-
 Result<ObjectPtr<SecretService>> openService(const Deadline& deadline)
 {
     CallError error;
@@ -205,9 +196,7 @@ std::string objectPath(SecretItem* item)
 
 Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password)
 {
-    if (Error e = checkText("profile identifier", profileId))
-        return e;
-    if (Error e = checkText("account name", accountName))
+    if (Error e = checkCredentialTexts(profileId, accountName))
         return e;
     const std::string target = credentialTarget(profileId);
 
@@ -249,7 +238,7 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
 Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 {
     using Out = Result<storedCredential>;
-    if (Error e = checkText("profile identifier", profileId))
+    if (Error e = checkCredentialTexts(profileId, {}))
         return Out::failure(e);
     const std::string target = credentialTarget(profileId);
 
@@ -297,7 +286,7 @@ Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 
 Error DeleteAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkText("profile identifier", profileId))
+    if (Error e = checkCredentialTexts(profileId, {}))
         return e;
     const Deadline deadline;
     auto service = openService(deadline);

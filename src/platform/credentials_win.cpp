@@ -27,16 +27,6 @@ Error systemError(DWORD code, const ErrorKind* kind = nullptr)
 
 // Texts reach the system as NUL-terminated UTF-16: a NUL would cut them short (and let two identifiers share a
 // credential) and an invalid UTF-8 sequence would be replaced, so the account name would not read back as stored.
-Error checkText(const char* what, const std::string& text)
-{
-    if (text.find('\0') != std::string::npos)
-        return Error(std::string(what) + " contains a NUL character");
-    if (!text.empty() &&
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) == 0)
-        return Error(std::string(what) + " is not valid UTF-8");
-    return {};
-}
-
 struct CredentialRelease {
     void operator()(CREDENTIALW* record) const
     {
@@ -51,9 +41,7 @@ struct CredentialRelease {
 
 Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password)
 {
-    if (Error e = checkText("profile identifier", profileId))
-        return e;
-    if (Error e = checkText("account name", accountName))
+    if (Error e = checkCredentialTexts(profileId, accountName))
         return e;
     if (password.size() > maxBlobSize)
         // The system's own refusal; Wine accepts a byte more than Windows, so the limit is checked here.
@@ -79,7 +67,7 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
 
 Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkText("profile identifier", profileId))
+    if (Error e = checkCredentialTexts(profileId, {}))
         return Result<storedCredential>::failure(e);
     const std::wstring target = widen(credentialTarget(profileId));
     CREDENTIALW* raw = nullptr;
@@ -100,7 +88,7 @@ Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 
 Error DeleteAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkText("profile identifier", profileId))
+    if (Error e = checkCredentialTexts(profileId, {}))
         return e;
     const std::wstring target = widen(credentialTarget(profileId));
     if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) {

@@ -25,10 +25,7 @@ TEST(ContentCrash, AnUpdateKilledAtAnyMomentLeavesWholeFilesAndARerunCompletes)
     test::ServerFixture fixture;
     test::TempDir dir;
     const fs::path client = dir / "client";
-    fs::create_directories(client / "Data");
-    test::PeImageOptions exe;
-    exe.version = {3, 3, 5, 12340};
-    test::writeImageFile(pathToUtf8(client / "Wow.exe"), test::buildPeImage(exe).bytes);
+    test::writeGameFolder(pathToUtf8(client));
 
     // Large enough files that a kill often lands in the middle of writing one.
     std::mt19937 random(12340);

@@ -31,10 +31,7 @@ protected:
 
     void SetUp() override
     {
-        fs::create_directories(client() / "Data");
-        test::PeImageOptions exe;
-        exe.version = {3, 3, 5, 12340};
-        test::writeImageFile(pathToUtf8(client() / "Wow.exe"), test::buildPeImage(exe).bytes);
+        test::writeGameFolder(pathToUtf8(client()));
         publish();
     }
 

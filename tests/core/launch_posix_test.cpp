@@ -30,10 +30,7 @@ protected:
 
     void SetUp() override
     {
-        fs::create_directories(client() / "Data");
-        test::PeImageOptions exe;
-        exe.version = {3, 3, 5, 12340};
-        test::writeImageFile(pathToUtf8(client() / "Wow.exe"), test::buildPeImage(exe).bytes);
+        test::writeGameFolder(pathToUtf8(client()));
         fs::create_directories(dir / "bin");
         fs::create_symlink(ORVANE_RECORD_ARGS, dir / "bin" / "wine");
         test::setEnv("PATH", pathToUtf8(dir / "bin") + ":" + oldPath);

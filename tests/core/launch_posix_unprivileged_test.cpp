@@ -24,10 +24,7 @@ TEST(LaunchUnprivileged, AnUndeletableItemCacheStopsTheStart)
 {
     test::TempDir dir;
     const fs::path client = dir / "client";
-    fs::create_directories(client / "Data");
-    test::PeImageOptions exe;
-    exe.version = {3, 3, 5, 12340};
-    test::writeImageFile(pathToUtf8(client / "Wow.exe"), test::buildPeImage(exe).bytes);
+    test::writeGameFolder(pathToUtf8(client));
     test::writeFile(client / "Cache" / "WDB" / "enUS" / "itemcache.wdb", "cache");
     for (const fs::path& p : {dir.path(), client, client / "Cache", client / "Cache" / "WDB"})
         fs::permissions(p, readOnlyFolder | fs::perms::owner_write);

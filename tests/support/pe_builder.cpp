@@ -1,5 +1,7 @@
 #include "support/pe_builder.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -432,6 +434,14 @@ platform::PeVersion readPeVersionFile(const std::string& path)
         return in.gcount() == static_cast<std::streamsize>(n);
     };
     return platform::readPeVersion(read, static_cast<std::uint64_t>(size));
+}
+
+void writeGameFolder(const std::string& folder)
+{
+    std::filesystem::create_directories(std::filesystem::path(folder) / "Data");
+    PeImageOptions options;
+    options.version = {3, 3, 5, 12340};
+    writeImageFile((std::filesystem::path(folder) / "Wow.exe").string(), buildPeImage(options).bytes);
 }
 
 } // namespace orvane::test

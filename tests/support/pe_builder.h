@@ -70,6 +70,9 @@ struct PeImage {
 
 PeImage buildPeImage(const PeImageOptions& options = {});
 
+// A game folder the launcher accepts: a Data folder and a Wow.exe carrying version 3.3.5.12340.
+void writeGameFolder(const std::string& folder);
+
 void writeImageFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Reads through an std::ifstream, touching only the bytes the reader asks for.
