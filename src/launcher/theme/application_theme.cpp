@@ -1,0 +1,255 @@
+#include "launcher/theme/application_theme.h"
+
+#include "launcher/theme/black_input.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <vector>
+
+namespace orvane::ui {
+
+namespace {
+
+struct installation {
+    std::vector<std::unique_ptr<Theme>> Themes; // the last one is in use
+    themeVariant Variant = themeVariant::Dark;
+};
+
+installation& installed()
+{
+    static installation state;
+    return state;
+}
+
+// Fusion follows the palette on every platform; the platform styles of Windows and macOS paint check boxes and
+// buttons in system colours. Check boxes are drawn here because Fusion outlines them in a darker shade of the
+// window colour, which vanishes on a near-black surface.
+class paletteStyle final : public QProxyStyle {
+public:
+    paletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const Theme& theme = themeOf(widget);
+        const themeVariant variant = installedVariant();
+        const bool enabled = (option->state & State_Enabled) != 0;
+        const bool checked = (option->state & (State_On | State_NoChange)) != 0;
+        const QColor edge = theme.color(enabled ? QStringLiteral("foreground") : QStringLiteral("disabled"), variant);
+        const QColor fill = theme.color(enabled ? QStringLiteral("primary") : QStringLiteral("disabled"), variant);
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        if (checked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 2, 2);
+            painter->setPen(QPen(theme.color(QStringLiteral("foregroundOnPrimary"), variant), 2, Qt::SolidLine,
+                                 Qt::RoundCap, Qt::RoundJoin));
+            if ((option->state & State_NoChange) != 0) {
+                painter->drawLine(QPointF(box.left() + 3, box.center().y()),
+                                  QPointF(box.right() - 3, box.center().y()));
+            } else {
+                QPainterPath tick;
+                tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+                tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+                tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawPath(tick);
+            }
+        } else {
+            painter->setPen(QPen(edge, 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box, 2, 2);
+        }
+        painter->restore();
+    }
+};
+
+QString rule(const QString& selector, const QString& body)
+{
+    return selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+}
+
+} // namespace
+
+QString styleSheetColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+QPalette themePalette(const Theme& theme, themeVariant variant)
+{
+    auto colour = [&](const char* name) { return theme.color(QString::fromLatin1(name), variant); };
+    QPalette palette;
+    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    for (QPalette::ColorGroup group : groups) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? colour("disabled") : colour("foreground");
+        palette.setColor(group, QPalette::Window, colour("background"));
+        palette.setColor(group, QPalette::WindowText, text);
+        // Views, check boxes and text areas sit on the window surface; single-line entries get the input
+        // background from the style sheet.
+        palette.setColor(group, QPalette::Base, colour("background"));
+        palette.setColor(group, QPalette::AlternateBase, colour("hover"));
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, colour("placeholder"));
+        palette.setColor(group, QPalette::Button, disabled ? colour("disabledButton") : colour("button"));
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::BrightText, colour("foregroundOnPrimary"));
+        palette.setColor(group, QPalette::Highlight, colour("selection"));
+        palette.setColor(group, QPalette::HighlightedText, text);
+        palette.setColor(group, QPalette::Link, colour("hyperlink"));
+        palette.setColor(group, QPalette::LinkVisited, colour("hyperlink"));
+        palette.setColor(group, QPalette::ToolTipBase, colour("overlayBackground"));
+        palette.setColor(group, QPalette::ToolTipText, colour("foreground"));
+        palette.setColor(group, QPalette::Light, colour("hover"));
+        palette.setColor(group, QPalette::Midlight, colour("hover"));
+        palette.setColor(group, QPalette::Mid, colour("inputBorder"));
+        palette.setColor(group, QPalette::Dark, colour("separator"));
+        palette.setColor(group, QPalette::Shadow, colour("shadow"));
+    }
+    return palette;
+}
+
+QString entryStyleSheet(const Theme& theme, themeVariant variant)
+{
+    auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
+    const QString radius = QString::number(theme.size(QStringLiteral("inputRadius")));
+    return rule(QStringLiteral("QLineEdit"),
+                QStringLiteral("background-color: ") + colour("inputBackground") + QStringLiteral("; color: ") +
+                    colour("foreground") + QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
+                    QStringLiteral("; border-radius: ") + radius +
+                    QStringLiteral("px; padding: 4px 6px; selection-background-color: ") + colour("selection") +
+                    QStringLiteral("; selection-color: ") + colour("foreground") + QStringLiteral(";")) +
+           rule(QStringLiteral("QLineEdit:focus"),
+                QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;")) +
+           rule(QStringLiteral("QLineEdit:disabled"),
+                QStringLiteral("color: ") + colour("disabled") + QStringLiteral(";"));
+}
+
+QString themeStyleSheet(const Theme& theme, themeVariant variant)
+{
+    auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
+    QColor primary = theme.color(QStringLiteral("primary"), variant);
+    // The empty part of a progress bar is the primary colour faded to 3/16 of its opacity.
+    QColor track = primary;
+    track.setAlpha(primary.alpha() * 3 / 16);
+
+    QString sheet;
+    sheet += rule(QStringLiteral("QPushButton"), QStringLiteral("background-color: ") + colour("button") +
+                                                     QStringLiteral("; color: ") + colour("foreground") +
+                                                     QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
+                                                     QStringLiteral("; border-radius: 4px; padding: 6px 14px;"));
+    sheet += rule(QStringLiteral("QPushButton:hover"),
+                  QStringLiteral("background-color: ") + colour("hover") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QPushButton:pressed"),
+                  QStringLiteral("background-color: ") + colour("pressed") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QPushButton:default"),
+                  QStringLiteral("background-color: ") + colour("primary") + QStringLiteral("; color: ") +
+                      colour("foregroundOnPrimary") + QStringLiteral("; border-color: ") + colour("primary") +
+                      QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QPushButton:disabled"), QStringLiteral("background-color: ") +
+                                                              colour("disabledButton") + QStringLiteral("; color: ") +
+                                                              colour("disabled") + QStringLiteral("; border-color: ") +
+                                                              colour("disabledButton") + QStringLiteral(";"));
+    sheet += entryStyleSheet(theme, variant);
+    sheet += rule(QStringLiteral("QProgressBar"),
+                  QStringLiteral("background-color: ") + styleSheetColour(track) + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; border: none; border-radius: 3px; text-align: center;"));
+    sheet += rule(QStringLiteral("QProgressBar::chunk"),
+                  QStringLiteral("background-color: ") + colour("primary") + QStringLiteral("; border-radius: 3px;"));
+    sheet += rule(QStringLiteral("QAbstractItemView"),
+                  QStringLiteral("background-color: ") + colour("background") +
+                      QStringLiteral("; alternate-background-color: ") + colour("hover") + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; gridline-color: ") + colour("separator") +
+                      QStringLiteral("; selection-background-color: ") + colour("selection") +
+                      QStringLiteral("; selection-color: ") + colour("foreground") +
+                      QStringLiteral("; border: 1px solid ") + colour("inputBorder") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QHeaderView::section"),
+                  QStringLiteral("background-color: ") + colour("headerBackground") + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; border: none; border-bottom: 1px solid ") +
+                      colour("separator") + QStringLiteral("; padding: 4px 6px; font-weight: bold;"));
+    sheet +=
+        rule(QStringLiteral("QTableCornerButton::section"),
+             QStringLiteral("background-color: ") + colour("headerBackground") + QStringLiteral("; border: none;"));
+    sheet += rule(QStringLiteral("QScrollBar:vertical"), QStringLiteral("background: transparent; width: 12px;"));
+    sheet += rule(QStringLiteral("QScrollBar:horizontal"), QStringLiteral("background: transparent; height: 12px;"));
+    sheet += rule(QStringLiteral("QScrollBar::handle:vertical"),
+                  QStringLiteral("background-color: ") + colour("scrollBar") +
+                      QStringLiteral("; border-radius: 3px; min-height: 24px; margin: 2px 3px;"));
+    sheet += rule(QStringLiteral("QScrollBar::handle:horizontal"),
+                  QStringLiteral("background-color: ") + colour("scrollBar") +
+                      QStringLiteral("; border-radius: 3px; min-width: 24px; margin: 3px 2px;"));
+    sheet += rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
+                  QStringLiteral("width: 0px; height: 0px; border: none; background: none;"));
+    sheet += rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background: none;"));
+    sheet += rule(QStringLiteral("QMenu"), QStringLiteral("background-color: ") + colour("menuBackground") +
+                                               QStringLiteral("; color: ") + colour("foreground") +
+                                               QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
+                                               QStringLiteral("; padding: 4px;"));
+    sheet += rule(QStringLiteral("QMenu::item"), QStringLiteral("padding: 6px 16px; background: transparent;"));
+    sheet += rule(QStringLiteral("QMenu::item:selected"),
+                  QStringLiteral("background-color: ") + colour("hover") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QMenu::item:disabled"),
+                  QStringLiteral("color: ") + colour("disabled") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QMenu::separator"), QStringLiteral("height: 1px; margin: 4px 0px; background: ") +
+                                                          colour("separator") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QToolTip"), QStringLiteral("background-color: ") + colour("overlayBackground") +
+                                                  QStringLiteral("; color: ") + colour("foreground") +
+                                                  QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
+                                                  QStringLiteral("; padding: 4px;"));
+    return sheet;
+}
+
+void applyTheme(QApplication& app, std::unique_ptr<Theme> theme, themeVariant variant)
+{
+    installation& state = installed();
+    state.Themes.push_back(std::move(theme));
+    state.Variant = variant;
+    const Theme& current = *state.Themes.back();
+    QApplication::setStyle(new paletteStyle);
+    QApplication::setPalette(themePalette(current, variant));
+    app.setStyleSheet(themeStyleSheet(current, variant));
+}
+
+void applyOrvaneTheme(QApplication& app)
+{
+    applyTheme(app, std::make_unique<orvaneTheme>(defaultTheme()), themeVariant::Dark);
+}
+
+const Theme& installedTheme()
+{
+    const installation& state = installed();
+    return state.Themes.empty() ? defaultTheme() : *state.Themes.back();
+}
+
+themeVariant installedVariant()
+{
+    return installed().Variant;
+}
+
+const Theme& themeOf(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
+        if (const auto* container = qobject_cast<const themeOverride*>(at))
+            return container->theme();
+    }
+    return installedTheme();
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,29 @@
+#include "launcher/theme/black_input.h"
+
+#include "launcher/theme/application_theme.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace orvane::ui {
+
+themeOverride::themeOverride(std::unique_ptr<Theme> theme, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_theme(std::move(theme))
+{
+    const themeVariant variant = installedVariant();
+    setPalette(themePalette(*m_theme, variant));
+    // Entries draw their field from the style sheet; the container's rules take precedence over the application's
+    // for everything inside it.
+    setStyleSheet(entryStyleSheet(*m_theme, variant));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+QWidget* blackInput(QLineEdit* entry)
+{
+    return new themeOverride(std::make_unique<inputTheme>(defaultTheme()), entry);
+}
+
+} // namespace orvane::ui

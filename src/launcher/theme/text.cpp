@@ -1,0 +1,24 @@
+#include "launcher/theme/text.h"
+
+#include "launcher/theme/application_theme.h"
+
+#include <QLabel>
+
+namespace orvane::ui {
+
+QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal pointSize)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = installedTheme().font(textStyle{.Bold = bold});
+    font.setPointSizeF(pointSize);
+    label->setFont(font);
+    // Only the text role is set, so the label keeps inheriting every other colour from its parents.
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "launcher/widgets/custom_widget.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace orvane::ui {
+
+enum class tileZone { Body, Star, Edit };
+
+// Zones in the tile's own coordinates: the star zone is the top-right corner (x >= W - 155, y <= 42), the edit
+// zone the bottom-right corner (x >= W - 70, y > 55); they never overlap.
+tileZone accountTileZone(QPointF position, qreal width);
+
+struct accountTileLook {
+    QColor InnerFill;
+    QColor TitleColor;
+    bool StarVisible = false;
+    QString StarImage; // the named resource shown by the star
+    QString Action;    // the default caption
+    QString Edit;
+};
+
+struct accountTileState {
+    bool Default = false;
+    bool Add = false;
+    bool Hovered = false;
+    bool StarHovered = false;
+};
+
+accountTileLook accountTileLookFor(const accountTileState& state);
+
+class accountTile;
+
+struct accountTileRenderer {
+    explicit accountTileRenderer(const accountTile& tile);
+    accountTileRenderer(const accountTileRenderer&) = delete;
+    accountTileRenderer& operator=(const accountTileRenderer&) = delete;
+
+    void layout(QSizeF size);
+    static QSizeF minSize() { return {300, 96}; }
+    void refresh();
+
+    const accountTile& tile;
+    rectRecord border;
+    rectRecord inner;
+    textRecord title;
+    textRecord username;
+    imageRecord star;
+    textRecord action;
+    textRecord edit;
+    const std::array<canvasObject, 7> objects{&border, &inner, &title, &username, &star, &action, &edit};
+};
+
+// One saved account on the Accounts tab: the body launches, the star zone makes it the default, the "EDIT" corner
+// opens the editor. The add-account tile is a tile with Label "+  ADD ACCOUNT", Add set and only OnLaunch: every
+// tap on it launches. Fields are set before the first draw and do not change afterwards.
+class accountTile : public customWidget {
+    Q_OBJECT
+public:
+    explicit accountTile(QWidget* parent = nullptr);
+    ~accountTile() override;
+
+    QString Label;
+    QString Username;
+    bool Default = false;
+    bool Add = false;
+    std::function<void()> OnLaunch;
+    std::function<void()> OnDefault;
+    std::function<void()> OnEdit;
+
+    void tapped(QPointF position) override;
+    void mouseIn(QPointF position) override;
+    void mouseMoved(QPointF position) override;
+    void mouseOut() override;
+    void refresh() override;
+    // Refreshes only when the pointer crosses the star zone's border.
+    void updateStarHover(QPointF position);
+
+    bool hovered() const { return m_hovered; }
+    bool starHovered() const { return m_starHovered; }
+    accountTileState state() const { return {Default, Add, m_hovered, m_starHovered}; }
+
+    accountTileRenderer& renderer() const;
+
+    QSize minimumSizeHint() const override { return {300, 96}; }
+    QSize sizeHint() const override { return {300, 96}; }
+
+protected:
+    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+
+private:
+    bool m_hovered = false;
+    bool m_starHovered = false;
+    mutable std::unique_ptr<accountTileRenderer> m_renderer;
+};
+
+inline constexpr const char* addAccountLabel = "+  ADD ACCOUNT";
+
+accountTile* newAccountTile(const QString& label, const QString& username, bool isDefault,
+                            std::function<void()> onLaunch, std::function<void()> onDefault,
+                            std::function<void()> onEdit, QWidget* parent = nullptr);
+
+} // namespace orvane::ui

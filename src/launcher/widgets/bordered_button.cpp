@@ -1,0 +1,162 @@
+#include "launcher/widgets/bordered_button.h"
+
+#include "launcher/theme/palette.h"
+
+#include <cmath>
+
+namespace orvane::ui {
+
+borderedButtonColors borderedButtonColorsFor(const borderedButtonState& state)
+{
+    borderedButtonColors colors;
+    if (state.Disabled)
+        colors = {disabledEdgeColor, inkColor, disabledTextColor, disabledTextColor};
+    else if (state.Hovered && state.Primary)
+        colors = {violetColor, violetColor, blackColor, blackColor};
+    else if (state.Hovered)
+        colors = {goldColor, goldColor, blackColor, blackColor};
+    else if (state.Primary)
+        colors = {violetColor, violetDeepColor, parchmentColor, parchmentColor};
+    else
+        colors = {goldColor, inkColor, parchmentColor, parchmentColor};
+    if (!state.Dropdown)
+        colors.Chevron = transparentColor;
+    return colors;
+}
+
+chevronLines layoutChevron(QSizeF size, bool open)
+{
+    const qreal a = (size.height() - 5) / 2;
+    const qreal x = size.width() - 22;
+    if (open)
+        return {QLineF(x, a + 5, x + 5, a), QLineF(x + 5, a, x + 10, a + 5)};
+    return {QLineF(x, a, x + 5, a + 5), QLineF(x + 5, a + 5, x + 10, a)};
+}
+
+borderedButtonRenderer::borderedButtonRenderer(const borderedButton& owner) : button(owner)
+{
+    outer.Fill = goldColor;
+    inner.Fill = inkColor;
+    label.Text = button.Text;
+    label.Color = parchmentColor;
+    label.Bold = true;
+    label.PointSize = 13;
+    label.Alignment = Qt::AlignHCenter;
+    chevronLeft.Color = transparentColor;
+    chevronLeft.StrokeWidth = 2;
+    chevronRight.Color = transparentColor;
+    chevronRight.StrokeWidth = 2;
+}
+
+void borderedButtonRenderer::layout(QSizeF size)
+{
+    outer.Geometry = QRectF(QPointF(0, 0), size);
+    inner.Geometry = QRectF(3, 3, size.width() - 6, size.height() - 6);
+    const qreal h = textMinSize(label).height();
+    label.Geometry = QRectF(0, (size.height() - h) / 2, size.width(), h);
+    const chevronLines chevron = layoutChevron(size, button.DropdownOpen);
+    chevronLeft.From = chevron.Left.p1();
+    chevronLeft.To = chevron.Left.p2();
+    chevronRight.From = chevron.Right.p1();
+    chevronRight.To = chevron.Right.p2();
+}
+
+QSizeF borderedButtonRenderer::minSize() const
+{
+    return {textMinSize(label).width() + 36, 42};
+}
+
+void borderedButtonRenderer::refresh()
+{
+    label.Text = button.Text;
+    layout(QSizeF(button.size()));
+    const borderedButtonColors colors = borderedButtonColorsFor(button.state());
+    outer.Fill = colors.Outer;
+    inner.Fill = colors.Inner;
+    label.Color = colors.Label;
+    chevronLeft.Color = colors.Chevron;
+    chevronRight.Color = colors.Chevron;
+}
+
+borderedButton::borderedButton(QWidget* parent) : customWidget(parent) {}
+
+borderedButton::~borderedButton() = default;
+
+borderedButtonState borderedButton::state() const
+{
+    return {Dropdown, DropdownOpen, m_hovered, m_disabled, Primary};
+}
+
+borderedButtonRenderer& borderedButton::renderer() const
+{
+    if (!m_renderer) {
+        m_renderer = std::make_unique<borderedButtonRenderer>(*this);
+        m_renderer->layout(QSizeF(size()));
+    }
+    return *m_renderer;
+}
+
+void borderedButton::tapped(QPointF)
+{
+    if (m_disabled || !OnTapped)
+        return;
+    OnTapped();
+}
+
+void borderedButton::mouseIn(QPointF)
+{
+    if (m_disabled)
+        return;
+    m_hovered = true;
+    refresh();
+}
+
+void borderedButton::mouseMoved(QPointF) {}
+
+void borderedButton::mouseOut()
+{
+    m_hovered = false;
+    refresh();
+}
+
+void borderedButton::enable()
+{
+    m_disabled = false;
+    refresh();
+}
+
+void borderedButton::disable()
+{
+    m_hovered = false;
+    m_disabled = true;
+    refresh();
+}
+
+void borderedButton::refresh()
+{
+    renderer().refresh();
+    // The caption may have changed, and with it the minimum width.
+    updateGeometry();
+    update();
+}
+
+QSize borderedButton::minimumSizeHint() const
+{
+    const QSizeF min = renderer().minSize();
+    return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
+}
+
+QSize borderedButton::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+borderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent)
+{
+    auto* button = new borderedButton(parent);
+    button->Text = text;
+    button->OnTapped = std::move(onTapped);
+    return button;
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "launcher/widgets/custom_widget.h"
+
+#include <QLineF>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace orvane::ui {
+
+struct borderedButtonState {
+    bool Dropdown = false;
+    bool DropdownOpen = false;
+    bool Hovered = false;
+    bool Disabled = false;
+    bool Primary = false;
+};
+
+struct borderedButtonColors {
+    QColor Outer;
+    QColor Inner;
+    QColor Label;
+    QColor Chevron;
+};
+
+// The colours after a refresh: disabled beats hovered beats primary; a button without a menu never shows its
+// chevron.
+borderedButtonColors borderedButtonColorsFor(const borderedButtonState& state);
+
+struct chevronLines {
+    QLineF Left;
+    QLineF Right;
+};
+
+// A 10 x 5 "v" (or "^" while the menu is open) whose right end is 12 pixels from the right edge, centred
+// vertically. Not clamped: a button narrower than 22 pixels gets it at a negative x.
+chevronLines layoutChevron(QSizeF size, bool open);
+
+class borderedButton;
+
+struct borderedButtonRenderer {
+    explicit borderedButtonRenderer(const borderedButton& button);
+    borderedButtonRenderer(const borderedButtonRenderer&) = delete;
+    borderedButtonRenderer& operator=(const borderedButtonRenderer&) = delete;
+
+    void layout(QSizeF size);
+    QSizeF minSize() const;
+    void refresh();
+
+    const borderedButton& button;
+    rectRecord outer;
+    rectRecord inner;
+    textRecord label;
+    lineRecord chevronLeft;
+    lineRecord chevronRight;
+    const std::array<canvasObject, 5> objects{&outer, &inner, &label, &chevronLeft, &chevronRight};
+};
+
+// The launcher's framed text button ("SELECT CLIENT", "SERVER", "PLAY", the server menu entries). Set Primary or
+// Dropdown before the first draw; Text and DropdownOpen show at the next refresh().
+class borderedButton final : public customWidget {
+    Q_OBJECT
+public:
+    explicit borderedButton(QWidget* parent = nullptr);
+    ~borderedButton() override;
+
+    QString Text;
+    std::function<void()> OnTapped;
+    bool Dropdown = false;
+    bool DropdownOpen = false;
+    bool Primary = false;
+
+    void tapped(QPointF position = {}) override;
+    void mouseIn(QPointF position = {}) override;
+    void mouseMoved(QPointF position = {}) override;
+    void mouseOut() override;
+    void refresh() override;
+
+    void enable();
+    // Drops the hover at once; enabling does not bring it back until the pointer enters again.
+    void disable();
+    bool disabled() const { return m_disabled; }
+    bool hovered() const { return m_hovered; }
+    borderedButtonState state() const;
+
+    // Made on first use (first paint, size question or refresh) from the flags at that moment.
+    borderedButtonRenderer& renderer() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+
+private:
+    bool m_hovered = false;
+    bool m_disabled = false;
+    mutable std::unique_ptr<borderedButtonRenderer> m_renderer;
+};
+
+borderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent = nullptr);
+
+} // namespace orvane::ui

@@ -1,0 +1,122 @@
+#include "launcher/widgets/canvas.h"
+
+#include "launcher/theme/application_theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace orvane::ui {
+
+imageResource fontAwesomeResource(const QString& name, const QByteArray& source, const char* tint)
+{
+    QByteArray content = source;
+    content.replace(QByteArrayLiteral("currentColor"), QByteArray(tint));
+    return {name, content};
+}
+
+void imageRecord::setResource(const imageResource& resource)
+{
+    if (resource.Name == m_resource.Name && resource.Content == m_resource.Content && m_svg)
+        return;
+    m_resource = resource;
+    m_svg = std::make_shared<QSvgRenderer>(m_resource.Content);
+    m_svg->setAspectRatioMode(Qt::KeepAspectRatio);
+}
+
+QSizeF imageRecord::intrinsicSize() const
+{
+    if (!m_svg || !m_svg->isValid())
+        return {};
+    return m_svg->viewBoxF().size();
+}
+
+void imageRecord::paint(QPainter& painter) const
+{
+    if (!m_svg || !m_svg->isValid())
+        return;
+    m_svg->render(&painter, fitInside(Geometry, intrinsicSize()));
+}
+
+QFont textFont(const textRecord& text)
+{
+    QFont font = installedTheme().font(textStyle{.Bold = text.Bold});
+    font.setPointSizeF(text.PointSize);
+    return font;
+}
+
+QSizeF textMinSize(const textRecord& text)
+{
+    const QFontMetricsF metrics(textFont(text));
+    return {metrics.horizontalAdvance(text.Text), metrics.height()};
+}
+
+QRectF fitInside(const QRectF& box, const QSizeF& imageSize)
+{
+    if (imageSize.isEmpty() || box.isEmpty())
+        return box;
+    const QSizeF fitted = imageSize.scaled(box.size(), Qt::KeepAspectRatio);
+    return {box.x() + (box.width() - fitted.width()) / 2, box.y() + (box.height() - fitted.height()) / 2,
+            fitted.width(), fitted.height()};
+}
+
+namespace {
+
+void paintRect(QPainter& painter, const rectRecord& rect)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rect.Fill);
+    painter.drawRect(rect.Geometry);
+    if (rect.StrokeWidth > 0 && rect.Stroke.alpha() > 0) {
+        // The stroke lies inside the rectangle, so a 1-pixel outline is the outermost ring of pixels.
+        const qreal half = rect.StrokeWidth / 2;
+        painter.setPen(QPen(rect.Stroke, rect.StrokeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.Geometry.adjusted(half, half, -half, -half));
+    }
+}
+
+void paintText(QPainter& painter, const textRecord& text)
+{
+    painter.setPen(text.Color);
+    painter.setFont(textFont(text));
+    Qt::Alignment alignment = text.Alignment;
+    if ((alignment & Qt::AlignVertical_Mask) == 0)
+        alignment |= Qt::AlignVCenter;
+    painter.drawText(text.Geometry, static_cast<int>(alignment) | Qt::TextSingleLine, text.Text);
+}
+
+void paintLine(QPainter& painter, const lineRecord& line)
+{
+    painter.setPen(QPen(line.Color, line.StrokeWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(line.From, line.To);
+}
+
+} // namespace
+
+void paintObjects(QPainter& painter, std::span<const canvasObject> objects)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const canvasObject& object : objects) {
+        std::visit(
+            [&](const auto* record) {
+                if (!record->Visible)
+                    return;
+                painter.save();
+                using record_t = std::decay_t<decltype(*record)>;
+                if constexpr (std::is_same_v<record_t, rectRecord>)
+                    paintRect(painter, *record);
+                else if constexpr (std::is_same_v<record_t, textRecord>)
+                    paintText(painter, *record);
+                else if constexpr (std::is_same_v<record_t, lineRecord>)
+                    paintLine(painter, *record);
+                else
+                    record->paint(painter);
+                painter.restore();
+            },
+            object);
+    }
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "launcher/widgets/custom_widget.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace orvane::ui {
+
+enum class iconButtonImage { Gold, Black, Disabled };
+
+struct iconButtonLook {
+    QColor Background;
+    iconButtonImage Visible;
+};
+
+// Disabled beats hovered: a disabled button shows the grey arrow on no background.
+iconButtonLook iconButtonLookFor(bool hovered, bool disabled);
+
+class hoverIconButton;
+
+struct hoverIconButtonRenderer {
+    explicit hoverIconButtonRenderer(const hoverIconButton& button);
+    hoverIconButtonRenderer(const hoverIconButtonRenderer&) = delete;
+    hoverIconButtonRenderer& operator=(const hoverIconButtonRenderer&) = delete;
+
+    void layout(QSizeF size);
+    static QSizeF minSize() { return {32, 32}; }
+    void refresh();
+
+    const hoverIconButton& button;
+    rectRecord background;
+    imageRecord goldIcon;
+    imageRecord blackIcon;
+    imageRecord disabledIcon;
+    const std::array<canvasObject, 4> objects{&background, &goldIcon, &blackIcon, &disabledIcon};
+};
+
+// The small circular-arrow button (retry a step, check for an update again, reload the news). Starts enabled and
+// not hovered.
+class hoverIconButton final : public customWidget {
+    Q_OBJECT
+public:
+    explicit hoverIconButton(std::function<void()> onTapped = {}, QWidget* parent = nullptr);
+    ~hoverIconButton() override;
+
+    std::function<void()> OnTapped;
+
+    void tapped(QPointF position = {}) override;
+    void mouseIn(QPointF position = {}) override;
+    void mouseMoved(QPointF position = {}) override;
+    void mouseOut() override;
+    void refresh() override;
+
+    void enable();
+    void disable();
+    bool hovered() const { return m_hovered; }
+    bool disabled() const { return m_disabled; }
+
+    hoverIconButtonRenderer& renderer() const;
+
+    QSize minimumSizeHint() const override { return {32, 32}; }
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+
+private:
+    bool m_hovered = false;
+    bool m_disabled = false;
+    mutable std::unique_ptr<hoverIconButtonRenderer> m_renderer;
+};
+
+} // namespace orvane::ui

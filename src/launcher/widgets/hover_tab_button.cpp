@@ -1,0 +1,139 @@
+#include "launcher/widgets/hover_tab_button.h"
+
+#include "launcher/theme/palette.h"
+
+#include <cmath>
+
+namespace orvane::ui {
+
+namespace {
+
+QColor withAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+} // namespace
+
+tabButtonColors tabColorsAtCreation(bool selected)
+{
+    if (selected)
+        return {tabSelectedColor, goldColor, goldColor};
+    return {tabIdleColor, goldColor, transparentColor};
+}
+
+tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected)
+{
+    tabButtonColors colors = hovered ? tabButtonColors{tabHoverColor, parchmentColor, transparentColor}
+                                     : tabButtonColors{tabIdleColor, goldColor, transparentColor};
+    if (selected) {
+        colors.Background = withAlpha(tabSelectedColor, tabSelectedRefreshedAlpha);
+        colors.ActiveBorder = goldColor;
+    }
+    return colors;
+}
+
+hoverTabRenderer::hoverTabRenderer(const hoverTabButton& owner) : button(owner)
+{
+    const tabButtonColors colors = tabColorsAtCreation(button.selected());
+    background.Fill = colors.Background;
+    goldIcon.setResource(button.IconGold);
+    blackIcon.setResource(button.IconBlack);
+    blackIcon.Visible = false;
+    label.Text = button.Text;
+    label.Color = colors.Label;
+    label.Bold = true;
+    label.PointSize = 10;
+    label.Alignment = Qt::AlignHCenter;
+    activeBorder.Fill = colors.ActiveBorder;
+}
+
+void hoverTabRenderer::layout(QSizeF size)
+{
+    background.Geometry = QRectF(QPointF(0, 0), size);
+    const QRectF iconBox((size.width() - 21) / 2, 12, 21, 21);
+    goldIcon.Geometry = iconBox;
+    blackIcon.Geometry = iconBox;
+    label.Geometry = QRectF(0, 39, size.width(), textMinSize(label).height());
+    activeBorder.Geometry = QRectF(0, size.height() - 3, size.width(), 3);
+}
+
+QSizeF hoverTabRenderer::minSize() const
+{
+    return {textMinSize(label).width() + 34, 68};
+}
+
+void hoverTabRenderer::refresh()
+{
+    const tabButtonColors colors = tabColorsAfterRefresh(button.hovered(), button.selected());
+    background.Fill = colors.Background;
+    label.Color = colors.Label;
+    activeBorder.Fill = colors.ActiveBorder;
+    goldIcon.Visible = true;
+    blackIcon.Visible = false;
+}
+
+hoverTabButton::hoverTabButton(QWidget* parent) : customWidget(parent) {}
+
+hoverTabButton::~hoverTabButton() = default;
+
+hoverTabRenderer& hoverTabButton::renderer() const
+{
+    if (!m_renderer) {
+        m_renderer = std::make_unique<hoverTabRenderer>(*this);
+        m_renderer->layout(QSizeF(size()));
+    }
+    return *m_renderer;
+}
+
+void hoverTabButton::tapped(QPointF)
+{
+    if (OnTapped)
+        OnTapped();
+}
+
+void hoverTabButton::mouseIn(QPointF)
+{
+    m_hovered = true;
+    refresh();
+}
+
+void hoverTabButton::mouseMoved(QPointF) {}
+
+void hoverTabButton::mouseOut()
+{
+    m_hovered = false;
+    refresh();
+}
+
+void hoverTabButton::refresh()
+{
+    renderer().refresh();
+    update();
+}
+
+QSize hoverTabButton::minimumSizeHint() const
+{
+    const QSizeF min = renderer().minSize();
+    return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
+}
+
+QSize hoverTabButton::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+hoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
+                                  QWidget* parent)
+{
+    auto* tab = new hoverTabButton(parent);
+    const QString key = QStringLiteral("fa-") + text.toLower();
+    tab->IconGold = fontAwesomeResource(key + QStringLiteral("-gold.svg"), svgSource, iconGoldTint);
+    tab->IconBlack = fontAwesomeResource(key + QStringLiteral("-black.svg"), svgSource, iconBlackTint);
+    tab->Text = text;
+    tab->OnTapped = std::move(onTapped);
+    return tab;
+}
+
+} // namespace orvane::ui

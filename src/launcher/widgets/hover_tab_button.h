@@ -1,0 +1,88 @@
+#pragma once
+
+#include "launcher/widgets/custom_widget.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace orvane::ui {
+
+struct tabButtonColors {
+    QColor Background;
+    QColor Label;
+    QColor ActiveBorder;
+};
+
+// The colours a tab is built with: hover is not looked at, and a tab selected already then gets the selected
+// background at alpha 250.
+tabButtonColors tabColorsAtCreation(bool selected);
+// The colours after a refresh: the selected background (alpha 245) wins over hover; hover turns the label
+// parchment.
+tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected);
+
+class hoverTabButton;
+
+struct hoverTabRenderer {
+    explicit hoverTabRenderer(const hoverTabButton& button);
+    hoverTabRenderer(const hoverTabRenderer&) = delete;
+    hoverTabRenderer& operator=(const hoverTabRenderer&) = delete;
+
+    void layout(QSizeF size);
+    QSizeF minSize() const;
+    void refresh();
+
+    const hoverTabButton& button;
+    rectRecord background;
+    imageRecord goldIcon;
+    imageRecord blackIcon;
+    textRecord label;
+    rectRecord activeBorder;
+    const std::array<canvasObject, 5> objects{&background, &goldIcon, &blackIcon, &label, &activeBorder};
+};
+
+// An icon-over-caption tab of the tab bar. The bar's owner selects a tab with setSelected() on every tab (true
+// for exactly one) and then refreshes each.
+class hoverTabButton final : public customWidget {
+    Q_OBJECT
+public:
+    explicit hoverTabButton(QWidget* parent = nullptr);
+    ~hoverTabButton() override;
+
+    QString Text;
+    imageResource IconGold;
+    imageResource IconBlack;
+    std::function<void()> OnTapped;
+
+    void tapped(QPointF position = {}) override;
+    void mouseIn(QPointF position = {}) override;
+    void mouseMoved(QPointF position = {}) override;
+    void mouseOut() override;
+    void refresh() override;
+
+    // Stored only; shows at the next refresh() (or at the first draw).
+    void setSelected(bool selected) { m_selected = selected; }
+    bool selected() const { return m_selected; }
+    bool hovered() const { return m_hovered; }
+
+    hoverTabRenderer& renderer() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+
+private:
+    bool m_hovered = false;
+    bool m_selected = false;
+    mutable std::unique_ptr<hoverTabRenderer> m_renderer;
+};
+
+// The tab "Accounts" gets the icons "fa-accounts-gold.svg" and "fa-accounts-black.svg" tinted from the source; the
+// caption keeps its letter case.
+hoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
+                                  QWidget* parent = nullptr);
+
+} // namespace orvane::ui
