@@ -1,0 +1,72 @@
+#pragma once
+
+#include "launcher/layouts/launcher_layouts.h"
+
+#include <QLayout>
+#include <QList>
+
+#include <concepts>
+#include <functional>
+#include <utility>
+
+namespace orvane::ui {
+
+// Applies one of the launcher's layout records to Qt widgets: the record decides every child's rectangle from the
+// children's minimum sizes and the container's size, and the container's minimum size and size hint are the
+// record's MinSize. Qt's own margins and spacing never enter. Rectangles are rounded to whole pixels here and
+// nowhere else.
+class GeometryLayout : public QLayout {
+public:
+    using LayoutFunction = std::function<Placement(ChildSizes, LayoutSize)>;
+    using MinSizeFunction = std::function<LayoutSize(ChildSizes)>;
+
+    // Any record with Layout and MinSize, e.g. GeometryLayout(fixedHeightLayout{96}, container).
+    template <typename Record>
+    requires requires(const Record& record, ChildSizes children, LayoutSize size)
+    {
+        {
+            record.Layout(children, size)
+            } -> std::convertible_to<Placement>;
+        {
+            record.MinSize(children)
+            } -> std::convertible_to<LayoutSize>;
+    }
+    explicit GeometryLayout(Record record, QWidget* parent = nullptr) : GeometryLayout(parent)
+    {
+        setRecord(std::move(record));
+    }
+    GeometryLayout(LayoutFunction layout, MinSizeFunction minSize, QWidget* parent = nullptr);
+    ~GeometryLayout() override;
+
+    // Replaces the rules, e.g. a menu overlay's position for a menu opened at another place, and lays out again.
+    template <typename Record> void setRecord(Record record)
+    {
+        setFunctions([record](ChildSizes children, LayoutSize size) { return record.Layout(children, size); },
+                     [record](ChildSizes children) { return record.MinSize(children); });
+    }
+    void setFunctions(LayoutFunction layout, MinSizeFunction minSize);
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    explicit GeometryLayout(QWidget* parent);
+
+    std::vector<LayoutSize> childMinSizes() const;
+
+    QList<QLayoutItem*> m_items;
+    LayoutFunction m_layout;
+    MinSizeFunction m_minSize;
+};
+
+// A rectangle in layout units on whole pixels. Position and size are each rounded half away from zero, so a
+// fixed-size child keeps its size at a half-unit position.
+QRect toPixels(const LayoutRect& rect);
+
+} // namespace orvane::ui
