@@ -7,7 +7,7 @@ namespace {
 
 TEST(SafeAddonComponent, AcceptsOnlyOneWindowsFolderName)
 {
-    const std::string accepted[] = {"Orvane", "DBM-Core", "  Questie  ",    "Auctionator.v2",     "com10",
+    const std::string accepted[] = {"Orvane", "DBM-Core", "  Questie",      "Auctionator.v2",     "com10",
                                     "lpt0",   "Con-Tool", "nul.backup.old", std::string(120, 'a')};
     for (const std::string& ok : accepted)
         EXPECT_TRUE(safeAddonComponent(ok)) << ok;
@@ -17,6 +17,8 @@ TEST(SafeAddonComponent, AcceptsOnlyOneWindowsFolderName)
                                    "..",
                                    "name.",
                                    "name. ",
+                                   "name ",
+                                   "  Questie  ",
                                    "a/b",
                                    "a\\b",
                                    "a<b",
@@ -43,12 +45,12 @@ TEST(SafeAddonComponent, AcceptsOnlyOneWindowsFolderName)
 
 TEST(TrustedAddonHost, ExactHostsWhateverTheirCase)
 {
-    EXPECT_TRUE(trustedAddonHost("api.github.com"));
-    EXPECT_TRUE(trustedAddonHost("CodeLoad.GitHub.com"));
-    EXPECT_TRUE(trustedAddonHost("raw.githubusercontent.com"));
-    EXPECT_TRUE(trustedAddonHost("objects.githubusercontent.com"));
+    EXPECT_TRUE(trustedAddonHost("api.github.com", builtInTrustedAddonHosts()));
+    EXPECT_TRUE(trustedAddonHost("CodeLoad.GitHub.com", builtInTrustedAddonHosts()));
+    EXPECT_TRUE(trustedAddonHost("raw.githubusercontent.com", builtInTrustedAddonHosts()));
+    EXPECT_TRUE(trustedAddonHost("objects.githubusercontent.com", builtInTrustedAddonHosts()));
     for (const char* bad : {"github.com", "evil.api.github.com", "api.github.com.evil", "api.github.com:443", ""})
-        EXPECT_FALSE(trustedAddonHost(bad)) << bad;
+        EXPECT_FALSE(trustedAddonHost(bad, builtInTrustedAddonHosts())) << bad;
 }
 
 TEST(ContainsFold, TrimsAndIgnoresCase)

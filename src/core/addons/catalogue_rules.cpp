@@ -1,10 +1,24 @@
 #include "core/addons/catalogue_rules.h"
 
 #include "base/text.h"
+#include "build_config.h"
 
 #include <algorithm>
 
 namespace orvane {
+
+std::vector<std::string> builtInTrustedAddonHosts()
+{
+    std::vector<std::string> hosts;
+    std::string_view list = build::addonTrustedHosts;
+    while (!list.empty()) {
+        const std::size_t end = std::min(list.find(';'), list.size());
+        if (const std::string_view host = trimSpace(list.substr(0, end)); !host.empty())
+            hosts.push_back(asciiLower(host));
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    return hosts;
+}
 
 bool trustedAddonHost(std::string_view host, const std::vector<std::string>& trusted)
 {
@@ -17,7 +31,9 @@ bool safeAddonComponent(std::string_view raw)
     const std::string_view name = trimSpace(raw);
     if (name.empty() || name == "." || name == ".." || name.size() > 120)
         return false;
-    if (name.back() == '.' || name.back() == ' ')
+    // Windows drops a final dot or space from a folder name, so a name ending in one would not keep its own name;
+    // the check is on the name as given, since trimming would hide the very space it looks for.
+    if (raw.back() == '.' || raw.back() == ' ')
         return false;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);

@@ -19,13 +19,12 @@ struct Addon {
     bool operator==(const Addon&) const = default;
 };
 
-// The hosts addon requests may reach: GitHub's REST API, its archive (code-load) host, its raw-content host and its
-// release-asset storage host.
-inline const std::vector<std::string> defaultTrustedAddonHosts = {
-    "api.github.com", "codeload.github.com", "raw.githubusercontent.com", "objects.githubusercontent.com"};
+// The hosts addon requests may reach, from the build settings, in lower case: GitHub's REST API, its archive
+// (code-load) host, its raw-content host and its release-asset storage host.
+std::vector<std::string> builtInTrustedAddonHosts();
 
 // True when the host, lower-cased, is exactly one of the trusted hosts.
-bool trustedAddonHost(std::string_view host, const std::vector<std::string>& trusted = defaultTrustedAddonHosts);
+bool trustedAddonHost(std::string_view host, const std::vector<std::string>& trusted);
 
 // True when the name can serve as one folder name on Windows: not empty, ".", ".." or over 120 bytes; no final
 // dot or space; none of / \ < > : " | ? * or control characters; no reserved device name (con, prn, aux, nul,

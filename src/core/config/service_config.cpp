@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 
+#include "core/addons/catalogue_rules.h"
+
 namespace orvane {
 
 serviceConfig defaultServiceConfig()
@@ -11,8 +13,10 @@ serviceConfig defaultServiceConfig()
     config.ManifestPublicKey = build::manifestPublicKey;
     config.NewsBaseUrl = build::newsBaseUrl;
     config.LogonHost = build::logonHost;
-    config.AddonCatalogueUrl = build::addonCatalogueUrl;
+    config.AddonCatalogueBaseUrl = build::addonCatalogueBaseUrl;
+    config.AddonCataloguePage = build::addonCataloguePage;
     config.GithubApiUrl = build::githubApiUrl;
+    config.AddonTrustedHosts = builtInTrustedAddonHosts();
     return config;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -14,11 +15,15 @@ struct serviceConfig {
     std::string ManifestPublicKey; // 44 characters of standard Base64
     std::string NewsBaseUrl;
     std::string LogonHost;
-    std::string AddonCatalogueUrl;
-    std::string GithubApiUrl;
+    std::string AddonCatalogueBaseUrl; // ends in "/"
+    std::string AddonCataloguePage;
+    std::string GithubApiUrl; // no trailing slash
+    // Addon requests and their redirects reach these hosts only (compared in lower case).
+    std::vector<std::string> AddonTrustedHosts;
 
     std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
     std::chrono::milliseconds DownloadTimeout{std::chrono::seconds(90)};
+    std::chrono::milliseconds AddonTimeout{std::chrono::seconds(180)};
 
     // Tests only: their certificate authority and loopback host names.
     httpTestTrust TestTrust;

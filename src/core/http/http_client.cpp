@@ -290,6 +290,27 @@ Result<httpBodyResponse> httpGetBody(const httpRequest& request)
     return {std::move(out), {}};
 }
 
+Result<urlParts> parseUrl(std::string_view url)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle)
+        return Result<urlParts>::failure(Error("parse " + quote(url) + ": out of memory"));
+    const std::string text(url);
+    if (text.find('\0') != std::string::npos)
+        return Result<urlParts>::failure(Error("parse " + quote(url) + ": invalid character"));
+    if (const CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME))
+        return Result<urlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+    urlParts parts;
+    for (auto [part, target] : {std::pair{CURLUPART_SCHEME, &parts.Scheme}, std::pair{CURLUPART_HOST, &parts.Host}}) {
+        char* value = nullptr;
+        if (const CURLUcode code = curl_url_get(handle.get(), part, &value, 0))
+            return Result<urlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+        *target = asciiLower(value);
+        curl_free(value);
+    }
+    return {std::move(parts), {}};
+}
+
 std::string_view standardReasonPhrase(int code)
 {
     switch (code) {

@@ -64,6 +64,14 @@ struct httpBodyResponse {
 // GET with the body collected in memory (up to MaxBody bytes).
 Result<httpBodyResponse> httpGetBody(const httpRequest& request);
 
+// The scheme and host of an absolute address, both in lower case, the host without port (IPv6 hosts keep their
+// brackets). Parsed by the same parser that later connects, so a check on these parts holds for the connection.
+struct urlParts {
+    std::string Scheme;
+    std::string Host;
+};
+Result<urlParts> parseUrl(std::string_view url);
+
 // The standard reason phrase for a status code ("Service Unavailable" for 503), or "" for an unknown code.
 std::string_view standardReasonPhrase(int code);
 

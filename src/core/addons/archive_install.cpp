@@ -1,0 +1,433 @@
+#include "core/addons/archive_install.h"
+
+#include "core/addons/archive_rules.h"
+#include "core/addons/enable.h"
+#include "core/addons/repository.h"
+#include "core/client/validate.h"
+#include "core/gamefiles/walk.h"
+#include "core/http/http_client.h"
+
+#include "platform/files.h"
+#include "platform/local_paths.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/time_stamp.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+#include <unordered_set>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string tooLarge = "addon archive exceeds the 256 MiB safety limit";
+constexpr std::size_t readPiece = 256 * 1024;
+
+// ZIP "version made by" systems whose attributes carry Unix mode bits in their upper half, and those that carry
+// MS-DOS attributes.
+constexpr unsigned unixSystems[] = {ZIP_OPSYS_UNIX, ZIP_OPSYS_OS_X};
+constexpr unsigned dosSystems[] = {ZIP_OPSYS_DOS, ZIP_OPSYS_WINDOWS_NTFS, 11, ZIP_OPSYS_VFAT};
+constexpr zip_uint32_t dosDirectory = 0x10;
+
+struct zipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct zipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string zipReason(int code)
+{
+    if (code == ZIP_ER_CRC)
+        return "zip: checksum error";
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = "zip: " + asciiLower(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Reads an entry whole, at most `limit` bytes; passes `piece` each part as it arrives. Reading goes on until the
+// reader reports the end, because the stored checksum is only compared on the read that reaches the end of the
+// entry: nothing read may be trusted before that.
+Error readZipEntry(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t limit,
+                   const std::function<Error(std::string_view)>& piece)
+{
+    std::unique_ptr<zip_file_t, zipFileCloser> file(zip_fopen_index(archive, entry.Index, 0));
+    if (!file)
+        return Error("open " + quote(entry.Name) + ": " + zipReason(zip_error_code_zip(zip_get_error(archive))));
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, readPiece)), '\0');
+    std::uint64_t total = 0;
+    for (;;) {
+        const zip_uint64_t want = std::min<std::uint64_t>(buffer.size(), limit + 1 - total);
+        if (want == 0)
+            break;
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), want);
+        if (got < 0)
+            return Error(zipReason(zip_error_code_zip(zip_file_get_error(file.get()))));
+        if (got == 0)
+            break;
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit)
+            break;
+        if (Error e = piece(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return e;
+    }
+    if (total > limit || total != entry.Size)
+        return Error("addon file " + quote(entry.Name) + " exceeds its declared size");
+    return {};
+}
+
+Result<std::string> readZipFile(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t limit)
+{
+    std::string bytes;
+    if (Error e = readZipEntry(archive, entry, limit, [&](std::string_view part) {
+            bytes.append(part);
+            return Error();
+        }))
+        return Result<std::string>::failure(e);
+    return {std::move(bytes), {}};
+}
+
+Error extractAddonFile(zip_t* archive, const addonArchiveEntry& entry, const fs::path& destination)
+{
+    const Result<std::string> bytes = readZipFile(archive, entry, entry.Size);
+    if (!bytes.ok())
+        return bytes.error;
+    if (Error e = platform::writeWholeFile(destination, bytes.value, 0644))
+        return Error::wrap("extract " + entry.Name, e);
+    return {};
+}
+
+// Folder or regular file by the entry's recorded attributes; symbolic links and devices are neither.
+enum class entryType { folder, file, unsupported };
+
+entryType typeOf(zip_t* archive, zip_uint64_t index, std::string_view name)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    bool folder = !name.empty() && name.back() == '/';
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0) {
+        if (std::find(std::begin(unixSystems), std::end(unixSystems), system) != std::end(unixSystems)) {
+            switch ((attributes >> 16) & S_IFMT) {
+            case 0:
+            case S_IFREG:
+                break;
+            case S_IFDIR:
+                folder = true;
+                break;
+            default:
+                return entryType::unsupported;
+            }
+        } else if (std::find(std::begin(dosSystems), std::end(dosSystems), system) != std::end(dosSystems)) {
+            folder = folder || (attributes & dosDirectory) != 0;
+        }
+    }
+    return folder ? entryType::folder : entryType::file;
+}
+
+std::string randomSuffix()
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::random_device device;
+    std::string suffix;
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = device();
+        for (int j = 0; j < 4; ++j, value >>= 4)
+            suffix += hex[value & 0x0F];
+    }
+    return suffix;
+}
+
+// A fresh folder for this installation, removed with everything in it when the installation ends.
+class stagingFolder {
+public:
+    ~stagingFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code ec;
+            fs::remove_all(m_path, ec);
+        }
+    }
+
+    Error create(const fs::path& parent)
+    {
+        for (int attempt = 0;; ++attempt) {
+            const fs::path candidate = parent / (".orvane-addon-stage-" + randomSuffix());
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) {
+                m_path = candidate;
+                return {};
+            }
+            if (ec || attempt == 8)
+                return fileSystemError("mkdir", candidate, ec ? ec : std::make_error_code(std::errc::file_exists));
+        }
+    }
+
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+struct activatedAddon {
+    fs::path target;   // the new live folder
+    fs::path backup;   // where the folder it replaced went, empty when there was none
+    fs::path replaced; // the replaced folder's own path (its name may differ in letter case)
+};
+
+void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMove& move)
+{
+    for (auto it = activated.rbegin(); it != activated.rend(); ++it) {
+        std::error_code ec;
+        fs::remove_all(it->target, ec);
+        if (!it->backup.empty())
+            (void)move(it->backup, it->replaced);
+    }
+}
+
+struct checkedArchive {
+    std::vector<addonArchiveEntry> entries;
+    std::vector<addonArchiveRoot> roots;
+};
+
+Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVersion)
+{
+    using result = Result<checkedArchive>;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 1 || static_cast<std::uint64_t>(count) > addonArchiveMaxEntries)
+        return result::failure(Error("addon archive has an unsafe file count"));
+
+    checkedArchive checked;
+    checked.entries.reserve(static_cast<std::size_t>(count));
+    std::uint64_t expanded = 0;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            return result::failure(Error("addon download is not a valid ZIP archive"));
+        addonArchiveEntry entry;
+        entry.Name = stat.name;
+        entry.Index = i;
+        entry.Size = stat.size;
+        Result<std::string> cleaned = cleanAddonArchivePath(entry.Name);
+        if (!cleaned.ok())
+            return result::failure(cleaned.error);
+        entry.Cleaned = std::move(cleaned.value);
+        const entryType type = typeOf(archive, i, entry.Name);
+        if (type == entryType::unsupported)
+            return result::failure(Error("addon archive contains unsupported file " + quote(entry.Name)));
+        entry.Folder = type == entryType::folder;
+        if (unsafeAddonFile(entry.Cleaned))
+            return result::failure(Error("addon archive contains blocked executable file " + quote(entry.Name)));
+        if (entry.Size > addonArchiveExpandedLimit - expanded)
+            return result::failure(Error("addon archive expands beyond the 512 MiB safety limit"));
+        expanded += entry.Size;
+        checked.entries.push_back(std::move(entry));
+    }
+
+    Result<std::vector<addonArchiveRoot>> roots = discoverAddonRoots(
+        checked.entries,
+        [archive](const addonArchiveEntry& entry, std::uint64_t limit) { return readZipFile(archive, entry, limit); },
+        defaultVersion);
+    if (!roots.ok())
+        return result::failure(roots.error);
+    checked.roots = std::move(roots.value);
+
+    // Every file that will be written must keep its own name on Windows: no device names, no names the system
+    // would trim or fold into another entry's.
+    std::unordered_set<std::string> seen;
+    for (const addonArchiveEntry& entry : checked.entries) {
+        const std::optional<addonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
+        if (!destination || destination->remaining.empty() || entry.Folder)
+            continue;
+        const std::string relative = destination->root.targetDir + "/" + destination->remaining;
+        if (!portableAddonPath(relative)) {
+            std::string slashed = entry.Name;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            return result::failure(Error("addon archive contains unsafe path " + quote(slashed)));
+        }
+        if (!seen.insert(foldAddonPath(relative)).second)
+            return result::failure(Error("addon archive contains duplicate file path " + quote(entry.Name)));
+    }
+    return {std::move(checked), {}};
+}
+
+Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& staging)
+{
+    for (const addonArchiveRoot& root : checked.roots) {
+        if (Error e = platform::makeDirectories(staging / pathFromUtf8(root.targetDir)))
+            return e;
+    }
+    std::set<fs::path> made;
+    for (const addonArchiveEntry& entry : checked.entries) {
+        const std::optional<addonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
+        if (!destination || destination->remaining.empty() || entry.Folder)
+            continue;
+        const fs::path file = staging / pathFromUtf8(destination->root.targetDir + "/" + destination->remaining);
+        const fs::path parent = file.parent_path();
+        if (made.insert(parent).second) {
+            if (Error e = platform::makeDirectories(parent))
+                return e;
+        }
+        if (Error e = extractAddonFile(archive, entry, file))
+            return e;
+    }
+    return {};
+}
+
+} // namespace
+
+Error moveAddonFolder(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        return Error::fromSystem("rename " + pathToUtf8(from) + " " + pathToUtf8(to) + ": " + systemReason(ec), ec);
+    return {};
+}
+
+Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config)
+{
+    using result = Result<std::string>;
+    const Result<urlParts> parts = parseUrl(addon.DownloadURL);
+    if (!parts.ok() || parts.value.Scheme != "https" || !trustedAddonHost(parts.value.Host, config.AddonTrustedHosts))
+        return result::failure(Error("addon download URL is not from a trusted repository"));
+
+    const std::string message = "Downloading " + addon.Name + "\u2026";
+    httpRequest request = addonHTTPClient(config, addon.DownloadURL);
+    request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
+    request.MaxBody = static_cast<std::int64_t>(addonArchiveDownloadLimit) + 1;
+    std::int64_t announced = -1;
+    request.WantBody = [&](const httpResponse& response) {
+        if (response.StatusCode != 200 || response.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit))
+            return false;
+        announced = response.ContentLength;
+        if (progress)
+            progress(message, 0, announced);
+        return true;
+    };
+    std::string body;
+    const Result<httpResponse> got = httpGet(request, [&](std::string_view chunk) {
+        body.append(chunk);
+        if (progress)
+            progress(message, static_cast<std::int64_t>(body.size()), announced);
+        return Error();
+    });
+    if (!got.ok())
+        return result::failure(Error::wrap("download " + addon.Name, got.error));
+    if (got.value.StatusCode != 200)
+        return result::failure(Error("download " + addon.Name + ": repository returned " + got.value.Status));
+    if (got.value.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit) ||
+        body.size() > addonArchiveDownloadLimit)
+        return result::failure(Error(tooLarge));
+    const auto size = static_cast<std::int64_t>(body.size());
+    if (progress)
+        progress("Validating 3.3.5a addon files\u2026", size, size);
+    return {std::move(body), {}};
+}
+
+Result<installedAddons> installAddonArchive(const std::string& clientFolder, std::string_view archiveBytes,
+                                            const std::string& defaultVersion, const addonFolderMove& move)
+{
+    using result = Result<installedAddons>;
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &openError);
+    std::unique_ptr<zip_t, zipCloser> archive(
+        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &openError) : nullptr);
+    zip_error_fini(&openError);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        return result::failure(Error("addon download is not a valid ZIP archive"));
+    }
+
+    Result<checkedArchive> checked = checkArchive(archive.get(), defaultVersion);
+    if (!checked.ok())
+        return result::failure(checked.error);
+    const std::vector<addonArchiveRoot>& roots = checked.value.roots;
+
+    const fs::path client = pathFromUtf8(clientFolder);
+    const fs::path addonFolder = platform::resolveGamePath(client, "Interface/AddOns");
+    if (Error e = platform::makeDirectories(addonFolder))
+        return result::failure(Error::wrap("create addon directory", e));
+    stagingFolder staging;
+    if (Error e = staging.create(addonFolder))
+        return result::failure(Error::wrap("create addon staging directory", e));
+    if (Error e = unpack(archive.get(), checked.value, staging.path()))
+        return result::failure(e);
+
+    const std::string stamp = utcStampNanos(std::chrono::system_clock::now());
+    const fs::path backupFolder = platform::resolveGamePath(client, ".orvane-backup/addons") / stamp;
+    bool backupMade = false;
+    std::vector<activatedAddon> activated;
+    auto fail = [&](Error e) {
+        rollBack(activated, move);
+        return result::failure(std::move(e));
+    };
+    for (const addonArchiveRoot& root : roots) {
+        const fs::path name = pathFromUtf8(root.targetDir);
+        const fs::path target = addonFolder / name;
+        const fs::path existing = platform::findEntry(addonFolder, root.targetDir);
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(existing, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            return fail(fileSystemError("lstat", existing, ec));
+        activatedAddon step{target, {}, existing};
+        if (fs::exists(status)) {
+            if (fs::is_symlink(status))
+                return fail(Error("refusing to replace symlinked addon directory " + root.targetDir));
+            if (!backupMade) {
+                if (Error e = platform::makeDirectories(backupFolder))
+                    return fail(e);
+                backupMade = true;
+            }
+            step.backup = backupFolder / name;
+            if (Error e = move(existing, step.backup))
+                return fail(Error::wrap("back up existing addon " + root.targetDir, e));
+        }
+        if (Error e = move(staging.path() / name, target)) {
+            if (!step.backup.empty())
+                (void)move(step.backup, existing);
+            return fail(Error::wrap("activate addon " + root.targetDir, e));
+        }
+        activated.push_back(step);
+    }
+
+    installedAddons installed;
+    installed.Version = defaultVersion;
+    for (const addonArchiveRoot& root : roots) {
+        installed.Names.push_back(root.targetDir);
+        if (!root.version.empty())
+            installed.Version = root.version;
+    }
+    if (Error e = EnableAddons(clientFolder, installed.Names))
+        return fail(e);
+    return {std::move(installed), {}};
+}
+
+Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
+                                     const serviceConfig& config)
+{
+    using result = Result<installedAddons>;
+    const Result<validatedClient> client = Validate(clientFolder);
+    if (!client.ok())
+        return result::failure(client.error);
+    const Result<std::string> archive = downloadAddonArchive(progress, addon, config);
+    if (!archive.ok())
+        return result::failure(archive.error);
+    return installAddonArchive(client.value.Root, archive.value, addon.Version);
+}
+
+} // namespace orvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// Installing an addon from its ZIP archive: downloaded from a trusted host, proven to be a 3.3.5a addon and
+// nothing else, unpacked into a private staging folder, and moved into place with a backup of what it replaces.
+
+#include "core/addons/catalogue_rules.h"
+#include "core/config/service_config.h"
+
+#include "base/error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Progress of a download: a message, the bytes so far and the announced total (-1 when unknown). Called on the
+// installing thread; it must return at once.
+using addonProgress = std::function<void(const std::string& message, std::int64_t done, std::int64_t total)>;
+
+struct installedAddons {
+    std::vector<std::string> Names; // the folders installed, in install order
+    std::string Version;
+};
+
+// Moves a folder; the error reads "rename <from> <to>: <reason>". Tests replace it to fail a chosen move.
+using addonFolderMove = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
+Error moveAddonFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive).
+Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
+                                     const serviceConfig& config);
+
+// The archive's bytes, at most 256 MiB, from an https address on a trusted host.
+Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon,
+                                         const serviceConfig& config);
+
+// Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into
+// place; an existing folder of the same name goes to .orvane-backup/addons/<stamp>. Any failure leaves the addon
+// folders as they were and no staging folder behind. Last, the installed addons are enabled for every character.
+Result<installedAddons> installAddonArchive(const std::string& clientFolder, std::string_view archive,
+                                            const std::string& defaultVersion,
+                                            const addonFolderMove& move = moveAddonFolder);
+
+} // namespace orvane

@@ -1,0 +1,266 @@
+#include "core/addons/archive_rules.h"
+
+#include "core/addons/catalogue_rules.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvane {
+
+namespace {
+
+std::string_view lastExtension(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string_view directoryOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string_view baseName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool isDeviceName(std::string_view element)
+{
+    // Windows maps a device name to the device whatever follows its first dot, and ignores spaces before it.
+    std::string_view stem = element.substr(0, element.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.remove_suffix(1);
+    const std::string lower = asciiLower(stem);
+    static constexpr std::array<std::string_view, 6> devices = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    if (std::find(devices.begin(), devices.end(), lower) != devices.end())
+        return true;
+    if (lower.size() < 4 || (lower.compare(0, 3, "com") != 0 && lower.compare(0, 3, "lpt") != 0))
+        return false;
+    const std::string_view number = std::string_view(lower).substr(3);
+    if (number.size() == 1)
+        return number[0] >= '1' && number[0] <= '9';
+    // Superscript one, two and three name devices as well.
+    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+bool portableElement(std::string_view element)
+{
+    if (element.empty() || element.back() == '.' || element.back() == ' ' || isDeviceName(element))
+        return false;
+    for (std::size_t i = 0; i < element.size();) {
+        const DecodedRune d = decodeUtf8(element, i);
+        if (!d.valid || d.rune < 0x20 || d.rune == '<' || d.rune == '>' || d.rune == '"' || d.rune == '|' ||
+            d.rune == '?' || d.rune == '*' || d.rune == ':' || d.rune == '\\')
+            return false;
+        i += d.length;
+    }
+    return true;
+}
+
+char32_t foldRune(char32_t r)
+{
+    if (r >= 'A' && r <= 'Z')
+        return r + 0x20;
+    if ((r >= 0xC0 && r <= 0xDE && r != 0xD7) || (r >= 0x391 && r <= 0x3AB && r != 0x3A2) || (r >= 0x410 && r <= 0x42F))
+        return r + 0x20;
+    if (r >= 0x400 && r <= 0x40F)
+        return r + 0x50;
+    // Latin Extended-A pairs capital and small letters as even and odd code points, apart from a few odd ranges.
+    if (r >= 0x100 && r <= 0x137 && r % 2 == 0)
+        return r + 1;
+    if (r >= 0x139 && r <= 0x148 && r % 2 == 1)
+        return r + 1;
+    if (r >= 0x14A && r <= 0x177 && r % 2 == 0)
+        return r + 1;
+    if (r == 0x178)
+        return 0xFF;
+    if (r >= 0x179 && r <= 0x17E && r % 2 == 1)
+        return r + 1;
+    return r;
+}
+
+void appendUtf8(std::string& out, char32_t r)
+{
+    if (r < 0x80) {
+        out += static_cast<char>(r);
+    } else if (r < 0x800) {
+        out += static_cast<char>(0xC0 | (r >> 6));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    } else if (r < 0x10000) {
+        out += static_cast<char>(0xE0 | (r >> 12));
+        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (r >> 18));
+        out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    }
+}
+
+bool isReservedAddonName(std::string_view name)
+{
+    const std::string lower = asciiLower(name);
+    return std::find(std::begin(reservedAddonNames), std::end(reservedAddonNames), lower) !=
+           std::end(reservedAddonNames);
+}
+
+bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+Result<std::string> cleanAddonArchivePath(std::string_view entryName)
+{
+    std::string slashed(entryName);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string cleaned = cleanPosixPath(slashed);
+    if (cleaned == "." || cleaned == ".." || cleaned.front() == '/' || cleaned.rfind("../", 0) == 0 ||
+        cleaned.find(':') != std::string::npos)
+        return Result<std::string>::failure(Error("addon archive contains unsafe path " + quote(slashed)));
+    return {std::move(cleaned), {}};
+}
+
+bool unsafeAddonFile(std::string_view cleanedPath)
+{
+    static constexpr std::array<std::string_view, 9> blocked = {".bat", ".cmd", ".com", ".dll", ".exe",
+                                                                ".lnk", ".msi", ".ps1", ".scr"};
+    const std::string extension = asciiLower(lastExtension(cleanedPath));
+    return std::find(blocked.begin(), blocked.end(), extension) != blocked.end();
+}
+
+bool portableAddonPath(std::string_view cleanedPath)
+{
+    std::string_view rest = cleanedPath;
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        if (!portableElement(rest.substr(0, slash)))
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+std::string foldAddonPath(std::string_view cleanedPath)
+{
+    std::string folded;
+    folded.reserve(cleanedPath.size());
+    for (std::size_t i = 0; i < cleanedPath.size();) {
+        const DecodedRune d = decodeUtf8(cleanedPath, i);
+        if (d.valid)
+            appendUtf8(folded, foldRune(d.rune));
+        else
+            folded += cleanedPath[i];
+        i += d.length;
+    }
+    return folded;
+}
+
+addonTOC parseAddonTOC(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    addonTOC toc;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = trimSpace(line);
+
+        static constexpr std::string_view interfacePrefix = "## interface:";
+        static constexpr std::string_view versionPrefix = "## version:";
+        if (hasPrefixIgnoringCase(line, interfacePrefix)) {
+            std::string_view rest = trimSpace(line.substr(interfacePrefix.size()));
+            while (!rest.empty()) {
+                const std::size_t cut = std::min(rest.find_first_of(", \t"), rest.size());
+                if (rest.substr(0, cut) == "30300")
+                    toc.Declares30300 = true;
+                rest.remove_prefix(std::min(cut + 1, rest.size()));
+            }
+        } else if (hasPrefixIgnoringCase(line, versionPrefix)) {
+            toc.Version = std::string(trimSpace(line.substr(versionPrefix.size())).substr(0, addonTocVersionLength));
+        }
+    }
+    return toc;
+}
+
+Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addonArchiveEntry>& entries,
+                                                         const addonEntryReader& read,
+                                                         const std::string& defaultVersion)
+{
+    using result = Result<std::vector<addonArchiveRoot>>;
+    std::vector<addonArchiveRoot> roots;
+    for (const addonArchiveEntry& entry : entries) {
+        if (entry.Folder || asciiLower(lastExtension(entry.Cleaned)) != ".toc" || entry.Size > addonTocSizeLimit)
+            continue;
+        const Result<std::string> text = read(entry, addonTocSizeLimit);
+        if (!text.ok())
+            return result::failure(text.error);
+        const addonTOC toc = parseAddonTOC(text.value);
+        if (!toc.Declares30300)
+            continue;
+        const std::string_view file = baseName(entry.Cleaned);
+        const std::string name(file.substr(0, file.size() - 4));
+        if (!safeAddonComponent(name) || isReservedAddonName(name))
+            continue;
+        const std::string folder(directoryOf(entry.Cleaned));
+        const std::string folderKey = asciiLower(folder);
+        const auto known = std::find_if(roots.begin(), roots.end(), [&](const addonArchiveRoot& r) {
+            return asciiLower(r.sourceDir) == folderKey;
+        });
+        if (known == roots.end()) {
+            const std::string nameKey = asciiLower(name);
+            if (std::any_of(roots.begin(), roots.end(),
+                            [&](const addonArchiveRoot& r) { return asciiLower(r.targetDir) == nameKey; }))
+                return result::failure(Error("addon archive contains duplicate target directory " + quote(name)));
+            roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
+        } else if (known->version.empty() && !toc.Version.empty()) {
+            known->version = toc.Version;
+        }
+    }
+
+    std::vector<addonArchiveRoot> outermost;
+    for (const addonArchiveRoot& b : roots) {
+        const bool nested = std::any_of(roots.begin(), roots.end(), [&](const addonArchiveRoot& a) {
+            return a.sourceDir != b.sourceDir && (a.sourceDir.empty() || b.sourceDir.rfind(a.sourceDir + "/", 0) == 0);
+        });
+        if (!nested)
+            outermost.push_back(b);
+    }
+    std::stable_sort(outermost.begin(), outermost.end(), [](const addonArchiveRoot& x, const addonArchiveRoot& y) {
+        return asciiLower(x.targetDir) < asciiLower(y.targetDir);
+    });
+    if (outermost.empty())
+        return result::failure(Error("addon archive does not contain a WoW 3.3.5a TOC (Interface 30300)"));
+    return {std::move(outermost), {}};
+}
+
+std::optional<addonDestination> archiveDestination(std::string_view cleanedPath,
+                                                   const std::vector<addonArchiveRoot>& roots)
+{
+    for (const addonArchiveRoot& root : roots) {
+        if (root.sourceDir.empty())
+            return addonDestination{root, std::string(cleanedPath)};
+        if (cleanedPath == root.sourceDir)
+            return addonDestination{root, ""};
+        if (cleanedPath.size() > root.sourceDir.size() && cleanedPath[root.sourceDir.size()] == '/' &&
+            cleanedPath.substr(0, root.sourceDir.size()) == root.sourceDir)
+            return addonDestination{root, std::string(cleanedPath.substr(root.sourceDir.size() + 1))};
+    }
+    return std::nullopt;
+}
+
+} // namespace orvane

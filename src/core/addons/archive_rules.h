@@ -1,0 +1,91 @@
+#pragma once
+
+// The rules an addon archive must pass before anything of it reaches the disk. The archive comes from a stranger:
+// every entry name is checked so that no entry can land outside the addon's own folder on any system.
+
+#include "base/error.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+inline constexpr std::uint64_t addonArchiveDownloadLimit = 256ull << 20;
+inline constexpr std::size_t addonArchiveMaxEntries = 10000;
+inline constexpr std::uint64_t addonArchiveExpandedLimit = 512ull << 20;
+inline constexpr std::uint64_t addonTocSizeLimit = 1ull << 20;
+inline constexpr std::size_t addonTocVersionLength = 80;
+
+// Folder names of the server's own addons, which an archive never installs (compared in lower case).
+inline constexpr std::string_view reservedAddonNames[] = {"orvane", "orvaneheroicui", "orvanemultispecs"};
+
+// The entry name with backslashes made slashes, cleaned lexically ("a//b/./c/../d/" is "a/b/d", "" is "."). Fails
+// with "addon archive contains unsafe path %q" when the result is "." or "..", starts with "/" or "../", or holds
+// a colon anywhere.
+Result<std::string> cleanAddonArchivePath(std::string_view entryName);
+
+// True when the last extension of the cleaned path is one Windows would run (.exe, .dll, .bat, ...), in any case.
+bool unsafeAddonFile(std::string_view cleanedPath);
+
+// The elements of a cleaned path that Windows would not store under their own name: a device name as the stem
+// (con, nul, com1, lpt9, ...), a final dot or space, one of < > " | ? * or a control character, or text that is
+// not UTF-8. Such an element could name a device or fold into a neighbour, so the whole archive is refused.
+bool portableAddonPath(std::string_view cleanedPath);
+
+// A cleaned path folded for comparison the way Windows compares file names: letter case ignored (ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic letters).
+std::string foldAddonPath(std::string_view cleanedPath);
+
+struct addonTOC {
+    bool Declares30300 = false;
+    std::string Version; // the last "## Version:" value, at most 80 bytes
+};
+
+// Reads the "## Interface:" and "## Version:" lines of a TOC file (a leading byte order mark and CR LF endings
+// are accepted).
+addonTOC parseAddonTOC(std::string_view text);
+
+// One addon folder found in an archive.
+struct addonArchiveRoot {
+    std::string sourceDir; // folder of its TOC inside the archive, "" at the top level
+    std::string targetDir; // the TOC's name without ".toc": the folder it is installed as
+    std::string version;   // the TOC's version, or the default version
+
+    bool operator==(const addonArchiveRoot&) const = default;
+};
+
+// One archive entry as the rules see it.
+struct addonArchiveEntry {
+    std::string Name;       // raw name, as stored
+    std::string Cleaned;    // cleanAddonArchivePath of Name
+    bool Folder = false;    //
+    std::uint64_t Size = 0; // declared uncompressed size
+    std::size_t Index = 0;  // position in the archive, for the reader
+};
+
+// Reads an entry's content, at most `limit` bytes (the reader's own errors pass through).
+using addonEntryReader = std::function<Result<std::string>(const addonArchiveEntry& entry, std::uint64_t limit)>;
+
+// The addon folders of an archive: each folder holding a TOC that declares interface 30300 and carries a safe,
+// unreserved name, without the folders that lie inside another one, sorted by name in lower case. Fails with
+// "addon archive contains duplicate target directory %q" for two folders of the same name and with "addon archive
+// does not contain a WoW 3.3.5a TOC (Interface 30300)" when none is left.
+Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addonArchiveEntry>& entries,
+                                                         const addonEntryReader& read,
+                                                         const std::string& defaultVersion);
+
+struct addonDestination {
+    addonArchiveRoot root;
+    std::string remaining; // the path below the root's folder, "" for the folder itself
+};
+
+// The first root (in the given order) whose folder holds the cleaned path; none when the entry lies outside every
+// addon folder.
+std::optional<addonDestination> archiveDestination(std::string_view cleanedPath,
+                                                   const std::vector<addonArchiveRoot>& roots);
+
+} // namespace orvane

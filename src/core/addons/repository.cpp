@@ -1,0 +1,357 @@
+#include "core/addons/repository.h"
+
+#include "core/json/json_fields.h"
+
+#include "base/text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvane {
+
+namespace {
+
+const std::string redirectRefused = "addon download redirected outside trusted repositories";
+// Redirects are followed while the chain of requests made so far is shorter than this.
+constexpr std::size_t maxAddonRequestChain = 5;
+
+bool unreserved(unsigned char c)
+{
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string percentEncode(std::string_view text, bool spaceAsPlus)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (unreserved(u)) {
+            out += c;
+        } else if (spaceAsPlus && c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0x0F];
+        }
+    }
+    return out;
+}
+
+bool digits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Checks an RFC 3339 time stamp ("2024-05-01T12:00:00Z", "...T12:00:00.5+02:00") and tells whether it is the zero
+// time, which stands for "never".
+Error checkTimestamp(std::string_view t, bool& zero)
+{
+    const Error bad("parsing time " + quote(t) + " as RFC 3339");
+    if (t.size() < 20 || !digits(t.substr(0, 4)) || t[4] != '-' || !digits(t.substr(5, 2)) || t[7] != '-' ||
+        !digits(t.substr(8, 2)) || t[10] != 'T' || !digits(t.substr(11, 2)) || t[13] != ':' ||
+        !digits(t.substr(14, 2)) || t[16] != ':' || !digits(t.substr(17, 2)))
+        return bad;
+    std::string_view rest = t.substr(19);
+    bool fractionZero = true;
+    if (!rest.empty() && rest[0] == '.') {
+        std::size_t n = 1;
+        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
+            fractionZero = fractionZero && rest[n++] == '0';
+        if (n == 1)
+            return bad;
+        rest.remove_prefix(n);
+    }
+    bool utc = false;
+    if (rest == "Z") {
+        utc = true;
+    } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && digits(rest.substr(1, 2)) && rest[3] == ':' &&
+               digits(rest.substr(4, 2))) {
+        utc = rest.substr(1) == "00:00";
+    } else {
+        return bad;
+    }
+    const int month = std::stoi(std::string(t.substr(5, 2)));
+    const int day = std::stoi(std::string(t.substr(8, 2)));
+    if (month < 1 || month > 12 || day < 1 || day > 31 || std::stoi(std::string(t.substr(11, 2))) > 23 ||
+        std::stoi(std::string(t.substr(14, 2))) > 59 || std::stoi(std::string(t.substr(17, 2))) > 60)
+        return bad;
+    zero = utc && fractionZero && t.substr(0, 19) == "0001-01-01T00:00:00";
+    return {};
+}
+
+Error decodeStringList(const json::value& v, std::string_view name, std::vector<std::string>& target)
+{
+    if (Error e = json::expectArray(v, name))
+        return e;
+    if (v.is_null())
+        return {};
+    target.clear();
+    for (const json::value& element : v) {
+        std::string text;
+        if (Error e = json::readString(element, name, text))
+            return e;
+        target.push_back(std::move(text));
+    }
+    return {};
+}
+
+Error decodeEntry(const json::value& v, maddonsEntry& entry)
+{
+    if (Error e = json::expectObject(v, "catalogue entry"))
+        return e;
+    if (v.is_null())
+        return {};
+    if (auto it = v.find("title"); it != v.end())
+        if (Error e = json::readString(*it, "title", entry.Title))
+            return e;
+    if (auto it = v.find("file_name"); it != v.end())
+        if (Error e = json::readString(*it, "file_name", entry.FileName))
+            return e;
+    if (auto it = v.find("description"); it != v.end())
+        if (Error e = json::readString(*it, "description", entry.Description))
+            return e;
+    if (auto it = v.find("expansion"); it != v.end())
+        if (Error e = decodeStringList(*it, "expansion", entry.Expansion))
+            return e;
+    return {};
+}
+
+Error decodeRepository(const json::value& v, githubRepository& repo)
+{
+    if (Error e = json::expectObject(v, "items"))
+        return e;
+    if (v.is_null())
+        return {};
+    struct textField {
+        const char* key;
+        std::string* target;
+    };
+    for (const textField& f : {textField{"full_name", &repo.FullName}, textField{"name", &repo.Name},
+                               textField{"description", &repo.Description}, textField{"html_url", &repo.HTMLURL},
+                               textField{"default_branch", &repo.DefaultBranch}}) {
+        if (auto it = v.find(f.key); it != v.end())
+            if (Error e = json::readString(*it, f.key, *f.target))
+                return e;
+    }
+    if (auto it = v.find("updated_at"); it != v.end()) {
+        std::string stamp;
+        if (Error e = json::readString(*it, "updated_at", stamp))
+            return e;
+        if (!it->is_null()) {
+            bool zero = false;
+            if (Error e = checkTimestamp(stamp, zero))
+                return e;
+            repo.UpdatedAt = zero ? std::string() : stamp;
+        }
+    }
+    if (auto it = v.find("archived"); it != v.end())
+        if (Error e = json::readBool(*it, "archived", repo.Archived))
+            return e;
+    if (auto it = v.find("size"); it != v.end())
+        if (Error e = json::readInt64(*it, "size", repo.Size))
+            return e;
+    return {};
+}
+
+} // namespace
+
+std::string escapePathSegment(std::string_view text)
+{
+    return percentEncode(text, false);
+}
+
+std::string escapeQueryComponent(std::string_view text)
+{
+    return percentEncode(text, true);
+}
+
+Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddonsEntry>& target)
+{
+    if (Error e = json::expectArray(document, "catalogue"))
+        return e;
+    target.clear();
+    if (document.is_null())
+        return {};
+    for (const json::value& element : document) {
+        maddonsEntry entry;
+        if (Error e = decodeEntry(element, entry))
+            return e;
+        target.push_back(std::move(entry));
+    }
+    return {};
+}
+
+Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& target)
+{
+    if (Error e = json::expectObject(document, "search response"))
+        return e;
+    target.Items.clear();
+    if (document.is_null())
+        return {};
+    const auto items = document.find("items");
+    if (items == document.end())
+        return {};
+    if (Error e = json::expectArray(*items, "items"))
+        return e;
+    if (items->is_null())
+        return {};
+    for (const json::value& element : *items) {
+        githubRepository repo;
+        if (Error e = decodeRepository(element, repo))
+            return e;
+        target.Items.push_back(std::move(repo));
+    }
+    return {};
+}
+
+addonCatalogueCache& addonCatalogueCache::process()
+{
+    static addonCatalogueCache cache;
+    return cache;
+}
+
+httpRequest addonHTTPClient(const serviceConfig& config, std::string url)
+{
+    httpRequest request;
+    request.Url = std::move(url);
+    request.Timeout = config.AddonTimeout;
+    request.Trust = trustOf(config);
+    std::vector<std::string> trusted = config.AddonTrustedHosts;
+    request.Redirects = [trusted = std::move(trusted)](const std::string& next, const std::vector<std::string>& chain) {
+        if (chain.size() >= maxAddonRequestChain)
+            return Error(redirectRefused);
+        const Result<urlParts> parts = parseUrl(next);
+        if (!parts.ok() || parts.value.Scheme != "https" || !trustedAddonHost(parts.value.Host, trusted))
+            return Error(redirectRefused);
+        return Error();
+    };
+    return request;
+}
+
+Error fetchAddonJSON(const serviceConfig& config, const std::string& url, std::int64_t limit,
+                     const std::function<Error(const nlohmann::json&)>& decode)
+{
+    httpRequest request = addonHTTPClient(config, url);
+    request.Headers = {{"Accept", "application/vnd.github+json, application/json"},
+                       {"User-Agent", std::string(addonUserAgent)},
+                       {"X-GitHub-Api-Version", "2022-11-28"}};
+    request.MaxBody = limit + 1;
+    const Result<httpBodyResponse> got = httpGetBody(request);
+    if (!got.ok())
+        return got.error;
+    if (got.value.Response.StatusCode != 200)
+        return Error("repository returned " + got.value.Response.Status);
+    if (static_cast<std::int64_t>(got.value.Body.size()) > limit)
+        return Error("repository response is too large");
+    const Result<json::value> document = json::parse(got.value.Body);
+    if (!document.ok())
+        return Error::wrap("decode repository response", document.error);
+    if (Error e = decode(document.value))
+        return Error::wrap("decode repository response", e);
+    return {};
+}
+
+std::vector<Addon> maddonsAddons(const std::vector<maddonsEntry>& entries, const serviceConfig& config)
+{
+    std::vector<Addon> addons;
+    for (const maddonsEntry& entry : entries) {
+        if (!containsFold(entry.Expansion, "Lichking") || !safeAddonComponent(entry.FileName))
+            continue;
+        Addon addon;
+        addon.ID = "maddons:" + asciiLower(entry.FileName);
+        const std::string_view title = trimSpace(entry.Title);
+        addon.Name = title.empty() ? entry.FileName : std::string(title);
+        addon.Version = "3.3.5a";
+        addon.Source = "Maddons Manager";
+        addon.Description = std::string(trimSpace(entry.Description));
+        addon.ProjectURL = config.AddonCataloguePage;
+        const std::string segment = escapePathSegment(entry.FileName);
+        addon.DownloadURL = config.AddonCatalogueBaseUrl + "API/Addons/Lichking/" + segment + "/" + segment + ".zip";
+        addons.push_back(std::move(addon));
+    }
+    return addons;
+}
+
+Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addonCatalogueCache& cache)
+{
+    using result = Result<std::vector<Addon>>;
+    const std::lock_guard lock(cache.m_mutex);
+    if (!cache.m_addons.empty() && cache.m_now() - cache.m_fetched < addonCatalogueLifetime)
+        return {cache.m_addons, {}};
+
+    std::vector<maddonsEntry> entries;
+    if (Error e = fetchAddonJSON(config, config.AddonCatalogueBaseUrl + "API/Maddons.json", addonJsonLimit,
+                                 [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); }))
+        return result::failure(e);
+    std::vector<Addon> addons = maddonsAddons(entries, config);
+    if (addons.empty())
+        return result::failure(Error("catalogue contains no Lich King addons"));
+    cache.m_addons = addons;
+    cache.m_fetched = cache.m_now();
+    return {std::move(addons), {}};
+}
+
+Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config)
+{
+    using result = Result<std::vector<Addon>>;
+    const std::string text =
+        std::string(trimSpace(query)) + " 3.3.5a addon in:name,description,readme archived:false fork:false";
+    const std::string url =
+        config.GithubApiUrl + "/search/repositories?per_page=20&sort=stars&order=desc&q=" + escapeQueryComponent(text);
+    githubSearchResponse response;
+    if (Error e = fetchAddonJSON(config, url, addonJsonLimit,
+                                 [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); }))
+        return result::failure(e);
+
+    std::vector<Addon> addons;
+    for (const githubRepository& repo : response.Items) {
+        if (repo.Archived || repo.FullName.empty() || repo.DefaultBranch.empty() ||
+            repo.Size > githubMaxRepositoryKilobytes)
+            continue;
+        Addon addon;
+        addon.ID = "github:" + asciiLower(repo.FullName);
+        addon.Name = repo.Name;
+        addon.Version = repo.DefaultBranch;
+        // The date as written in the stamp, in the stamp's own time zone.
+        if (!repo.UpdatedAt.empty())
+            addon.Version += " \u00B7 " + repo.UpdatedAt.substr(0, 10);
+        addon.Source = "GitHub";
+        addon.Description = std::string(trimSpace(repo.Description));
+        addon.ProjectURL = repo.HTMLURL;
+        addon.DownloadURL =
+            config.GithubApiUrl + "/repos/" + repo.FullName + "/zipball/" + escapePathSegment(repo.DefaultBranch);
+        addons.push_back(std::move(addon));
+    }
+    return {filterAddons(addons, query), {}};
+}
+
+Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceConfig& config, addonCatalogueCache& cache)
+{
+    using result = Result<std::vector<Addon>>;
+    const std::string_view trimmed = trimSpace(query);
+    Result<std::vector<Addon>> catalogue = fetchMaddonsCatalog(config, cache);
+    std::vector<Addon> combined = catalogue.value;
+    Error githubError;
+    if (trimmed.size() >= 2) {
+        Result<std::vector<Addon>> github = searchGitHubAddons(trimmed, config);
+        githubError = github.error;
+        combined.insert(combined.end(), github.value.begin(), github.value.end());
+    }
+    const Error& catalogueError = catalogue.error;
+    if (catalogueError && githubError)
+        return result::failure(Error("addon repositories are unavailable: Maddons Manager: " + catalogueError.text() +
+                                     "; GitHub: " + githubError.text()));
+    if (catalogueError && combined.empty())
+        return result::failure(Error::wrap("Maddons Manager catalogue is unavailable", catalogueError));
+    if (githubError && combined.empty())
+        return result::failure(Error::wrap("GitHub addon search is unavailable", githubError));
+    sortAddons(combined);
+    return {std::move(combined), {}};
+}
+
+} // namespace orvane
