@@ -7,9 +7,17 @@
 
 #include <concepts>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace orvane::ui {
+
+// One of the records in launcher_layouts.h, or anything else with their Layout and MinSize.
+template <typename Record>
+concept LayoutRecord =
+    std::convertible_to<std::invoke_result_t<decltype(&Record::Layout), const Record&, ChildSizes, LayoutSize>,
+                        Placement> &&
+    std::convertible_to<std::invoke_result_t<decltype(&Record::MinSize), const Record&, ChildSizes>, LayoutSize>;
 
 // Applies one of the launcher's layout records to Qt widgets: the record decides every child's rectangle from the
 // children's minimum sizes and the container's size, and the container's minimum size and size hint are the
@@ -21,16 +29,7 @@ public:
     using MinSizeFunction = std::function<LayoutSize(ChildSizes)>;
 
     // Any record with Layout and MinSize, e.g. GeometryLayout(fixedHeightLayout{96}, container).
-    template <typename Record>
-    requires requires(const Record& record, ChildSizes children, LayoutSize size)
-    {
-        {
-            record.Layout(children, size)
-            } -> std::convertible_to<Placement>;
-        {
-            record.MinSize(children)
-            } -> std::convertible_to<LayoutSize>;
-    }
+    template <LayoutRecord Record>
     explicit GeometryLayout(Record record, QWidget* parent = nullptr) : GeometryLayout(parent)
     {
         setRecord(std::move(record));
@@ -39,7 +38,7 @@ public:
     ~GeometryLayout() override;
 
     // Replaces the rules, e.g. a menu overlay's position for a menu opened at another place, and lays out again.
-    template <typename Record> void setRecord(Record record)
+    template <LayoutRecord Record> void setRecord(Record record)
     {
         setFunctions([record](ChildSizes children, LayoutSize size) { return record.Layout(children, size); },
                      [record](ChildSizes children) { return record.MinSize(children); });
