@@ -34,35 +34,38 @@ QLinearGradient gold()
     return gradient;
 }
 
-// A ring crossed by a downward sword, the pommel a four-pointed star.
+// A ring pierced by a downward sword whose pommel is a four-pointed star.
 QPainterPath mark(double weight)
 {
-    QPainterPath ring;
     const double thickness = 6.5 * weight;
-    ring.addEllipse(QPointF(50, 45), 20 + thickness / 2, 20 + thickness / 2);
-    ring.addEllipse(QPointF(50, 45), 20 - thickness / 2, 20 - thickness / 2);
-    ring.setFillRule(Qt::OddEvenFill);
+    QPainterPath outer;
+    outer.addEllipse(QPointF(50, 52), 19 + thickness / 2, 19 + thickness / 2);
+    QPainterPath inner;
+    inner.addEllipse(QPointF(50, 52), 19 - thickness / 2, 19 - thickness / 2);
+    const QPainterPath ring = outer.subtracted(inner);
 
     const double half = 3.2 * weight;
-    QPainterPath sword;
-    sword.moveTo(50 - half, 22);
-    sword.lineTo(50 + half, 22);
-    sword.lineTo(50 + half, 74);
-    sword.lineTo(50, 84);
-    sword.lineTo(50 - half, 74);
-    sword.closeSubpath();
-    sword.addRect(QRectF(34, 59.5 - 2 * weight, 32, 4 * weight)); // the cross-guard under the ring
+    QPainterPath blade;
+    blade.moveTo(50 - half, 24);
+    blade.lineTo(50 + half, 24);
+    blade.lineTo(50 + half, 78);
+    blade.lineTo(50, 88);
+    blade.lineTo(50 - half, 78);
+    blade.closeSubpath();
+    QPainterPath guard;
+    guard.addRoundedRect(QRectF(36, 25 - 2.2 * weight, 28, 4.4 * weight), 1.5, 1.5);
 
     QPainterPath star;
-    const double reach = 7 + 1.5 * weight;
-    star.moveTo(50, 17 - reach);
-    star.quadTo(51.5, 15.5, 50 + reach, 17);
-    star.quadTo(51.5, 18.5, 50, 17 + reach);
-    star.quadTo(48.5, 18.5, 50 - reach, 17);
-    star.quadTo(48.5, 15.5, 50, 17 - reach);
+    const double reach = 6 + 1.5 * weight;
+    const double top = 15;
+    star.moveTo(50, top - reach);
+    star.quadTo(51.5, top - 1.5, 50 + reach, top);
+    star.quadTo(51.5, top + 1.5, 50, top + reach);
+    star.quadTo(48.5, top + 1.5, 50 - reach, top);
+    star.quadTo(48.5, top - 1.5, 50, top - reach);
     star.closeSubpath();
 
-    return ring.united(sword).united(star);
+    return ring.united(blade).united(guard).united(star);
 }
 
 } // namespace
@@ -86,7 +89,7 @@ QImage drawLauncherIcon(int size)
     painter.setBrush(field);
     painter.drawPath(outline);
     if (detailed) {
-        QRadialGradient halo(50, 45, 38);
+        QRadialGradient halo(50, 52, 38);
         halo.setColorAt(0, QColor(0xd4, 0xaa, 0x5b, 46));
         halo.setColorAt(1, QColor(0xd4, 0xaa, 0x5b, 0));
         painter.setBrush(halo);

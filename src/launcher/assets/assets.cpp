@@ -1,62 +1,97 @@
 #include "launcher/assets/assets.h"
 
-// Stand-in sources until the artwork lands.
+#include <QResource>
+
+#include <array>
+
+// Q_INIT_RESOURCE declares a function and so has to be used outside any namespace.
+static void registerEmbeddedAssets()
+{
+    Q_INIT_RESOURCE(orvane_assets);
+}
+
 namespace orvane::ui::assets {
 
 namespace {
 
-QByteArray circleIcon(int box)
+// The registered names; the resource file holds exactly these under the named prefix.
+constexpr std::array registeredNames{
+    "orvane-launcher-icon.png", "orvane-era.png",     "star-outline.svg",   "star-filled.svg",
+    "status-pending.svg",       "status-working.svg", "status-success.svg", "status-failed.svg",
+};
+
+QByteArray resourceBytes(const QString& path)
 {
-    const QByteArray size = QByteArray::number(box);
-    const QByteArray half = QByteArray::number(box / 2);
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + size + " " + size + "\"><circle cx=\"" + half +
-           "\" cy=\"" + half + "\" r=\"" + half + "\" fill=\"currentColor\"/></svg>";
+    static const bool registered = (registerEmbeddedAssets(), true);
+    Q_UNUSED(registered);
+    const QResource resource(path);
+    if (!resource.isValid())
+        return {};
+    // The resources are stored uncompressed: the bytes are the executable's own read-only data, never copied.
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+    return resource.uncompressedData();
+}
+
+QByteArray raw(const char* name)
+{
+    return resourceBytes(QStringLiteral(":/orvane/raw/") + QLatin1String(name));
 }
 
 } // namespace
 
 QByteArray launcherIconPng()
 {
-    return {};
+    return namedResource(QStringLiteral("orvane-launcher-icon.png"));
 }
+
 QByteArray eraBackdropPng()
 {
-    return {};
+    return namedResource(QStringLiteral("orvane-era.png"));
 }
+
 QByteArray guardianStatuePng()
 {
-    return {};
+    return raw("guardian-statue.png");
 }
+
 QByteArray rotateIconSvg()
 {
-    return circleIcon(512);
+    return raw("rotate.svg");
 }
+
 QByteArray newsIconSvg()
 {
-    return circleIcon(64);
+    return raw("news.svg");
 }
+
 QByteArray accountsIconSvg()
 {
-    return circleIcon(64);
+    return raw("accounts.svg");
 }
+
 QByteArray clientIconSvg()
 {
-    return circleIcon(64);
+    return raw("client.svg");
 }
+
 QByteArray addonsIconSvg()
 {
-    return circleIcon(64);
+    return raw("addons.svg");
 }
+
 QByteArray configurationIconSvg()
 {
-    return circleIcon(64);
+    return raw("configuration.svg");
 }
 
 QByteArray namedResource(const QString& name)
 {
-    if (name == QStringLiteral("star-outline.svg") || name == QStringLiteral("star-filled.svg"))
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><circle cx=\"12\" cy=\"12\" r=\"9\" "
-               "fill=\"#e4b148\"/></svg>";
+    // Only an exact registered name: a path such as "../raw/x" would otherwise reach the unnamed sources.
+    for (const char* registered : registeredNames) {
+        if (name == QLatin1String(registered))
+            return resourceBytes(QStringLiteral(":/orvane/named/") + name);
+    }
     return {};
 }
 
