@@ -126,20 +126,18 @@ QPalette themePalette(const Theme& theme, themeVariant variant)
     return palette;
 }
 
+// Text, placeholder and selection colours stay with the palette: a style sheet colour would also replace the
+// placeholder colour by a faded text colour.
 QString entryStyleSheet(const Theme& theme, themeVariant variant)
 {
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
     const QString radius = QString::number(theme.size(QStringLiteral("inputRadius")));
-    return rule(QStringLiteral("QLineEdit"),
-                QStringLiteral("background-color: ") + colour("inputBackground") + QStringLiteral("; color: ") +
-                    colour("foreground") + QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
-                    QStringLiteral("; border-radius: ") + radius +
-                    QStringLiteral("px; padding: 4px 6px; selection-background-color: ") + colour("selection") +
-                    QStringLiteral("; selection-color: ") + colour("foreground") + QStringLiteral(";")) +
+    return rule(QStringLiteral("QLineEdit"), QStringLiteral("background-color: ") + colour("inputBackground") +
+                                                 QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
+                                                 QStringLiteral("; border-radius: ") + radius +
+                                                 QStringLiteral("px; padding: 4px 6px;")) +
            rule(QStringLiteral("QLineEdit:focus"),
-                QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;")) +
-           rule(QStringLiteral("QLineEdit:disabled"),
-                QStringLiteral("color: ") + colour("disabled") + QStringLiteral(";"));
+                QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;"));
 }
 
 QString themeStyleSheet(const Theme& theme, themeVariant variant)

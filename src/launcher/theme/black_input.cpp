@@ -19,6 +19,9 @@ themeOverride::themeOverride(std::unique_ptr<Theme> theme, QWidget* content, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(content);
+    // Under an application style sheet a styled child takes the application palette rather than its parent's, so
+    // the content gets the palette explicitly.
+    content->setPalette(palette());
 }
 
 QWidget* blackInput(QLineEdit* entry)

@@ -33,15 +33,27 @@ chevronLines layoutChevron(QSizeF size, bool open)
     return {QLineF(x, a, x + 5, a + 5), QLineF(x + 5, a + 5, x + 10, a)};
 }
 
+textRecord borderedButtonLabel(const QString& text)
+{
+    textRecord label;
+    label.Text = text;
+    label.Color = parchmentColor;
+    label.PointSize = 13;
+    label.Bold = true;
+    label.Alignment = Qt::AlignHCenter;
+    return label;
+}
+
+QSizeF borderedButtonMinSize(const QString& text)
+{
+    return {textMinSize(borderedButtonLabel(text)).width() + 36, 42};
+}
+
 borderedButtonRenderer::borderedButtonRenderer(const borderedButton& owner) : button(owner)
 {
     outer.Fill = goldColor;
     inner.Fill = inkColor;
-    label.Text = button.Text;
-    label.Color = parchmentColor;
-    label.Bold = true;
-    label.PointSize = 13;
-    label.Alignment = Qt::AlignHCenter;
+    label = borderedButtonLabel(button.Text);
     chevronLeft.Color = transparentColor;
     chevronLeft.StrokeWidth = 2;
     chevronRight.Color = transparentColor;
@@ -63,7 +75,7 @@ void borderedButtonRenderer::layout(QSizeF size)
 
 QSizeF borderedButtonRenderer::minSize() const
 {
-    return {textMinSize(label).width() + 36, 42};
+    return borderedButtonMinSize(label.Text);
 }
 
 void borderedButtonRenderer::refresh()
@@ -142,7 +154,9 @@ void borderedButton::refresh()
 
 QSize borderedButton::minimumSizeHint() const
 {
-    const QSizeF min = renderer().minSize();
+    // From the caption rather than the renderer: a layout asking for sizes must not make the renderer before the
+    // owner has set the flags.
+    const QSizeF min = borderedButtonMinSize(Text);
     return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
 }
 

@@ -38,6 +38,11 @@ struct chevronLines {
 // vertically. Not clamped: a button narrower than 22 pixels gets it at a negative x.
 chevronLines layoutChevron(QSizeF size, bool open);
 
+// The caption as the button is built: parchment, bold, 13 points, centred.
+textRecord borderedButtonLabel(const QString& text);
+// The caption's width plus 36, and 42 high.
+QSizeF borderedButtonMinSize(const QString& text);
+
 class borderedButton;
 
 struct borderedButtonRenderer {
@@ -93,7 +98,12 @@ public:
 
 protected:
     std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+    void layoutObjects(QSizeF size) override
+    {
+        // A renderer not made yet is laid out when it is made.
+        if (m_renderer)
+            m_renderer->layout(size);
+    }
 
 private:
     bool m_hovered = false;

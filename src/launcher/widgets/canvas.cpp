@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 
 namespace orvane::ui {
@@ -64,18 +65,23 @@ namespace {
 
 void paintRect(QPainter& painter, const rectRecord& rect)
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(rect.Fill);
-    painter.drawRect(rect.Geometry);
-    if (rect.StrokeWidth > 0 && rect.Stroke.alpha() > 0) {
-        // The stroke lies inside the rectangle, so a 1-pixel outline is the outermost ring of pixels.
-        const qreal half = rect.StrokeWidth / 2;
-        painter.setPen(QPen(rect.Stroke, rect.StrokeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect.Geometry.adjusted(half, half, -half, -half));
+    if (rect.StrokeWidth <= 0 || rect.Stroke.alpha() == 0) {
+        painter.fillRect(rect.Geometry, rect.Fill);
+        return;
     }
+    // The outline lies inside the rectangle and is filled as a ring rather than stroked, so that a 1-pixel
+    // outline is exactly the outermost ring of pixels, corners included.
+    const qreal width = rect.StrokeWidth;
+    const QRectF inside = rect.Geometry.adjusted(width, width, -width, -width);
+    painter.fillRect(inside, rect.Fill);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRect(rect.Geometry);
+    ring.addRect(inside);
+    painter.fillPath(ring, rect.Stroke);
 }
 
+// Text longer than its box runs past it rather than being cut.
 void paintText(QPainter& painter, const textRecord& text)
 {
     painter.setPen(text.Color);
@@ -83,7 +89,7 @@ void paintText(QPainter& painter, const textRecord& text)
     Qt::Alignment alignment = text.Alignment;
     if ((alignment & Qt::AlignVertical_Mask) == 0)
         alignment |= Qt::AlignVCenter;
-    painter.drawText(text.Geometry, static_cast<int>(alignment) | Qt::TextSingleLine, text.Text);
+    painter.drawText(text.Geometry, static_cast<int>(alignment) | Qt::TextSingleLine | Qt::TextDontClip, text.Text);
 }
 
 void paintLine(QPainter& painter, const lineRecord& line)

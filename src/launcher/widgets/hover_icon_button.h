@@ -65,7 +65,12 @@ public:
 
 protected:
     std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+    void layoutObjects(QSizeF size) override
+    {
+        // A renderer not made yet is laid out when it is made.
+        if (m_renderer)
+            m_renderer->layout(size);
+    }
 
 private:
     bool m_hovered = false;

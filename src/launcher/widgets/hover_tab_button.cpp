@@ -16,6 +16,22 @@ QColor withAlpha(QColor colour, int alpha)
 
 } // namespace
 
+textRecord tabButtonLabel(const QString& text)
+{
+    textRecord label;
+    label.Text = text;
+    label.Color = goldColor;
+    label.PointSize = 10;
+    label.Bold = true;
+    label.Alignment = Qt::AlignHCenter;
+    return label;
+}
+
+QSizeF tabButtonMinSize(const QString& text)
+{
+    return {textMinSize(tabButtonLabel(text)).width() + 34, 68};
+}
+
 tabButtonColors tabColorsAtCreation(bool selected)
 {
     if (selected)
@@ -41,11 +57,8 @@ hoverTabRenderer::hoverTabRenderer(const hoverTabButton& owner) : button(owner)
     goldIcon.setResource(button.IconGold);
     blackIcon.setResource(button.IconBlack);
     blackIcon.Visible = false;
-    label.Text = button.Text;
+    label = tabButtonLabel(button.Text);
     label.Color = colors.Label;
-    label.Bold = true;
-    label.PointSize = 10;
-    label.Alignment = Qt::AlignHCenter;
     activeBorder.Fill = colors.ActiveBorder;
 }
 
@@ -61,7 +74,7 @@ void hoverTabRenderer::layout(QSizeF size)
 
 QSizeF hoverTabRenderer::minSize() const
 {
-    return {textMinSize(label).width() + 34, 68};
+    return tabButtonMinSize(label.Text);
 }
 
 void hoverTabRenderer::refresh()
@@ -115,7 +128,9 @@ void hoverTabButton::refresh()
 
 QSize hoverTabButton::minimumSizeHint() const
 {
-    const QSizeF min = renderer().minSize();
+    // From the caption rather than the renderer: a tab selected before its first draw must be made with the
+    // selected colours, even when a layout has asked for its size earlier.
+    const QSizeF min = tabButtonMinSize(Text);
     return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
 }
 

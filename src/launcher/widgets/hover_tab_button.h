@@ -21,6 +21,11 @@ tabButtonColors tabColorsAtCreation(bool selected);
 // parchment.
 tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected);
 
+// The caption as the tab is built: gold, bold, 10 points, centred.
+textRecord tabButtonLabel(const QString& text);
+// The caption's width plus 34, and 68 high.
+QSizeF tabButtonMinSize(const QString& text);
+
 class hoverTabButton;
 
 struct hoverTabRenderer {
@@ -72,7 +77,12 @@ public:
 
 protected:
     std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override { renderer().layout(size); }
+    void layoutObjects(QSizeF size) override
+    {
+        // A renderer not made yet is laid out when it is made.
+        if (m_renderer)
+            m_renderer->layout(size);
+    }
 
 private:
     bool m_hovered = false;

@@ -1,0 +1,139 @@
+#include "launcher/assets/assets.h"
+#include "launcher/theme/palette.h"
+#include "launcher/widgets/hover_tab_button.h"
+
+#include "pointer_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QtMath>
+
+#include <memory>
+
+namespace orvane::ui {
+namespace {
+
+using namespace orvane::ui::testing;
+
+const QColor selectedBuilt = tabSelectedColor;
+const QColor selectedRefreshed{0x18, 0x12, 0x1F, 245};
+
+TEST(TabButtonColours, StateTables)
+{
+    struct colourCase {
+        const char* Name;
+        tabButtonColors Actual;
+        tabButtonColors Expected;
+    };
+    const colourCase cases[] = {
+        {"built", tabColorsAtCreation(false), {tabIdleColor, goldColor, transparentColor}},
+        {"built selected", tabColorsAtCreation(true), {selectedBuilt, goldColor, goldColor}},
+        {"idle", tabColorsAfterRefresh(false, false), {tabIdleColor, goldColor, transparentColor}},
+        {"hovered", tabColorsAfterRefresh(true, false), {tabHoverColor, parchmentColor, transparentColor}},
+        {"selected", tabColorsAfterRefresh(false, true), {selectedRefreshed, goldColor, goldColor}},
+        {"selected hovered", tabColorsAfterRefresh(true, true), {selectedRefreshed, parchmentColor, goldColor}},
+    };
+    for (const colourCase& entry : cases) {
+        EXPECT_EQ(entry.Actual.Background, entry.Expected.Background) << entry.Name;
+        EXPECT_EQ(entry.Actual.Label, entry.Expected.Label) << entry.Name;
+        EXPECT_EQ(entry.Actual.ActiveBorder, entry.Expected.ActiveBorder) << entry.Name;
+    }
+    EXPECT_EQ(selectedBuilt.alpha(), 250);
+}
+
+TEST(NewHoverTabButton, NamesAndTintsItsIconsFromTheCaption)
+{
+    const QByteArray source = assets::configurationIconSvg();
+    const QByteArray untouched = source;
+    std::unique_ptr<hoverTabButton> tab(newHoverTabButton(QStringLiteral("Configuration"), source, [] {}));
+    EXPECT_EQ(tab->Text, QStringLiteral("Configuration"));
+    EXPECT_EQ(tab->IconGold.Name, QStringLiteral("fa-configuration-gold.svg"));
+    EXPECT_EQ(tab->IconBlack.Name, QStringLiteral("fa-configuration-black.svg"));
+    EXPECT_EQ(tab->IconGold.Content, QByteArray(source).replace("currentColor", iconGoldTint));
+    EXPECT_EQ(tab->IconBlack.Content, QByteArray(source).replace("currentColor", iconBlackTint));
+    EXPECT_EQ(source, untouched);
+    EXPECT_FALSE(tab->selected() || tab->hovered());
+
+    std::unique_ptr<hoverTabButton> accounts(
+        newHoverTabButton(QStringLiteral("Accounts"), assets::accountsIconSvg(), {}));
+    EXPECT_EQ(accounts->IconGold.Name, QStringLiteral("fa-accounts-gold.svg"));
+    EXPECT_EQ(accounts->IconBlack.Name, QStringLiteral("fa-accounts-black.svg"));
+}
+
+class HoverTabButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tab.reset(newHoverTabButton(QStringLiteral("Accounts"), assets::accountsIconSvg(), [this] { ++taps; }));
+        tab->resize(120, 68);
+        tab->show();
+    }
+
+    void expectColours(const QColor& background, const QColor& label, const QColor& border, const char* when)
+    {
+        const hoverTabRenderer& r = tab->renderer();
+        EXPECT_EQ(r.background.Fill, background) << when;
+        EXPECT_EQ(r.label.Color, label) << when;
+        EXPECT_EQ(r.activeBorder.Fill, border) << when;
+        EXPECT_TRUE(r.goldIcon.Visible) << when;
+        EXPECT_FALSE(r.blackIcon.Visible) << when;
+    }
+
+    std::unique_ptr<hoverTabButton> tab;
+    int taps = 0;
+};
+
+TEST_F(HoverTabButton, LayoutAndMinimumSize)
+{
+    const hoverTabRenderer& r = tab->renderer();
+    EXPECT_EQ(r.background.Geometry, QRectF(0, 0, 120, 68));
+    EXPECT_EQ(r.goldIcon.Geometry, QRectF(49.5, 12, 21, 21));
+    EXPECT_EQ(r.blackIcon.Geometry, r.goldIcon.Geometry);
+    EXPECT_EQ(r.label.Geometry, QRectF(0, 39, 120, textMinSize(r.label).height()));
+    EXPECT_EQ(r.activeBorder.Geometry, QRectF(0, 65, 120, 3));
+    EXPECT_TRUE(r.label.Bold);
+    EXPECT_EQ(r.label.PointSize, 10);
+    EXPECT_EQ(r.label.Alignment, Qt::AlignHCenter);
+    EXPECT_EQ(tab->minimumSizeHint().height(), 68);
+    EXPECT_EQ(tab->minimumSizeHint().width(),
+              qCeil(textMinSize(tabButtonLabel(QStringLiteral("Accounts"))).width() + 34));
+}
+
+TEST_F(HoverTabButton, SelectedBeforeTheFirstDrawIsBuiltAt250ThenRefreshedAt245)
+{
+    // A layout asking for the size first must not fix the colours before the selection is made.
+    tab->minimumSizeHint();
+    tab->resize(130, 70);
+    tab->setSelected(true);
+    expectColours(selectedBuilt, goldColor, goldColor, "built selected");
+    tab->refresh();
+    expectColours(selectedRefreshed, goldColor, goldColor, "refreshed");
+}
+
+TEST_F(HoverTabButton, HoverAndSelection)
+{
+    expectColours(tabIdleColor, goldColor, transparentColor, "built");
+    enter(*tab, {3, 3});
+    expectColours(tabHoverColor, parchmentColor, transparentColor, "hovered");
+    tab->setSelected(true);
+    tab->refresh();
+    expectColours(selectedRefreshed, parchmentColor, goldColor, "selected and hovered");
+    leave(*tab);
+    expectColours(selectedRefreshed, goldColor, goldColor, "selected");
+    tab->setSelected(false);
+    tab->refresh();
+    expectColours(tabIdleColor, goldColor, transparentColor, "deselected");
+}
+
+TEST_F(HoverTabButton, TapsCallTheCallbackWhenThereIsOne)
+{
+    pressAndRelease(*tab, {60, 30});
+    EXPECT_EQ(taps, 1);
+    tab->OnTapped = nullptr;
+    pressAndRelease(*tab, {60, 30});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(tab->cursor().shape(), Qt::PointingHandCursor);
+}
+
+} // namespace
+} // namespace orvane::ui

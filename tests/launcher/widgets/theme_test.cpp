@@ -1,0 +1,307 @@
+#include "launcher/theme/application_theme.h"
+#include "launcher/theme/black_input.h"
+#include "launcher/theme/palette.h"
+#include "launcher/theme/text.h"
+#include "launcher/theme/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace orvane::ui {
+namespace {
+
+// A base theme that answers every colour name with a colour telling the variant apart and records what it was
+// asked, so that a fall-through can be seen to reach the base with the same name and variant.
+class recordingTheme final : public Theme {
+public:
+    static constexpr QColor darkAnswer{1, 2, 3, 255};
+    static constexpr QColor lightAnswer{4, 5, 6, 255};
+
+    QColor color(const QString& name, themeVariant variant) const override
+    {
+        LastColour = name;
+        return variant == themeVariant::Dark ? darkAnswer : lightAnswer;
+    }
+    QFont font(const textStyle& style) const override
+    {
+        QFont font(QStringLiteral("Recorded"));
+        font.setItalic(style.Italic);
+        return font;
+    }
+    QIcon icon(const QString& name) const override
+    {
+        LastIcon = name;
+        return {};
+    }
+    qreal size(const QString& name) const override { return name == QStringLiteral("padding") ? 123 : 0; }
+
+    mutable QString LastColour;
+    mutable QString LastIcon;
+};
+
+struct colourCase {
+    const char* Name;
+    QColor Expected;
+};
+
+const colourCase windowOverrides[] = {
+    {"background", inkColor},
+    {"button", inkColor},
+    {"menuBackground", inkColor},
+    {"overlayBackground", inkColor},
+    {"hover", slateColor},
+    {"focus", goldColor},
+    {"primary", goldColor},
+    {"foreground", goldColor},
+    {"foregroundOnPrimary", blackColor},
+    {"inputBackground", parchmentColor},
+    {"disabled", themeDisabledColor},
+    {"disabledButton", themeDisabledButtonColor},
+    {"selection", themeSelectionColor},
+};
+
+constexpr themeVariant bothVariants[] = {themeVariant::Dark, themeVariant::Light};
+
+TEST(OrvaneTheme, OverridesIgnoreTheVariantAndNeverAskTheBase)
+{
+    recordingTheme base;
+    const orvaneTheme theme(base);
+    for (const colourCase& entry : windowOverrides) {
+        for (themeVariant variant : bothVariants) {
+            EXPECT_EQ(theme.color(QString::fromLatin1(entry.Name), variant), entry.Expected) << entry.Name;
+        }
+    }
+    EXPECT_TRUE(base.LastColour.isEmpty());
+}
+
+TEST(OrvaneTheme, OtherNamesAndOtherLetterCasesFallThroughWithTheirVariant)
+{
+    const char* passedOn[] = {"Focus", "FOREGROUND", "Background", "inputbackground", "placeholder",
+                              "error", "separator",  "scrollBar",  "hyperlink",       "headerBackground",
+                              ""};
+    recordingTheme base;
+    const orvaneTheme theme(base);
+    for (const char* name : passedOn) {
+        const QString asked = QString::fromLatin1(name);
+        EXPECT_EQ(theme.color(asked, themeVariant::Dark), recordingTheme::darkAnswer) << name;
+        EXPECT_EQ(base.LastColour, asked);
+        EXPECT_EQ(theme.color(asked, themeVariant::Light), recordingTheme::lightAnswer) << name;
+    }
+}
+
+TEST(OrvaneTheme, OverTheDefaultThemeUnoverriddenNamesAreTheDefaultAnswers)
+{
+    const orvaneTheme theme;
+    for (const char* name : {"Focus", "FOREGROUND", "placeholder", "separator", "inputBorder"}) {
+        for (themeVariant variant : bothVariants) {
+            const QString asked = QString::fromLatin1(name);
+            EXPECT_EQ(theme.color(asked, variant), defaultTheme().color(asked, variant)) << name;
+        }
+    }
+    EXPECT_NE(theme.color(QStringLiteral("Focus"), themeVariant::Dark), goldColor);
+}
+
+TEST(OrvaneTheme, FontsIconsAndSizesComeFromTheBase)
+{
+    recordingTheme base;
+    const orvaneTheme theme(base);
+    EXPECT_EQ(theme.font(textStyle{.Italic = true}).family(), QStringLiteral("Recorded"));
+    EXPECT_TRUE(theme.font(textStyle{.Italic = true}).italic());
+    theme.icon(QStringLiteral("documentSave"));
+    EXPECT_EQ(base.LastIcon, QStringLiteral("documentSave"));
+    EXPECT_EQ(theme.size(QStringLiteral("padding")), 123);
+}
+
+TEST(InputTheme, EntryColoursAndTheWindowThemeForTheRest)
+{
+    const colourCase expected[] = {
+        {"foreground", blackColor},
+        {"placeholder", inputPlaceholderColor},
+        {"selection", inputSelectionColor},
+        {"inputBackground", parchmentColor},
+        {"focus", goldColor},
+        {"background", inkColor},
+        {"disabled", themeDisabledColor},
+    };
+    const inputTheme theme;
+    for (const colourCase& entry : expected) {
+        for (themeVariant variant : bothVariants) {
+            EXPECT_EQ(theme.color(QString::fromLatin1(entry.Name), variant), entry.Expected) << entry.Name;
+        }
+    }
+    for (themeVariant variant : bothVariants) {
+        EXPECT_EQ(theme.color(QStringLiteral("separator"), variant),
+                  defaultTheme().color(QStringLiteral("separator"), variant));
+        EXPECT_EQ(theme.color(QStringLiteral("Foreground"), variant),
+                  defaultTheme().color(QStringLiteral("Foreground"), variant));
+    }
+}
+
+TEST(InputTheme, FontsIconsAndSizesComeFromItsBase)
+{
+    recordingTheme base;
+    const inputTheme theme(base);
+    EXPECT_EQ(theme.font({}).family(), QStringLiteral("Recorded"));
+    EXPECT_EQ(theme.size(QStringLiteral("padding")), 123);
+    theme.icon(QStringLiteral("search"));
+    EXPECT_EQ(base.LastIcon, QStringLiteral("search"));
+}
+
+TEST(DefaultTheme, AnswersEveryWindowColourInBothVariants)
+{
+    const char* names[] = {"background",
+                           "foreground",
+                           "button",
+                           "disabled",
+                           "disabledButton",
+                           "error",
+                           "focus",
+                           "hover",
+                           "inputBackground",
+                           "inputBorder",
+                           "menuBackground",
+                           "overlayBackground",
+                           "placeholder",
+                           "pressed",
+                           "primary",
+                           "scrollBar",
+                           "selection",
+                           "separator",
+                           "shadow",
+                           "success",
+                           "warning",
+                           "foregroundOnPrimary",
+                           "hyperlink",
+                           "headerBackground",
+                           "foregroundOnError",
+                           "foregroundOnSuccess",
+                           "foregroundOnWarning"};
+    for (const char* name : names) {
+        for (themeVariant variant : bothVariants) {
+            const QColor answer = defaultTheme().color(QString::fromLatin1(name), variant);
+            EXPECT_TRUE(answer.isValid()) << name;
+            EXPECT_GT(answer.alpha(), 0) << name;
+        }
+    }
+    EXPECT_LT(defaultTheme().color(QStringLiteral("background"), themeVariant::Dark).lightness(),
+              defaultTheme().color(QStringLiteral("background"), themeVariant::Light).lightness());
+    EXPECT_GT(defaultTheme().color(QStringLiteral("foreground"), themeVariant::Dark).lightness(),
+              defaultTheme().color(QStringLiteral("foreground"), themeVariant::Light).lightness());
+    EXPECT_EQ(defaultTheme().color(QStringLiteral("noSuchColour"), themeVariant::Dark).alpha(), 0);
+}
+
+TEST(DefaultTheme, StandardIconsSizesAndFonts)
+{
+    for (const char* name : {"documentSave", "delete", "search", "download"})
+        EXPECT_FALSE(defaultTheme().icon(QString::fromLatin1(name)).isNull()) << name;
+    EXPECT_TRUE(defaultTheme().icon(QStringLiteral("noSuchIcon")).isNull());
+    EXPECT_GT(defaultTheme().size(QStringLiteral("padding")), 0);
+    EXPECT_GT(defaultTheme().size(QStringLiteral("text")), 0);
+    EXPECT_EQ(defaultTheme().size(QStringLiteral("noSuchSize")), 0);
+    EXPECT_TRUE(defaultTheme().font(textStyle{.Bold = true}).bold());
+    EXPECT_FALSE(defaultTheme().font({}).bold());
+}
+
+TEST(StyleSheetColour, WritesAlphaAsAByte)
+{
+    EXPECT_EQ(styleSheetColour(inputSelectionColor), QStringLiteral("rgba(228, 177, 72, 150)"));
+}
+
+// The application theme is installed for these tests and the plain look restored after them.
+class AppliedTheme : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyOrvaneTheme(*qApp); }
+    static void TearDownTestSuite()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+};
+
+QColor pixelAt(QWidget& widget, QPoint point)
+{
+    return widget.grab().toImage().pixelColor(point);
+}
+
+TEST_F(AppliedTheme, WindowsAndLabelsTakeTheLauncherColours)
+{
+    EXPECT_EQ(&installedTheme(), &themeOf(nullptr));
+    EXPECT_EQ(installedTheme().color(QStringLiteral("foreground"), installedVariant()), goldColor);
+
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(200, 100);
+    auto* label = new QLabel(QStringLiteral("gold"), &window);
+    label->ensurePolished();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), goldColor);
+    EXPECT_EQ(window.palette().color(QPalette::Window), inkColor);
+    EXPECT_EQ(pixelAt(window, QPoint(190, 90)), inkColor);
+}
+
+TEST_F(AppliedTheme, BlackInputDrawsItsEntryBlackOnParchment)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QLabel(QStringLiteral("outside"));
+    auto* entry = new QLineEdit(QStringLiteral("inside"));
+    QWidget* container = blackInput(entry);
+    layout->addWidget(outside);
+    layout->addWidget(container);
+    window.resize(300, 120);
+    window.show();
+    QApplication::processEvents();
+
+    // The entry stays the caller's object, alone in its container.
+    EXPECT_EQ(entry->parentWidget(), container);
+    EXPECT_EQ(container->layout()->count(), 1);
+    EXPECT_EQ(container->findChildren<QWidget*>().size(), 1);
+
+    EXPECT_EQ(entry->palette().color(QPalette::Text), blackColor);
+    EXPECT_EQ(entry->palette().color(QPalette::PlaceholderText), inputPlaceholderColor);
+    EXPECT_EQ(entry->palette().color(QPalette::Highlight), inputSelectionColor);
+    EXPECT_EQ(outside->palette().color(QPalette::WindowText), goldColor);
+
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("foreground"), installedVariant()), blackColor);
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("inputBackground"), installedVariant()), parchmentColor);
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("selection"), installedVariant()), inputSelectionColor);
+    EXPECT_EQ(themeOf(outside).color(QStringLiteral("foreground"), installedVariant()), goldColor);
+    EXPECT_EQ(themeOf(outside).color(QStringLiteral("selection"), installedVariant()), themeSelectionColor);
+
+    // The field really is drawn in parchment: a point inside the border, away from the text.
+    EXPECT_EQ(pixelAt(*entry, QPoint(entry->width() - 8, entry->height() / 2)), parchmentColor);
+}
+
+TEST_F(AppliedTheme, AnEntryOutsideBlackInputKeepsTheWindowText)
+{
+    QWidget window;
+    auto* entry = new QLineEdit(&window);
+    entry->ensurePolished();
+    EXPECT_EQ(entry->palette().color(QPalette::Text), goldColor);
+}
+
+TEST(TextLabel, SetsTextColourSizeAndBoldOnly)
+{
+    for (bool bold : {false, true}) {
+        QLabel* label = textLabel(QStringLiteral("<b>SERVER</b>"), parchmentColor, bold, 12);
+        EXPECT_EQ(label->text(), QStringLiteral("<b>SERVER</b>"));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), parchmentColor);
+        EXPECT_EQ(label->font().pointSizeF(), 12);
+        EXPECT_EQ(label->font().bold(), bold);
+        EXPECT_FALSE(label->font().italic());
+        EXPECT_FALSE(label->font().underline());
+        EXPECT_FALSE(label->font().strikeOut());
+        EXPECT_FALSE(label->font().fixedPitch());
+        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeading);
+        delete label;
+    }
+}
+
+} // namespace
+} // namespace orvane::ui
