@@ -35,13 +35,18 @@ public:
         m_grid->addWidget(textLabel(heading, goldColor, true, 12), m_row, 0, 1, -1);
         m_row += 1;
     }
-    ~section() { m_row += 2; }
+    // A gap row keeps the next heading clear of this section's widgets.
+    ~section()
+    {
+        m_grid->setRowMinimumHeight(m_row + 2, 14);
+        m_row += 3;
+    }
     section(const section&) = delete;
     section& operator=(const section&) = delete;
 
     void add(const QString& caption, QWidget* widget)
     {
-        m_grid->addWidget(textLabel(caption, parchmentColor, false, 9), m_row, m_column, Qt::AlignBottom);
+        m_grid->addWidget(textLabel(caption, parchmentColor, false, 11), m_row, m_column, Qt::AlignBottom);
         m_grid->addWidget(widget, m_row + 1, m_column, Qt::AlignLeft | Qt::AlignTop);
         m_column += 1;
     }

@@ -11,7 +11,7 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = installedTheme().font(textStyle{.Bold = bold});
-    font.setPointSizeF(pointSize);
+    setTextSize(font, pointSize);
     label->setFont(font);
     // Only the text role is set, so the label keeps inheriting every other colour from its parents.
     QPalette palette;
@@ -19,6 +19,11 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     return label;
+}
+
+void setTextSize(QFont& font, qreal pointSize)
+{
+    font.setPixelSize(qRound(pointSize));
 }
 
 } // namespace orvane::ui

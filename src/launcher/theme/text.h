@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -11,5 +12,9 @@ namespace orvane::ui {
 // with no other style flag, aligned to the leading edge (and centred vertically in its box). Callers change the
 // alignment afterwards where they need another one. The colour is the label's own and survives theme changes.
 QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal pointSize);
+
+// The launcher's text sizes are in the same device-independent units as its geometry: a 16-point title is 16 units
+// high, so that it fits the 24-unit box laid out for it. Every drawn or labelled text sizes its font here.
+void setTextSize(QFont& font, qreal pointSize);
 
 } // namespace orvane::ui

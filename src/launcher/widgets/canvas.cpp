@@ -1,6 +1,7 @@
 #include "launcher/widgets/canvas.h"
 
 #include "launcher/theme/application_theme.h"
+#include "launcher/theme/text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -42,7 +43,7 @@ void imageRecord::paint(QPainter& painter) const
 QFont textFont(const textRecord& text)
 {
     QFont font = installedTheme().font(textStyle{.Bold = text.Bold});
-    font.setPointSizeF(text.PointSize);
+    setTextSize(font, text.PointSize);
     return font;
 }
 

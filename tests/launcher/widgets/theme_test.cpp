@@ -292,7 +292,7 @@ TEST(TextLabel, SetsTextColourSizeAndBoldOnly)
         EXPECT_EQ(label->text(), QStringLiteral("<b>SERVER</b>"));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), parchmentColor);
-        EXPECT_EQ(label->font().pointSizeF(), 12);
+        EXPECT_EQ(label->font().pixelSize(), 12);
         EXPECT_EQ(label->font().bold(), bold);
         EXPECT_FALSE(label->font().italic());
         EXPECT_FALSE(label->font().underline());
