@@ -146,8 +146,9 @@ std::vector<double> ridgeLine(const Range& range, int width)
             weight *= 0.48;
             frequency *= 2.1;
         }
-        const double swell = valueNoise(range.seed + 50, x / (range.scale * 3.0), 3.5);
-        ridge[static_cast<std::size_t>(x)] = range.baseY - range.height * (0.55 * peaks / total + 0.45 * swell);
+        const double swell = valueNoise(range.seed + 50, x / (range.scale * 2.5), 3.5);
+        const double sharp = std::pow(std::max(0.0, (peaks / total - 0.2) / 0.7), 1.3);
+        ridge[static_cast<std::size_t>(x)] = range.baseY - range.height * (0.7 * sharp + 0.3 * swell);
     }
     return ridge;
 }
@@ -156,16 +157,17 @@ void drawRange(Canvas& canvas, const Range& range, const std::vector<double>& ri
 {
     for (int x = 0; x < canvas.width(); ++x) {
         const double top = ridge[static_cast<std::size_t>(x)];
-        const double slope = ridge[static_cast<std::size_t>(std::min(x + 2, canvas.width() - 1))] -
-                             ridge[static_cast<std::size_t>(std::max(x - 2, 0))];
+        const double slope = ridge[static_cast<std::size_t>(std::min(x + 12, canvas.width() - 1))] -
+                             ridge[static_cast<std::size_t>(std::max(x - 12, 0))];
         // Faces turned towards the glow catch a little of it.
-        const double facing = std::clamp((x < glowX ? slope : -slope) / 6.0, -1.0, 1.0);
+        const double facing = std::clamp((x < glowX ? slope : -slope) / 30.0, -1.0, 1.0);
         for (int y = std::max(0, static_cast<int>(top)); y < canvas.height(); ++y) {
             const double coverage = std::clamp(y + 1 - top, 0.0, 1.0);
             const double below = y - top;
             Rgb colour = mixRgb(range.top, range.bottom, smoothstep(0, 240, below));
-            const double rock = fractalNoise(range.seed + 9, x / 26.0, y / 110.0, 4);
-            const double shade = 0.82 + 0.36 * rock + 0.12 * facing * (1 - smoothstep(0, 120, below));
+            // Strata run down the slopes at an angle, so the rock reads as faces rather than curtains.
+            const double rock = fractalNoise(range.seed + 9, (x + 0.8 * below) / 40.0, y / 40.0, 4);
+            const double shade = 0.88 + 0.24 * rock + 0.1 * facing * (1 - smoothstep(0, 120, below));
             colour = {colour.r * shade, colour.g * shade, colour.b * shade};
             const double rim = range.rim * glowAt(x, horizonY) * std::exp(-below / 2.5);
             colour.r += 150 * rim;
@@ -252,24 +254,25 @@ void drawPines(Canvas& canvas, const std::vector<double>& ridge, const Rgb& colo
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     Random random(941);
-    for (double x = 0; x < canvas.width(); x += random.uniform(5, 14)) {
+    for (double x = 0; x < canvas.width(); x += random.uniform(10, 24)) {
         const double forest = valueNoise(71, x / 160.0, 0.3);
-        if (forest < 0.45)
+        if (forest < 0.4)
             continue;
-        const double height = random.uniform(18, 30) + 40 * (forest - 0.45);
-        const double width = height * random.uniform(0.28, 0.36);
-        const double foot = ridgeAt(ridge, x) + 6;
+        const double height = random.uniform(38, 60) + 110 * (forest - 0.4);
+        const double width = height * random.uniform(0.3, 0.38);
+        const double foot = ridgeAt(ridge, x) + 8;
         QPainterPath pine;
-        for (int tier = 0; tier < 4; ++tier) {
-            const double tierTop = foot - height + tier * height * 0.2;
-            const double tierBottom = foot - height * (0.45 - tier * 0.15) + 2;
-            const double half = width * (0.35 + 0.22 * tier);
+        for (int tier = 0; tier < 5; ++tier) {
+            const double tierTop = foot - height + tier * height * 0.15;
+            const double tierBottom = tierTop + height * 0.3;
+            const double half = width * (0.22 + 0.17 * tier);
             pine.moveTo(x, tierTop);
-            pine.lineTo(x + half, tierBottom);
+            pine.quadTo(x + half * 0.5, tierBottom - height * 0.08, x + half, tierBottom);
             pine.lineTo(x - half, tierBottom);
+            pine.quadTo(x - half * 0.5, tierBottom - height * 0.08, x, tierTop);
             pine.closeSubpath();
         }
-        pine.addRect(QRectF(x - 1.2, foot - height * 0.3, 2.4, height * 0.3 + 4));
+        pine.addRect(QRectF(x - 1.5, foot - height * 0.2, 3, height * 0.2 + 4));
         painter.drawPath(pine);
     }
     painter.end();
@@ -314,10 +317,10 @@ QImage drawBackdrop()
     drawMoon(canvas);
     drawClouds(canvas);
 
-    const Range far{610, 230, 380, 101, rgb(0x2a2533), rgb(0x3a3040), rgb(0x3b3140), 0.55, 0.55};
-    const Range middle{690, 170, 290, 202, rgb(0x1a1924), rgb(0x23212d), rgb(0x2a2633), 0.6, 0.3};
-    const Range near{770, 140, 230, 303, rgb(0x111118), rgb(0x15151c), rgb(0x1f1e28), 0.45, 0.12};
-    const Range foreground{880, 120, 190, 404, rgb(0x08080c), rgb(0x060609), rgb(0x101017), 0.2, 0.0};
+    const Range far{620, 250, 330, 101, rgb(0x1e1b27), rgb(0x2c2735), rgb(0x332c3a), 0.6, 0.6};
+    const Range middle{700, 190, 260, 202, rgb(0x17161f), rgb(0x201e29), rgb(0x27232f), 0.6, 0.35};
+    const Range near{790, 150, 220, 303, rgb(0x0f0f15), rgb(0x13131a), rgb(0x1d1c26), 0.45, 0.15};
+    const Range foreground{900, 110, 170, 404, rgb(0x08080c), rgb(0x060609), rgb(0x101017), 0.2, 0.05};
 
     drawRange(canvas, far, ridgeLine(far, canvas.width()));
     const std::vector<double> middleRidge = ridgeLine(middle, canvas.width());

@@ -62,8 +62,12 @@ QByteArray iconBitmap(const QImage& source)
 
 } // namespace
 
-QByteArray pngBytes(const QImage& image)
+QByteArray pngBytes(const QImage& source)
 {
+    // The resolution chunk would otherwise carry whatever the environment's default is.
+    QImage image = source;
+    image.setDotsPerMeterX(3780); // 96 dots per inch
+    image.setDotsPerMeterY(3780);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -26,9 +25,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     using namespace orvane::artwork;
-    // QPainter needs no display; the application object only keeps Qt's image plug-ins happy.
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QGuiApplication app(argc, argv);
+    // Painting on QImage and writing PNG need neither a display nor an application object.
     if (argc != 2) {
         std::fprintf(stderr, "usage: orvane-artwork <folder>\n"
                              "Writes assets/*.png and resources/orvane-launcher.ico under <folder>.\n");

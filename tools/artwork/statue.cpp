@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,9 @@ constexpr double cx = 532;
 QColor stone(double light, int alpha = 255)
 {
     light = std::clamp(light, 0.0, 1.0);
-    const double r = light < 0.5 ? mix(26, 104, light * 2) : mix(104, 190, (light - 0.5) * 2);
-    const double g = light < 0.5 ? mix(27, 105, light * 2) : mix(105, 186, (light - 0.5) * 2);
-    const double b = light < 0.5 ? mix(30, 102, light * 2) : mix(102, 172, (light - 0.5) * 2);
+    const double r = light < 0.5 ? mix(18, 78, light * 2) : mix(78, 170, (light - 0.5) * 2);
+    const double g = light < 0.5 ? mix(19, 78, light * 2) : mix(78, 152, (light - 0.5) * 2);
+    const double b = light < 0.5 ? mix(23, 80, light * 2) : mix(80, 128, (light - 0.5) * 2);
     return QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), alpha);
 }
 
@@ -78,6 +79,13 @@ public:
         m_painter.setBrush(brush);
         m_painter.drawPath(path);
         m_painter.restore();
+    }
+
+    // The shadow a shape about to be carved casts on what is behind it: light falls from the upper right.
+    void castShadow(const QPainterPath& path, double reach)
+    {
+        shade(path.translated(-0.35 * reach, 0.7 * reach), QColor(0, 0, 0, 55));
+        shade(path.translated(-0.7 * reach, 1.4 * reach), QColor(0, 0, 0, 35));
     }
 
     void line(const QPainterPath& path, const QColor& colour, double width)
@@ -209,6 +217,7 @@ void carveTorso(Sculptor& s)
     chest.cubicTo(cx + 140, 480, cx + 120, 620, cx + 104, 706);
     chest.lineTo(cx - 104, 706);
     chest.cubicTo(cx - 120, 620, cx - 140, 480, cx - 128, 360);
+    s.castShadow(chest, 10);
     s.part(chest, roundForm(cx - 135, cx + 135, 1.05));
     // The breastplate's central ridge.
     s.line(polygon({{cx + 2, 420}, {cx + 2, 690}}), QColor(210, 205, 190, 60), 3);
@@ -224,6 +233,7 @@ void carveArms(Sculptor& s)
     for (const double side : {-1.0, 1.0}) {
         const QPainterPath upper = limb({{cx + side * 150, 400}, {cx + side * 168, 520}, {cx + side * 160, 580}}, 74);
         const double left = std::min(cx + side * 113, cx + side * 205);
+        s.castShadow(upper, 12);
         s.part(upper, roundForm(left, left + 92, side < 0 ? 0.8 : 1.05));
         const QPainterPath fore = limb({{cx + side * 158, 590}, {cx + side * 100, 620}, {cx + side * 46, 622}}, 62);
         QLinearGradient gradient(0, 590, 0, 655);
@@ -275,19 +285,21 @@ void carveSword(Sculptor& s)
     guardShade.setColorAt(0, stone(0.85));
     guardShade.setColorAt(0.5, stone(0.55));
     guardShade.setColorAt(1, stone(0.2));
+    s.castShadow(guard, 14);
     s.part(guard, guardShade);
 }
 
 void carveHands(Sculptor& s)
 {
     // Two gauntlets, one over the other, closed round the grip.
-    for (const auto& [top, brightness] : {std::pair{578.0, 1.0}, std::pair{630.0, 0.85}}) {
+    for (const auto& [top, brightness] : {std::pair{584.0, 0.95}, std::pair{630.0, 0.8}}) {
         QPainterPath fist;
-        fist.addRoundedRect(QRectF(cx - 46, top, 92, 56), 20, 20);
-        s.part(fist, roundForm(cx - 46, cx + 46, brightness));
+        fist.addRoundedRect(QRectF(cx - 40, top, 80, 50), 18, 18);
+        s.castShadow(fist, 10);
+        s.part(fist, roundForm(cx - 40, cx + 40, brightness));
         for (int finger = 1; finger < 4; ++finger) {
-            const double x = cx - 46 + finger * 23;
-            s.line(polygon({{x, top + 10}, {x, top + 46}}), QColor(14, 14, 16, 90), 2);
+            const double x = cx - 40 + finger * 20;
+            s.line(polygon({{x, top + 12}, {x, top + 42}}), QColor(14, 14, 16, 80), 1.8);
         }
     }
 }
@@ -304,6 +316,7 @@ void carveHood(Sculptor& s)
     mantle.quadTo(cx + 150, 440, cx + 196, 420);
     mantle.cubicTo(cx + 186, 340, cx + 130, 300, cx + 62, 290);
     mantle.closeSubpath();
+    s.castShadow(mantle, 18);
     s.part(mantle, folds(cx - 196, cx + 196, 5, 1.05));
     QLinearGradient mantleDepth(0, 290, 0, 500);
     mantleDepth.setColorAt(0, QColor(0, 0, 0, 0));
@@ -311,37 +324,42 @@ void carveHood(Sculptor& s)
     s.shade(mantle, mantleDepth);
 
     QPainterPath hood;
-    hood.moveTo(cx, 52);
-    hood.cubicTo(cx + 72, 62, cx + 112, 140, cx + 108, 230);
-    hood.cubicTo(cx + 106, 290, cx + 90, 330, cx + 60, 360);
-    hood.lineTo(cx - 60, 360);
-    hood.cubicTo(cx - 90, 330, cx - 106, 290, cx - 108, 230);
-    hood.cubicTo(cx - 112, 140, cx - 72, 62, cx, 52);
-    s.part(hood, roundForm(cx - 110, cx + 110, 1.1));
+    hood.moveTo(cx + 6, 70);
+    hood.cubicTo(cx + 66, 80, cx + 98, 146, cx + 95, 226);
+    hood.cubicTo(cx + 94, 280, cx + 84, 322, cx + 58, 352);
+    hood.lineTo(cx - 58, 352);
+    hood.cubicTo(cx - 84, 322, cx - 94, 280, cx - 95, 226);
+    hood.cubicTo(cx - 98, 150, cx - 60, 84, cx + 6, 70);
+    s.castShadow(hood, 16);
+    s.part(hood, roundForm(cx - 96, cx + 96, 1.1));
+    QRadialGradient crown(cx + 40, 120, 120);
+    crown.setColorAt(0, QColor(255, 220, 170, 34));
+    crown.setColorAt(1, QColor(255, 220, 170, 0));
+    s.shade(hood, crown);
     // The hood's seam from the peak.
     QPainterPath seam;
-    seam.moveTo(cx + 4, 60);
-    seam.quadTo(cx + 10, 100, cx + 8, 134);
+    seam.moveTo(cx + 8, 76);
+    seam.quadTo(cx + 12, 110, cx + 9, 140);
     s.line(seam, QColor(14, 14, 16, 90), 2.5);
 
     QPainterPath opening;
-    opening.moveTo(cx, 128);
-    opening.cubicTo(cx + 46, 130, cx + 64, 190, cx + 60, 250);
-    opening.cubicTo(cx + 58, 300, cx + 34, 330, cx, 338);
-    opening.cubicTo(cx - 34, 330, cx - 58, 300, cx - 60, 250);
-    opening.cubicTo(cx - 64, 190, cx - 46, 130, cx, 128);
-    QLinearGradient dark(0, 128, 0, 338);
+    opening.moveTo(cx, 138);
+    opening.cubicTo(cx + 42, 140, cx + 58, 194, cx + 55, 250);
+    opening.cubicTo(cx + 53, 296, cx + 32, 326, cx, 334);
+    opening.cubicTo(cx - 32, 326, cx - 53, 296, cx - 55, 250);
+    opening.cubicTo(cx - 58, 194, cx - 42, 140, cx, 138);
+    QLinearGradient dark(0, 138, 0, 334);
     dark.setColorAt(0, QColor(8, 8, 10));
     dark.setColorAt(1, QColor(30, 30, 33));
     s.part(opening, dark);
 
     // The helm in the hood's shadow: a brow, an eye slit and a nose guard.
     QPainterPath helm;
-    helm.moveTo(cx - 44, 176);
-    helm.cubicTo(cx - 30, 160, cx + 30, 160, cx + 44, 176);
-    helm.cubicTo(cx + 48, 240, cx + 36, 300, cx, 322);
-    helm.cubicTo(cx - 36, 300, cx - 48, 240, cx - 44, 176);
-    QLinearGradient helmShade(0, 160, 0, 322);
+    helm.moveTo(cx - 40, 182);
+    helm.cubicTo(cx - 28, 168, cx + 28, 168, cx + 40, 182);
+    helm.cubicTo(cx + 44, 240, cx + 33, 296, cx, 318);
+    helm.cubicTo(cx - 33, 296, cx - 44, 240, cx - 40, 182);
+    QLinearGradient helmShade(0, 168, 0, 318);
     helmShade.setColorAt(0, stone(0.16));
     helmShade.setColorAt(0.35, stone(0.34));
     helmShade.setColorAt(1, stone(0.28));
@@ -357,7 +375,7 @@ void carveHood(Sculptor& s)
                                  {cx - 34, 216}});
     s.part(slit, QColor(6, 6, 8));
     QPainterPath nose;
-    nose.addRoundedRect(QRectF(cx - 6, 180, 12, 96), 5, 5);
+    nose.addRoundedRect(QRectF(cx - 5, 186, 10, 88), 4, 4);
     s.part(nose, roundForm(cx - 6, cx + 6, 0.9));
 }
 
@@ -368,7 +386,7 @@ void weather(QImage& image)
     Random grain(748);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double fromAbove = 1.02 - 0.22 * smoothstep(100, 1400, y);
+        const double fromAbove = 1.05 - 0.4 * smoothstep(150, 1400, y);
         for (int x = 0; x < image.width(); ++x) {
             const int alpha = qAlpha(line[x]);
             if (alpha == 0) {
