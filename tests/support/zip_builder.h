@@ -20,8 +20,20 @@ struct ZipEntry {
     std::optional<std::uint64_t> declaredSize; // uncompressed size in the headers; the real one by default
     std::optional<std::uint32_t> crc;          // the real CRC-32 by default
 
-    static ZipEntry file(std::string name, std::string data) { return {std::move(name), std::move(data)}; }
-    static ZipEntry folder(std::string name) { return {std::move(name), {}, false, 040755}; }
+    static ZipEntry file(std::string name, std::string data)
+    {
+        ZipEntry e;
+        e.name = std::move(name);
+        e.data = std::move(data);
+        return e;
+    }
+    static ZipEntry folder(std::string name)
+    {
+        ZipEntry e;
+        e.name = std::move(name);
+        e.unixMode = 040755;
+        return e;
+    }
 };
 
 // The bytes of a ZIP archive holding the entries in order.

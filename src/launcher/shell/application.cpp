@@ -5,9 +5,14 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/update_window.h"
 
+#include "launcher/assets/assets.h"
+#include "launcher/theme/application_theme.h"
+
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace orvane::ui {
 
@@ -49,6 +54,11 @@ int runLauncher(char* program, const std::vector<std::string>& arguments)
     static char* qtArgv[] = {program, nullptr};
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
     QApplication app(qtArgc, qtArgv);
+    // Both windows, the main one and the updater's, take the launcher's look and icon.
+    applyOrvaneTheme(app);
+    QPixmap icon;
+    if (icon.loadFromData(assets::launcherIconPng(), "PNG"))
+        QApplication::setWindowIcon(QIcon(icon));
     if (mode.Updater)
         return runUpdater(app, std::move(mode.UpdaterArguments));
     return runNormal(app);

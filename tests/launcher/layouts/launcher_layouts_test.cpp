@@ -48,6 +48,12 @@ struct LayoutCase {
     Placement expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // An empty expectation means the children are left where they are.
 const LayoutCase layoutCases[] = {
     {"FixedHeightStripAtTheTopOfATallerContainer",
@@ -188,6 +194,11 @@ struct MinSizeCase {
     std::vector<LayoutSize> children;
     LayoutSize expected;
 };
+
+void PrintTo(const MinSizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const MinSizeCase minSizeCases[] = {
     {"FixedHeight", minSizeOf(fixedHeightLayout{62}), {{300, 100}}, {1, 62}},
