@@ -97,21 +97,12 @@ void accountTileRenderer::refresh()
     edit.Text = look.Edit;
 }
 
-accountTile::accountTile(QWidget* parent) : customWidget(parent)
+accountTile::accountTile(QWidget* parent) : drawnWidget(parent)
 {
     setMinimumSize(300, 96);
 }
 
 accountTile::~accountTile() = default;
-
-accountTileRenderer& accountTile::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<accountTileRenderer>(*this);
-        m_renderer->layout(QSizeF(size()));
-    }
-    return *m_renderer;
-}
 
 void accountTile::tapped(QPointF position)
 {

@@ -57,7 +57,7 @@ struct accountTileRenderer {
 // One saved account on the Accounts tab: the body launches, the star zone makes it the default, the "EDIT" corner
 // opens the editor. The add-account tile is a tile with Label "+  ADD ACCOUNT", Add set and only OnLaunch: every
 // tap on it launches. Fields are set before the first draw and do not change afterwards.
-class accountTile : public customWidget {
+class accountTile : public drawnWidget<accountTile, accountTileRenderer> {
     Q_OBJECT
 public:
     explicit accountTile(QWidget* parent = nullptr);
@@ -83,24 +83,12 @@ public:
     bool starHovered() const { return m_starHovered; }
     accountTileState state() const { return {Default, Add, m_hovered, m_starHovered}; }
 
-    accountTileRenderer& renderer() const;
-
     QSize minimumSizeHint() const override { return {300, 96}; }
     QSize sizeHint() const override { return {300, 96}; }
-
-protected:
-    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override
-    {
-        // A renderer not made yet is laid out when it is made.
-        if (m_renderer)
-            m_renderer->layout(size);
-    }
 
 private:
     bool m_hovered = false;
     bool m_starHovered = false;
-    mutable std::unique_ptr<accountTileRenderer> m_renderer;
 };
 
 inline constexpr const char* addAccountLabel = "+  ADD ACCOUNT";

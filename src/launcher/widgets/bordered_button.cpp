@@ -90,22 +90,13 @@ void borderedButtonRenderer::refresh()
     chevronRight.Color = colors.Chevron;
 }
 
-borderedButton::borderedButton(QWidget* parent) : customWidget(parent) {}
+borderedButton::borderedButton(QWidget* parent) : drawnWidget(parent) {}
 
 borderedButton::~borderedButton() = default;
 
 borderedButtonState borderedButton::state() const
 {
     return {Dropdown, DropdownOpen, m_hovered, m_disabled, Primary};
-}
-
-borderedButtonRenderer& borderedButton::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<borderedButtonRenderer>(*this);
-        m_renderer->layout(QSizeF(size()));
-    }
-    return *m_renderer;
 }
 
 void borderedButton::tapped(QPointF)

@@ -65,7 +65,7 @@ struct borderedButtonRenderer {
 
 // The launcher's framed text button ("SELECT CLIENT", "SERVER", "PLAY", the server menu entries). Set Primary or
 // Dropdown before the first draw; Text and DropdownOpen show at the next refresh().
-class borderedButton final : public customWidget {
+class borderedButton final : public drawnWidget<borderedButton, borderedButtonRenderer> {
     Q_OBJECT
 public:
     explicit borderedButton(QWidget* parent = nullptr);
@@ -90,25 +90,12 @@ public:
     bool hovered() const { return m_hovered; }
     borderedButtonState state() const;
 
-    // Made on first use (first paint, size question or refresh) from the flags at that moment.
-    borderedButtonRenderer& renderer() const;
-
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
-
-protected:
-    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override
-    {
-        // A renderer not made yet is laid out when it is made.
-        if (m_renderer)
-            m_renderer->layout(size);
-    }
 
 private:
     bool m_hovered = false;
     bool m_disabled = false;
-    mutable std::unique_ptr<borderedButtonRenderer> m_renderer;
 };
 
 borderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <span>
 
 namespace orvane::ui {
@@ -33,6 +34,34 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+};
+
+// A drawn widget with its renderer. The renderer is made on first use (first paint, size question or refresh) from
+// the widget's flags at that moment, laid out for the widget's size, and kept for the widget's life.
+template <typename Widget, typename Renderer> class drawnWidget : public customWidget {
+public:
+    using customWidget::customWidget;
+
+    Renderer& renderer() const
+    {
+        if (!m_renderer) {
+            m_renderer = std::make_unique<Renderer>(static_cast<const Widget&>(*this));
+            m_renderer->layout(QSizeF(size()));
+        }
+        return *m_renderer;
+    }
+
+protected:
+    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    void layoutObjects(QSizeF size) override
+    {
+        // A renderer not made yet is laid out when it is made.
+        if (m_renderer)
+            m_renderer->layout(size);
+    }
+
+private:
+    mutable std::unique_ptr<Renderer> m_renderer;
 };
 
 } // namespace orvane::ui

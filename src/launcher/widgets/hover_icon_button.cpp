@@ -44,20 +44,11 @@ void hoverIconButtonRenderer::refresh()
 }
 
 hoverIconButton::hoverIconButton(std::function<void()> onTapped, QWidget* parent)
-    : customWidget(parent), OnTapped(std::move(onTapped))
+    : drawnWidget(parent), OnTapped(std::move(onTapped))
 {
 }
 
 hoverIconButton::~hoverIconButton() = default;
-
-hoverIconButtonRenderer& hoverIconButton::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<hoverIconButtonRenderer>(*this);
-        m_renderer->layout(QSizeF(size()));
-    }
-    return *m_renderer;
-}
 
 void hoverIconButton::tapped(QPointF)
 {

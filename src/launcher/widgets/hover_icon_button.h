@@ -39,7 +39,7 @@ struct hoverIconButtonRenderer {
 
 // The small circular-arrow button (retry a step, check for an update again, reload the news). Starts enabled and
 // not hovered.
-class hoverIconButton final : public customWidget {
+class hoverIconButton final : public drawnWidget<hoverIconButton, hoverIconButtonRenderer> {
     Q_OBJECT
 public:
     explicit hoverIconButton(std::function<void()> onTapped = {}, QWidget* parent = nullptr);
@@ -58,24 +58,12 @@ public:
     bool hovered() const { return m_hovered; }
     bool disabled() const { return m_disabled; }
 
-    hoverIconButtonRenderer& renderer() const;
-
     QSize minimumSizeHint() const override { return {32, 32}; }
     QSize sizeHint() const override { return {32, 32}; }
-
-protected:
-    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override
-    {
-        // A renderer not made yet is laid out when it is made.
-        if (m_renderer)
-            m_renderer->layout(size);
-    }
 
 private:
     bool m_hovered = false;
     bool m_disabled = false;
-    mutable std::unique_ptr<hoverIconButtonRenderer> m_renderer;
 };
 
 } // namespace orvane::ui

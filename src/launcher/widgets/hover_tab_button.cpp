@@ -87,18 +87,9 @@ void hoverTabRenderer::refresh()
     blackIcon.Visible = false;
 }
 
-hoverTabButton::hoverTabButton(QWidget* parent) : customWidget(parent) {}
+hoverTabButton::hoverTabButton(QWidget* parent) : drawnWidget(parent) {}
 
 hoverTabButton::~hoverTabButton() = default;
-
-hoverTabRenderer& hoverTabButton::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<hoverTabRenderer>(*this);
-        m_renderer->layout(QSizeF(size()));
-    }
-    return *m_renderer;
-}
 
 void hoverTabButton::tapped(QPointF)
 {

@@ -48,7 +48,7 @@ struct hoverTabRenderer {
 
 // An icon-over-caption tab of the tab bar. The bar's owner selects a tab with setSelected() on every tab (true
 // for exactly one) and then refreshes each.
-class hoverTabButton final : public customWidget {
+class hoverTabButton final : public drawnWidget<hoverTabButton, hoverTabRenderer> {
     Q_OBJECT
 public:
     explicit hoverTabButton(QWidget* parent = nullptr);
@@ -70,24 +70,12 @@ public:
     bool selected() const { return m_selected; }
     bool hovered() const { return m_hovered; }
 
-    hoverTabRenderer& renderer() const;
-
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
-
-protected:
-    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
-    void layoutObjects(QSizeF size) override
-    {
-        // A renderer not made yet is laid out when it is made.
-        if (m_renderer)
-            m_renderer->layout(size);
-    }
 
 private:
     bool m_hovered = false;
     bool m_selected = false;
-    mutable std::unique_ptr<hoverTabRenderer> m_renderer;
 };
 
 // The tab "Accounts" gets the icons "fa-accounts-gold.svg" and "fa-accounts-black.svg" tinted from the source; the
