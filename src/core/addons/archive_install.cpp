@@ -196,9 +196,16 @@ void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMov
     }
 }
 
+// An entry to write, with its path below the staging folder ("<targetDir>/<path inside the root>").
+struct addonFileToWrite {
+    std::size_t entry; // position in checkedArchive::entries
+    std::string relative;
+};
+
 struct checkedArchive {
     std::vector<addonArchiveEntry> entries;
     std::vector<addonArchiveRoot> roots;
+    std::vector<addonFileToWrite> files;
 };
 
 Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVersion)
@@ -247,7 +254,8 @@ Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVe
     // Every file that will be written must keep its own name on Windows: no device names, no names the system
     // would trim or fold into another entry's.
     std::unordered_set<std::string> seen;
-    for (const addonArchiveEntry& entry : checked.entries) {
+    for (std::size_t i = 0; i < checked.entries.size(); ++i) {
+        const addonArchiveEntry& entry = checked.entries[i];
         const std::optional<addonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
         if (!destination || destination->remaining.empty() || entry.Folder)
             continue;
@@ -259,6 +267,7 @@ Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVe
         }
         if (!seen.insert(foldAddonPath(relative)).second)
             return result::failure(Error("addon archive contains duplicate file path " + quote(entry.Name)));
+        checked.files.push_back({i, relative});
     }
     return {std::move(checked), {}};
 }
@@ -270,17 +279,13 @@ Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& stag
             return e;
     }
     std::set<fs::path> made;
-    for (const addonArchiveEntry& entry : checked.entries) {
-        const std::optional<addonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
-        if (!destination || destination->remaining.empty() || entry.Folder)
-            continue;
-        const fs::path file = staging / pathFromUtf8(destination->root.targetDir + "/" + destination->remaining);
-        const fs::path parent = file.parent_path();
-        if (made.insert(parent).second) {
-            if (Error e = platform::makeDirectories(parent))
+    for (const addonFileToWrite& file : checked.files) {
+        const fs::path path = staging / pathFromUtf8(file.relative);
+        if (made.insert(path.parent_path()).second) {
+            if (Error e = platform::makeDirectories(path.parent_path()))
                 return e;
         }
-        if (Error e = extractAddonFile(archive, entry, file))
+        if (Error e = extractAddonFile(archive, checked.entries[file.entry], path))
             return e;
     }
     return {};
@@ -309,15 +314,17 @@ Result<std::string> downloadAddonArchive(const addonProgress& progress, const Ad
     request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
     request.MaxBody = static_cast<std::int64_t>(addonArchiveDownloadLimit) + 1;
     std::int64_t announced = -1;
+    std::string body;
     request.WantBody = [&](const httpResponse& response) {
         if (response.StatusCode != 200 || response.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit))
             return false;
         announced = response.ContentLength;
+        if (announced > 0)
+            body.reserve(static_cast<std::size_t>(announced));
         if (progress)
             progress(message, 0, announced);
         return true;
     };
-    std::string body;
     const Result<httpResponse> got = httpGet(request, [&](std::string_view chunk) {
         body.append(chunk);
         if (progress)
