@@ -1,5 +1,8 @@
+#include "launcher/shell/application.h"
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/update_window.h"
+
+#include "launcher/theme/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,15 @@ TEST(Window, MainWindowHasTheTitleAndAFixedSize)
     window.show();
     EXPECT_EQ(window.size(), QSize(1180, 760));
     EXPECT_EQ(window.status(), QStringLiteral("Starting launcher\u2026"));
+}
+
+TEST(Window, WindowsTakeTheLaunchersLookAndIcon)
+{
+    applyLauncherLook(*qApp);
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    MainWindow window(settings{});
+    EXPECT_EQ(window.palette().color(QPalette::Window), inkColor);
+    EXPECT_EQ(window.palette().color(QPalette::WindowText), goldColor);
 }
 
 TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)

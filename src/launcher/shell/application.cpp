@@ -44,6 +44,14 @@ int runNormal(QApplication& app)
 
 } // namespace
 
+void applyLauncherLook(QApplication& app)
+{
+    applyOrvaneTheme(app);
+    QPixmap icon;
+    if (icon.loadFromData(assets::launcherIconPng(), "PNG"))
+        QApplication::setWindowIcon(QIcon(icon));
+}
+
 int runLauncher(char* program, const std::vector<std::string>& arguments)
 {
     launchMode mode = selectLaunchMode(arguments);
@@ -54,11 +62,7 @@ int runLauncher(char* program, const std::vector<std::string>& arguments)
     static char* qtArgv[] = {program, nullptr};
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
     QApplication app(qtArgc, qtArgv);
-    // Both windows, the main one and the updater's, take the launcher's look and icon.
-    applyOrvaneTheme(app);
-    QPixmap icon;
-    if (icon.loadFromData(assets::launcherIconPng(), "PNG"))
-        QApplication::setWindowIcon(QIcon(icon));
+    applyLauncherLook(app);
     if (mode.Updater)
         return runUpdater(app, std::move(mode.UpdaterArguments));
     return runNormal(app);

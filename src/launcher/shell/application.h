@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+class QApplication;
+
 namespace orvane::ui {
+
+// The launcher's theme and window icon for every window of the application; called once, before the first window.
+void applyLauncherLook(QApplication& app);
 
 // Runs the launcher for the given command line (element 0 is the program) until its window closes. `program` is
 // argv[0] as the process received it.
