@@ -199,12 +199,10 @@ TEST_F(ContentTest, AFailedInstallNamesTheFile)
 {
     installAllByHand();
     test::writeFile(client() / "Data/patch-T.mpq", "old archive");
-    // The run's backup root is named after the current second; block the backup of the archive in every root the
-    // run could pick.
-    const auto now = std::chrono::system_clock::now();
-    for (int s = 0; s < 5; ++s)
-        test::writeFile(
-            client() / ".orvane-backup" / utcStamp(now + std::chrono::seconds(s)) / "Data/patch-T.mpq/blocker", "x");
+    // Block the backup of the archive in the run's backup root, named after the time the run is given.
+    const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1735830245));
+    fixture.config.Clock = [when] { return when; };
+    test::writeFile(client() / ".orvane-backup" / "20250102-150405" / "Data/patch-T.mpq/blocker", "x");
     const Result<std::string> summary = update();
     ASSERT_FALSE(summary.ok());
     EXPECT_EQ(summary.error.text().rfind("install Data/patch-T.mpq: ", 0), 0u) << summary.error.text();

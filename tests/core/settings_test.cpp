@@ -249,14 +249,11 @@ TEST_F(SettingsTest, AnUndecodableFileStaysWhenItCannotBeKeptAside)
     const std::string typo = "{\"client_path\": }";
     test::writeFile(file(), typo);
     // Every name the copy could take is already in use.
-    for (int second = 0; second < 3; ++second) {
-        const std::string name = "launcher-settings.json.unreadable-" +
-                                 utcStamp(std::chrono::system_clock::now() + std::chrono::seconds(second));
-        test::writeFile(dir / "Orvane" / name, "taken");
-        for (int n = 2; n <= 10; ++n)
-            test::writeFile(dir / "Orvane" / (name + "-" + std::to_string(n)), "taken");
-    }
-    saveSettings(folder(), settings{});
+    const std::string name = "launcher-settings.json.unreadable-20250102-150405";
+    test::writeFile(dir / "Orvane" / name, "taken");
+    for (int n = 2; n <= 10; ++n)
+        test::writeFile(dir / "Orvane" / (name + "-" + std::to_string(n)), "taken");
+    saveSettings(folder(), settings{}, std::chrono::system_clock::time_point(std::chrono::seconds(1735830245)));
     EXPECT_EQ(test::readFile(file()), typo);
 }
 

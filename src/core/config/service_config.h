@@ -3,6 +3,7 @@
 #include "core/http/http_client.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct serviceConfig {
     std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
     std::chrono::milliseconds DownloadTimeout{std::chrono::seconds(90)};
     std::chrono::milliseconds AddonTimeout{std::chrono::seconds(180)};
+
+    // The time that names backup folders; tests set a fixed one.
+    std::function<std::chrono::system_clock::time_point()> Clock = [] { return std::chrono::system_clock::now(); };
 
     // Tests only: their certificate authority and loopback host names.
     httpTestTrust TestTrust;

@@ -76,7 +76,7 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
         return R::failure(files.error);
 
     const fs::path root = pathFromUtf8(clientFolder);
-    const fs::path backupRoot = root / pathFromUtf8(backupFolderName) / utcStamp(std::chrono::system_clock::now());
+    const fs::path backupRoot = root / pathFromUtf8(backupFolderName) / utcStamp(config.Clock());
     const std::string backupRootText = pathToUtf8(backupRoot);
 
     int changed = 0;

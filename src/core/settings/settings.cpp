@@ -85,12 +85,12 @@ std::string randomSuffix()
 
 // A settings file that exists but does not decode (a hand edit with a typo, say) still holds the user's
 // accounts; keep a copy before the save replaces it. False when no copy could be made: the file must then stay.
-bool keepUndecodableFile(const fs::path& folder, const fs::path& file)
+bool keepUndecodableFile(const fs::path& folder, const fs::path& file, std::chrono::system_clock::time_point now)
 {
     std::string existing;
     if (!readWholeFile(file, existing) || trimSpace(existing).empty() || decodeSettings(existing).ok())
         return true;
-    const std::string name = std::string(unreadableSettingsPrefix) + utcStamp(std::chrono::system_clock::now());
+    const std::string name = std::string(unreadableSettingsPrefix) + utcStamp(now);
     for (int attempt = 1; attempt <= 10; ++attempt) {
         const fs::path copy = folder / pathFromUtf8(attempt == 1 ? name : name + "-" + std::to_string(attempt));
         std::error_code ec;
@@ -218,7 +218,12 @@ void saveSettings(const settings& s)
     saveSettings(settingsFolder(), s);
 }
 
-void saveSettings(const std::string& folderText, const settings& s)
+void saveSettings(const std::string& folder, const settings& s)
+{
+    saveSettings(folder, s, std::chrono::system_clock::now());
+}
+
+void saveSettings(const std::string& folderText, const settings& s, std::chrono::system_clock::time_point now)
 {
     const fs::path folder = pathFromUtf8(folderText);
     const fs::path target = folder / pathFromUtf8(settingsFileName);
@@ -227,7 +232,7 @@ void saveSettings(const std::string& folderText, const settings& s)
     std::lock_guard lock(saveMutex());
     const std::string bytes = encodeSettings(s);
     (void)platform::makePrivateDirectories(folder);
-    if (!keepUndecodableFile(folder, target))
+    if (!keepUndecodableFile(folder, target, now))
         return;
 
     // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.

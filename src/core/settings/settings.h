@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,5 +64,7 @@ settings loadSettings(const std::string& folder);
 // are serialised, and the file is replaced in one step, so it always holds a complete old or new record.
 void saveSettings(const settings& s);
 void saveSettings(const std::string& folder, const settings& s);
+// The same, with the time that names the copy of an undecodable file.
+void saveSettings(const std::string& folder, const settings& s, std::chrono::system_clock::time_point now);
 
 } // namespace orvane
