@@ -365,7 +365,8 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
         return result::failure(checked.error);
     const std::vector<addonArchiveRoot>& roots = checked.value.roots;
 
-    const fs::path client = pathFromUtf8(clientFolder);
+    const std::string clientRoot = clientRootOf(clientFolder);
+    const fs::path client = pathFromUtf8(clientRoot);
     const fs::path addonFolder = platform::resolveGamePath(client, "Interface/AddOns");
     if (Error e = platform::makeDirectories(addonFolder))
         return result::failure(Error::wrap("create addon directory", e));
@@ -419,7 +420,7 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
         if (!root.version.empty())
             installed.Version = root.version;
     }
-    if (Error e = EnableAddons(clientFolder, installed.Names))
+    if (Error e = EnableAddons(clientRoot, installed.Names))
         return fail(e);
     return {std::move(installed), {}};
 }

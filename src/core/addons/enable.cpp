@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "core/client/validate.h"
 #include "core/gamefiles/line_edit.h"
 #include "core/gamefiles/walk.h"
 #include "platform/files.h"
@@ -32,7 +33,7 @@ Error EnableAddons(const std::string& clientFolder, const std::vector<std::strin
 {
     if (addonNames.empty())
         return {};
-    const fs::path accounts = platform::resolveGamePath(pathFromUtf8(clientFolder), "WTF/Account");
+    const fs::path accounts = platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "WTF/Account");
 
     std::vector<fs::path> accountFolders;
     std::error_code ec;

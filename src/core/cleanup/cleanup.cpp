@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "build_config.h"
+#include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
 #include "core/selfupdate/safe_version.h"
 #include "platform/folders.h"
@@ -163,7 +164,7 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
     if (!updateCacheFolder.empty())
         failures.push_back(cleanupLauncherUpdateCache(updateCacheFolder));
 
-    const std::string root = platform::cleanLocalPath(trimSpace(clientPath));
+    const std::string root = clientRootOf(clientPath);
     if (safeClientRootForCleanup(root)) {
         const fs::path backups = platform::findEntry(pathFromUtf8(root), ".orvane-backup");
         failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", timeForm::seconds, true, 1));

@@ -18,11 +18,16 @@ Result<validatedClient> fail(Error e)
 
 } // namespace
 
+std::string clientRootOf(std::string_view clientPath)
+{
+    return platform::cleanLocalPath(trimSpace(clientPath));
+}
+
 Result<validatedClient> Validate(const std::string& clientPath)
 {
     namespace fs = std::filesystem;
 
-    const std::string root = platform::cleanLocalPath(trimSpace(clientPath));
+    const std::string root = clientRootOf(clientPath);
     if (platform::isBareRoot(root))
         return fail(Error("select the World of Warcraft 3.3.5a installation folder"));
 

@@ -47,7 +47,7 @@ Result<contentStatus> CheckContent(const serviceConfig& config, const std::strin
 
     contentStatus status;
     status.Version = manifest.value.Version;
-    const fs::path root = pathFromUtf8(clientFolder);
+    const fs::path root = pathFromUtf8(client.value.Root);
     for (const ManifestFile& file : manifest.value.Files) {
         if (!isCurrent(platform::resolveGamePath(root, file.Path), file))
             ++status.Outdated;
@@ -75,7 +75,7 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
     if (!files.ok())
         return R::failure(files.error);
 
-    const fs::path root = pathFromUtf8(clientFolder);
+    const fs::path root = pathFromUtf8(client.value.Root);
     const fs::path backupRoot = root / pathFromUtf8(backupFolderName) / utcStamp(config.Clock());
     const std::string backupRootText = pathToUtf8(backupRoot);
 
@@ -85,7 +85,8 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
         downloadedFile& file = files.value[i];
         report(progress, "Installing update file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
                              fileNameOf(file.File.Path));
-        const Result<bool> installed = installManagedFile(clientFolder, file.File.Path, backupRootText, file.Bytes);
+        const Result<bool> installed =
+            installManagedFile(client.value.Root, file.File.Path, backupRootText, file.Bytes);
         if (!installed.ok())
             return R::failure(Error::wrap("install " + file.File.Path, installed.error));
         if (installed.value)

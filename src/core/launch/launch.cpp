@@ -14,20 +14,26 @@ namespace orvane {
 
 Error Launch(const std::string& clientFolder)
 {
-    if (Error e = EnableAddons(clientFolder, {serverAddonName}))
+    const Result<validatedClient> client = Validate(clientFolder);
+    if (!client.ok())
+        return client.error;
+    if (Error e = EnableAddons(client.value.Root, {serverAddonName}))
         return e;
-    return launchProcess(clientFolder).error;
+    return launchProcess(client.value.Root).error;
 }
 
 Error LaunchWithAccount(const std::string& clientFolder, const std::string& accountName)
 {
-    if (Error e = EnableAddons(clientFolder, {serverAddonName}))
+    const Result<validatedClient> client = Validate(clientFolder);
+    if (!client.ok())
+        return client.error;
+    if (Error e = EnableAddons(client.value.Root, {serverAddonName}))
         return e;
     if (trimSpace(accountName).empty())
         return Error("account name is missing");
-    if (Error e = rememberAccountName(clientFolder, accountName))
+    if (Error e = rememberAccountName(client.value.Root, accountName))
         return e;
-    return launchProcess(clientFolder).error;
+    return launchProcess(client.value.Root).error;
 }
 
 Result<std::int64_t> launchProcess(const std::string& clientFolder)
@@ -44,7 +50,7 @@ Result<std::int64_t> launchProcess(const std::string& clientFolder)
 
 Error rememberAccountName(const std::string& clientFolder, const std::string& accountName)
 {
-    const std::filesystem::path wtf = platform::resolveGamePath(pathFromUtf8(clientFolder), "WTF");
+    const std::filesystem::path wtf = platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "WTF");
     if (Error e = platform::makeDirectories(wtf))
         return e;
     std::string name;

@@ -26,9 +26,10 @@ bool holdsQuoteOrLineBreak(std::string_view s)
 
 Error ConfigureRealm(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)
 {
-    if (const Result<validatedClient> client = Validate(clientFolder); !client.ok())
+    const Result<validatedClient> client = Validate(clientFolder);
+    if (!client.ok())
         return client.error;
-    return configureRealmFiles(clientFolder, realmlist, realmName);
+    return configureRealmFiles(client.value.Root, realmlist, realmName);
 }
 
 Error configureRealmFiles(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)
@@ -39,7 +40,7 @@ Error configureRealmFiles(const std::string& clientFolder, const std::string& re
     if (name.empty() || holdsQuoteOrLineBreak(name))
         return Error("invalid realm name");
 
-    const fs::path root = pathFromUtf8(clientFolder);
+    const fs::path root = pathFromUtf8(clientRootOf(clientFolder));
     const std::string content = "set realmlist " + std::string(trimSpace(realmlist)) + "\r\n";
     bool found = false;
     for (std::string_view locale : clientLocales) {
@@ -64,7 +65,7 @@ Error configureRealmFiles(const std::string& clientFolder, const std::string& re
 
 Error clearItemQueryCache(const std::string& clientFolder)
 {
-    const fs::path cache = platform::resolveGamePath(pathFromUtf8(clientFolder), "Cache/WDB");
+    const fs::path cache = platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "Cache/WDB");
     return walkTree(cache, [](const fs::path& entry, bool isFolder) {
         if (isFolder || !equalsIgnoreAsciiCase(pathToUtf8(entry.filename()), "itemcache.wdb"))
             return Error();
