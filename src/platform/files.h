@@ -38,6 +38,16 @@ Result<std::string> readWholeFile(const std::filesystem::path& file);
 // permissions, a new one is created with `mode` where the system has permission bits.
 Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode);
 
+// What the temporary files of replaceWholeFile are called: this prefix, a random number, ".tmp".
+inline constexpr std::string_view replaceTempPrefix = ".orvane-write-";
+
+// Gives the file new content in one step: the bytes go to a temporary file in the same folder, are flushed to the
+// disk, and that file then takes the place of the old one, so a crash or a full disk leaves the old content or
+// the new, never a truncated file. A link is followed and the file it names replaced. An existing file keeps its
+// permission bits, and one the user may not write is refused ("open <path>: <reason>") as a write in place would
+// be; a new file gets `mode` where the system has permission bits.
+Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode);
+
 // Moves `from` to `to`, replacing `to` if it exists, in one step. The error reads "rename <from> <to>: <reason>".
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 

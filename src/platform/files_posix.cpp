@@ -174,6 +174,39 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
     return {};
 }
 
+Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
+{
+    std::filesystem::path target = file;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        const std::filesystem::path resolved = std::filesystem::canonical(file, ec);
+        if (!ec)
+            target = resolved;
+    }
+
+    mode_t keep = static_cast<mode_t>(mode);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        // Replacing needs only the folder's permission: ask the file's own first.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errnoError("open " + pathToUtf8(target), errno);
+        ::close(fd);
+        keep = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errnoError("open " + pathToUtf8(target), errno);
+    }
+
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const Result<std::filesystem::path> written = writeTemporaryFile(folder, replaceTempPrefix, ".tmp", bytes);
+    if (!written.ok())
+        return written.error;
+    const TemporaryFile temporary(written.value);
+    if (::chmod(temporary.path().c_str(), keep) != 0)
+        return errnoError("chmod " + pathToUtf8(temporary.path()), errno);
+    return renameReplacing(temporary.path(), target);
+}
+
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target)
 {
     struct stat st {};

@@ -156,6 +156,32 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
     return lastError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias));
 }
 
+Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned)
+{
+    std::filesystem::path target = file;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        const std::filesystem::path resolved = std::filesystem::canonical(file, ec);
+        if (!ec)
+            target = resolved;
+    }
+
+    // A read-only file, or one another program holds without sharing, stays as it is.
+    HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else if (const DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND)
+        return lastError("open " + pathToUtf8(target));
+
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const Result<std::filesystem::path> written = writeTemporaryFile(folder, replaceTempPrefix, ".tmp", bytes);
+    if (!written.ok())
+        return written.error;
+    const TemporaryFile temporary(written.value);
+    return renameReplacing(temporary.path(), target);
+}
+
 Error copyPermissions(const std::filesystem::path&, const std::filesystem::path&)
 {
     return {};

@@ -53,5 +53,24 @@ TEST(LaunchUnprivileged, AnUnwritableConfigKeepsItsContent)
     EXPECT_EQ(test::readFile(client / "WTF" / "Config.wtf"), "SET realmName \"Old\"");
 }
 
+// A Config.wtf the user may write but not read is not taken for an empty file: rewriting it would keep one line of
+// the player's settings.
+TEST(LaunchUnprivileged, AnUnreadableConfigIsNotRewritten)
+{
+    test::TempDir dir;
+    const fs::path client = dir / "client";
+    const fs::path config = client / "WTF" / "Config.wtf";
+    test::writeFile(config, "SET gxWindow \"1\"\r\nSET accountName \"old\"");
+    for (const fs::path& p : {dir.path(), client})
+        fs::permissions(p, readOnlyFolder);
+    fs::permissions(client / "WTF", fs::perms::all);
+    fs::permissions(config, fs::perms::others_write);
+
+    const std::string error =
+        test::runUnprivileged([&] { return rememberAccountName(pathToUtf8(client), "hero").text(); });
+    EXPECT_EQ(error, "open " + pathToUtf8(config) + ": permission denied");
+    EXPECT_EQ(test::readFile(config), "SET gxWindow \"1\"\r\nSET accountName \"old\"");
+}
+
 } // namespace
 } // namespace orvane

@@ -95,8 +95,11 @@ TEST_F(RealmTest, FileSystemFailuresComeThroughAndStopTheRest)
     EXPECT_EQ(test::readFile(client() / "WTF"), "a file where the folder belongs");
 
     fs::remove(client() / "WTF");
+    // A Config.wtf that cannot be read is an error, not an empty file to rewrite.
     fs::create_directories(config());
-    EXPECT_EQ(configureRealmFiles(clientText(), "logon", "PTR").text().rfind("open ", 0), 0u);
+    const Error unreadable = configureRealmFiles(clientText(), "logon", "PTR");
+    EXPECT_NE(unreadable.text().find(pathToUtf8(config())), std::string::npos) << unreadable.text();
+    EXPECT_TRUE(fs::is_directory(config()));
 }
 
 TEST_F(RealmTest, ConfigureRealmValidatesFirst)

@@ -26,7 +26,7 @@ Error enableAddonInFile(const std::string& fileText, const std::string& addonNam
                                                  asciiLower(addonName) + ":", addonName + ": enabled");
     if (Error e = platform::makeDirectories(file.parent_path()))
         return e;
-    return platform::writeWholeFile(file, text, 0600);
+    return platform::replaceWholeFile(file, text, 0600);
 }
 
 Error EnableAddons(const std::string& clientFolder, const std::vector<std::string>& addonNames)

@@ -49,9 +49,12 @@ std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPre
 
 Error rewriteSettingsLine(const std::filesystem::path& file, std::string_view lowerPrefix, const std::string& line)
 {
+    // Only a missing file starts empty: a file that exists but cannot be read must not be rewritten as one line.
     const Result<std::string> current = platform::readWholeFile(file);
+    if (!current.ok() && !current.error.is(platform::fileNotFound))
+        return current.error;
     const std::string text = current.ok() ? current.value : std::string();
-    return platform::writeWholeFile(file, replaceOrAppendLine(text, lowerPrefix, line), 0600);
+    return platform::replaceWholeFile(file, replaceOrAppendLine(text, lowerPrefix, line), 0600);
 }
 
 } // namespace orvane

@@ -14,8 +14,8 @@ namespace orvane {
 // empty line; text ending with a line break has an empty last line.)
 std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPrefix, const std::string& line);
 
-// Reads the file (missing or unreadable counts as empty), applies replaceOrAppendLine and writes it back whole,
-// in place (new files get owner-only permissions). Write failures are the file system's, unchanged.
+// Reads the file (a missing one counts as empty), applies replaceOrAppendLine and replaces the file whole (new
+// files get owner-only permissions). Read and write failures are the file system's, unchanged.
 Error rewriteSettingsLine(const std::filesystem::path& file, std::string_view lowerPrefix, const std::string& line);
 
 } // namespace orvane

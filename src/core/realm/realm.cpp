@@ -50,7 +50,7 @@ Error configureRealmFiles(const std::string& clientFolder, const std::string& re
             continue;
         found = true;
         const fs::path file = platform::findEntry(folder, "realmlist.wtf");
-        if (Error e = platform::writeWholeFile(file, content, 0644))
+        if (Error e = platform::replaceWholeFile(file, content, 0644))
             return Error::wrap("write " + std::string(locale) + " realmlist", e);
     }
     if (!found)
