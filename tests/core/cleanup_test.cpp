@@ -134,15 +134,16 @@ TEST_F(CleanupTest, UpdateCacheKeepsTheRunningVersion)
     // Staged launchers carry the platform's executable suffix: ".exe" on Windows, none elsewhere.
     const std::string suffix = platform::executableSuffix();
     const std::string upperSuffix = suffix.empty() ? "" : ".EXE";
-    for (const std::string& name : {"OrvaneLauncher-2.4.0" + suffix, "OrvaneLauncher-2.5.2" + upperSuffix,
-                                    std::string("OrvaneLauncher-notes.txt"), "orvanelauncher-2.3.0" + suffix})
+    for (const std::string& name :
+         {"OrvaneLauncher-2.4.0" + suffix, "OrvaneLauncher-2.6.0---1" + suffix, "OrvaneLauncher-2.5.2" + upperSuffix,
+          std::string("OrvaneLauncher-notes.txt"), std::string("OrvaneLauncher-"), "orvanelauncher-2.3.0" + suffix})
         test::writeFile(cache / name, "x");
     fs::create_directories(cache / ("OrvaneLauncher-folder" + suffix));
     ASSERT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(cache)).ok());
-    std::vector<std::string> expected = {"OrvaneLauncher-2.5.2" + upperSuffix, "OrvaneLauncher-folder" + suffix,
+    // Only staged launchers of other versions go; notes and other files whatever their names stay.
+    std::vector<std::string> expected = {"OrvaneLauncher-", "OrvaneLauncher-2.5.2" + upperSuffix,
+                                         "OrvaneLauncher-folder" + suffix, "OrvaneLauncher-notes.txt",
                                          "orvanelauncher-2.3.0" + suffix};
-    if (!suffix.empty())
-        expected.push_back("OrvaneLauncher-notes.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names(cache), expected);
     EXPECT_TRUE(cleanupLauncherUpdateCache(pathToUtf8(dir / "missing")).ok());

@@ -132,6 +132,11 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
         if (lower.size() < suffix.size() || lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0 ||
             equalsIgnoreAsciiCase(name, keep))
             continue;
+        // Where executables carry no suffix, only a version after the prefix marks a staged launcher (the safe
+        // version's digits, full stops and dashes): "OrvaneLauncher-notes.txt" is somebody's file.
+        const std::string_view version = std::string_view(name).substr(std::string_view("OrvaneLauncher-").size());
+        if (suffix.empty() && (version.empty() || safeVersion(version) != version))
+            continue;
         if (!fs::remove(entry.path(), ec) && ec && ec != std::errc::no_such_file_or_directory)
             failures.push_back(fileSystemError("remove", entry.path(), ec));
     }
