@@ -145,4 +145,13 @@ std::string pathToUtf8(const std::filesystem::path& path)
     return std::string(s.begin(), s.end());
 }
 
+std::filesystem::path followLink(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+        return path;
+    std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
 } // namespace orvane

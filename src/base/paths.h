@@ -19,4 +19,7 @@ std::string cleanPosixPath(std::string_view path);
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string pathToUtf8(const std::filesystem::path& path);
 
+// The file a symbolic link names, or the path itself when it is no link or names nothing.
+std::filesystem::path followLink(const std::filesystem::path& path);
+
 } // namespace orvane

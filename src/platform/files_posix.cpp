@@ -176,13 +176,7 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
 
 Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
 {
-    std::filesystem::path target = file;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
-        const std::filesystem::path resolved = std::filesystem::canonical(file, ec);
-        if (!ec)
-            target = resolved;
-    }
+    const std::filesystem::path target = followLink(file);
 
     mode_t keep = static_cast<mode_t>(mode);
     struct stat st {};

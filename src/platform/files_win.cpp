@@ -158,13 +158,7 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
 
 Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned)
 {
-    std::filesystem::path target = file;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
-        const std::filesystem::path resolved = std::filesystem::canonical(file, ec);
-        if (!ec)
-            target = resolved;
-    }
+    const std::filesystem::path target = followLink(file);
 
     // A read-only file, or one another program holds without sharing, stays as it is.
     HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
