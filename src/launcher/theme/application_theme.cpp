@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvane::ui {
@@ -26,12 +27,59 @@ installation& installed()
     return state;
 }
 
+// A horizontal bar with a known range: the track, the chunk over the filled part, and the text drawn twice, clipped
+// to the filled part in one colour and to the rest in the other, so that no value hides it.
+void paintProgressBar(const QStyleOptionProgressBar& bar, QPainter& painter, const progressBarColours& colours)
+{
+    const QRect rect = bar.rect;
+    const double fraction = std::clamp(
+        static_cast<double>(bar.progress - bar.minimum) / static_cast<double>(bar.maximum - bar.minimum), 0.0, 1.0);
+    QRect filled = rect;
+    filled.setWidth(static_cast<int>(rect.width() * fraction + 0.5));
+    if (bar.invertedAppearance != (bar.direction == Qt::RightToLeft))
+        filled.moveRight(rect.right());
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.Track);
+    painter.drawRoundedRect(QRectF(rect), 3, 3);
+    if (!filled.isEmpty()) {
+        painter.setClipRect(filled);
+        painter.setBrush(colours.Chunk);
+        painter.drawRoundedRect(QRectF(rect), 3, 3);
+    }
+    if (bar.textVisible && !bar.text.isEmpty()) {
+        painter.setClipRegion(QRegion(rect).subtracted(QRegion(filled)));
+        painter.setPen(colours.TextOverTrack);
+        painter.drawText(rect, Qt::AlignCenter, bar.text);
+        if (!filled.isEmpty()) {
+            painter.setClipRect(filled);
+            painter.setPen(colours.TextOverChunk);
+            painter.drawText(rect, Qt::AlignCenter, bar.text);
+        }
+    }
+    painter.restore();
+}
+
 // Fusion follows the palette on every platform; the platform styles of Windows and macOS paint check boxes and
 // buttons in system colours. Check boxes are drawn here because Fusion outlines them in a darker shade of the
 // window colour, which vanishes on a near-black surface.
 class paletteStyle final : public QProxyStyle {
 public:
     paletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+        // A busy bar (no range) and a vertical one keep Fusion's drawing.
+        if (element != CE_ProgressBar || !bar || bar->maximum <= bar->minimum || (bar->state & State_Horizontal) == 0) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        paintProgressBar(*bar, *painter, progressColours(themeOf(widget), installedVariant()));
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
@@ -140,13 +188,18 @@ QString entryStyleSheet(const Theme& theme, themeVariant variant)
                 QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;"));
 }
 
+progressBarColours progressColours(const Theme& theme, themeVariant variant)
+{
+    const QColor primary = theme.color(QStringLiteral("primary"), variant);
+    QColor track = primary;
+    track.setAlpha(primary.alpha() * 3 / 16);
+    return {track, primary, theme.color(QStringLiteral("foreground"), variant),
+            theme.color(QStringLiteral("foregroundOnPrimary"), variant)};
+}
+
 QString themeStyleSheet(const Theme& theme, themeVariant variant)
 {
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
-    QColor primary = theme.color(QStringLiteral("primary"), variant);
-    // The empty part of a progress bar is the primary colour faded to 3/16 of its opacity.
-    QColor track = primary;
-    track.setAlpha(primary.alpha() * 3 / 16);
 
     QString sheet;
     sheet += rule(QStringLiteral("QPushButton"), QStringLiteral("background-color: ") + colour("button") +
@@ -166,11 +219,7 @@ QString themeStyleSheet(const Theme& theme, themeVariant variant)
                                                               colour("disabled") + QStringLiteral("; border-color: ") +
                                                               colour("disabledButton") + QStringLiteral(";"));
     sheet += entryStyleSheet(theme, variant);
-    sheet += rule(QStringLiteral("QProgressBar"),
-                  QStringLiteral("background-color: ") + styleSheetColour(track) + QStringLiteral("; color: ") +
-                      colour("foreground") + QStringLiteral("; border: none; border-radius: 3px; text-align: center;"));
-    sheet += rule(QStringLiteral("QProgressBar::chunk"),
-                  QStringLiteral("background-color: ") + colour("primary") + QStringLiteral("; border-radius: 3px;"));
+    // Progress bars are drawn by the style (paintProgressBar): a style sheet gives their text one colour only.
     sheet += rule(QStringLiteral("QAbstractItemView"),
                   QStringLiteral("background-color: ") + colour("background") +
                       QStringLiteral("; alternate-background-color: ") + colour("hover") + QStringLiteral("; color: ") +

@@ -14,13 +14,24 @@ namespace orvane::ui {
 
 // The standard widgets take the theme's colours from two places derived here: the palette (surfaces and text
 // colours, which widgets inherit from their parents) and a small style sheet for the parts the platform style
-// would otherwise draw in its own colours (push buttons, entries, progress bars, tables, scroll bars, menus).
+// would otherwise draw in its own colours (push buttons, entries, tables, scroll bars, menus). Check boxes and
+// progress bars are drawn by the installed style in the theme's colours.
 QPalette themePalette(const Theme& theme, themeVariant variant);
 QString themeStyleSheet(const Theme& theme, themeVariant variant);
 // The rules for single-line entries alone: what a theme-override container around one entry needs.
 QString entryStyleSheet(const Theme& theme, themeVariant variant);
 // "rgba(r, g, b, a)" with alpha 0..255, as style sheets read it.
 QString styleSheetColour(const QColor& colour);
+
+// A progress bar's colours: the empty track (the primary colour faded to 3/16 of its opacity), the filled chunk,
+// and the percentage in two colours, each readable on what lies behind it.
+struct progressBarColours {
+    QColor Track;
+    QColor Chunk;
+    QColor TextOverTrack;
+    QColor TextOverChunk;
+};
+progressBarColours progressColours(const Theme& theme, themeVariant variant);
 
 // Installs the theme for the whole application: a palette-respecting style, the palette and the style sheet. Call
 // before the first window is shown. The theme stays alive for the rest of the process, also after another one
