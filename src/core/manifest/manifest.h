@@ -78,8 +78,13 @@ Error validateManifest(const Manifest& manifest);
 // The launcher release meant for this platform's build: "launcher" on Windows, "launcher_linux" elsewhere.
 const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifest);
 
-// Accepts only relative paths inside the launcher's allowlist.
+// Accepts only relative paths inside the launcher's allowlist whose every element names the file it spells on
+// Windows (no device names, final dots or spaces, streams, 8.3 short names or control characters).
 Error validateManagedPath(const std::string& path);
+
+// The file a managed path names, for finding two entries of one manifest that are one file on Windows: the cleaned
+// path with "/" separators and its letter case folded.
+std::string managedFileKey(const std::string& path);
 
 // A realm list address the game can take: one word, shorter than 256 bytes once trimmed, without quotes or line
 // breaks.
