@@ -180,7 +180,12 @@ Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKe
     if (!key || !ed25519Verify(*key, *payload, *signature))
         return fail<Manifest>(Error("manifest signature verification failed"));
 
-    Result<Manifest> manifest = decodeManifestPayload(*payload);
+    return acceptManifestPayload(*payload);
+}
+
+Result<Manifest> acceptManifestPayload(std::string_view payload)
+{
+    Result<Manifest> manifest = decodeManifestPayload(payload);
     if (!manifest.ok())
         return fail<Manifest>(Error::wrap("decode manifest payload", manifest.error));
     if (Error e = validateManifest(manifest.value))

@@ -70,6 +70,10 @@ Result<Manifest> FetchManifest(const serviceConfig& config);
 // The steps of FetchManifest after the transfer: the envelope body in, a verified and validated manifest out.
 Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64);
 
+// The steps of verifyManifest after the signature check, with the same errors: the payload decoded and validated
+// as a whole. The publisher runs it too, so that it never signs a manifest the launcher refuses.
+Result<Manifest> acceptManifestPayload(std::string_view payload);
+
 // Decodes a payload (no signature check, no validation).
 Result<Manifest> decodeManifestPayload(std::string_view payload);
 // The validation rules, in their order; the first failure is returned.
