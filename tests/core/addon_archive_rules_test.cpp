@@ -50,12 +50,22 @@ TEST(UnsafeAddonFile, BlockedExtensionsInAnyCase)
 
 TEST(PortableAddonPath, RefusesNamesWindowsWouldMapElsewhere)
 {
-    for (const char* fine : {"MyAddon/file.lua", "MyAddon/Sub Dir/a b.tga", "A/console.lua", "A/com10.lua",
-                             "A/lpt0.txt", "A/\xC3\xA4.lua", "A/.hidden"})
+    for (const char* fine :
+         {"MyAddon/file.lua", "MyAddon/Sub Dir/a b.tga", "A/console.lua", "A/com10.lua", "A/lpt0.txt", "A/\xC3\xA4.lua",
+          "A/.hidden", "A/a~b.lua", "A/~x.lua", "A/~", "A/v1~beta", "A/x~1.tar.gz", "A/~1x"})
         EXPECT_TRUE(portableAddonPath(fine)) << fine;
-    for (const char* bad : {"A/CON", "A/con.lua", "A/Nul.tar.gz", "A/aux .txt", "A/COM1", "A/lpt9.lua", "A/CONIN$",
-                            "A/com\xC2\xB9.txt", "A/file.", "A/file ", "A/dir./x.lua", "A/a<b", "A/a>b", "A/a\"b",
-                            "A/a|b", "A/a?b", "A/a*b", "A/tab\there", "A/\xFF\xFE.lua"})
+    for (const char* bad : {"A/CON",          "A/con.lua",
+                            "A/Nul.tar.gz",   "A/aux .txt",
+                            "A/COM1",         "A/lpt9.lua",
+                            "A/CONIN$",       "A/com\xC2\xB9.txt",
+                            "A/file.",        "A/file ",
+                            "A/dir./x.lua",   "A/a<b",
+                            "A/a>b",          "A/a\"b",
+                            "A/a|b",          "A/a?b",
+                            "A/a*b",          "A/tab\there",
+                            "A/\xFF\xFE.lua", "A/PROGRA~1/x.lua",
+                            "A/LONGFI~1.LUA", "A/long name~12.txt",
+                            "A/~1",           "A/x~0"})
         EXPECT_FALSE(portableAddonPath(bad)) << bad;
 }
 
@@ -66,6 +76,9 @@ TEST(FoldAddonPath, FoldsLettersWindowsTreatsAsOne)
     EXPECT_EQ(foldAddonPath("A/\xD0\x96.lua"), foldAddonPath("a/\xD0\xB6.lua")); // Ж, ж
     EXPECT_EQ(foldAddonPath("A/\xC5\x81.lua"), foldAddonPath("a/\xC5\x82.lua")); // Ł, ł
     EXPECT_NE(foldAddonPath("A/\xC3\x84.lua"), foldAddonPath("a/a.lua"));
+    // Beyond the Latin, Greek and basic Cyrillic letters.
+    EXPECT_EQ(foldAddonPath("A/\xD4\xB1.lua"), foldAddonPath("A/\xD5\xA1.lua")); // Armenian Ա, ա
+    EXPECT_EQ(foldAddonPath("A/\xD1\xA0.lua"), foldAddonPath("A/\xD1\xA1.lua")); // Cyrillic Ѡ, ѡ
 }
 
 TEST(ParseAddonTOC, InterfaceAndVersionLines)

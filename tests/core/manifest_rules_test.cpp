@@ -1,18 +1,24 @@
 #include "core/manifest/manifest.h"
 
+#include "base/text.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace orvane {
 namespace {
 
+using namespace std::string_literals;
+
 struct PathCase {
-    const char* path;
+    std::string path;
     const char* error; // nullptr: accepted
 };
 
 void PrintTo(const PathCase& c, std::ostream* os)
 {
-    *os << c.path;
+    *os << quote(c.path);
 }
 
 class ManagedPathTest : public ::testing::TestWithParam<PathCase> {};
@@ -56,7 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"//server/share/Data/patch-T.mpq", "unsafe managed path \"//server/share/Data/patch-T.mpq\""},
         PathCase{"", "unsafe managed path \"\""}, PathCase{".", "unsafe managed path \".\""},
         PathCase{"Data/..", "unsafe managed path \"Data/..\""},
-        PathCase{"a\nb", "manifest path is outside the launcher allowlist: a\nb"}));
+        PathCase{"a\nb", "manifest path is outside the launcher allowlist: a\nb"},
+        // Inside the allowlist, names Windows would take for another file, a device or a stream.
+        PathCase{"Interface/AddOns/Orvane/a~b.lua", nullptr}, PathCase{"Interface/AddOns/Orvane/~1x.lua", nullptr},
+        PathCase{"Interface/AddOns/Orvane/.hidden", nullptr}, PathCase{"Interface/AddOns/Orvane/console.lua", nullptr},
+        PathCase{"Interface/AddOns/Orvane/CON", "managed path \"Interface/AddOns/Orvane/CON\" names a Windows device"},
+        PathCase{"Interface/AddOns/Orvane/lpt1.lua/x.lua",
+                 "managed path \"Interface/AddOns/Orvane/lpt1.lua/x.lua\" names a Windows device"},
+        PathCase{"Interface/AddOns/Orvane/a.lua:x",
+                 "managed path \"Interface/AddOns/Orvane/a.lua:x\" holds a character Windows does not allow in file "
+                 "names"},
+        PathCase{"Interface/AddOns/Orvane/a\0.lua"s,
+                 "managed path \"Interface/AddOns/Orvane/a\\x00.lua\" holds a character Windows does not allow in "
+                 "file names"},
+        PathCase{"Interface/AddOns/Orvane/...",
+                 "managed path \"Interface/AddOns/Orvane/...\" has a name ending in a dot or a space"},
+        PathCase{"Interface/AddOns/Orvane/Media /a.blp",
+                 "managed path \"Interface/AddOns/Orvane/Media /a.blp\" has a name ending in a dot or a space"},
+        PathCase{"Interface/AddOns/Orvane/PROGRA~1/x.lua",
+                 "managed path \"Interface/AddOns/Orvane/PROGRA~1/x.lua\" has a name in the form of a Windows short "
+                 "(8.3) name"},
+        PathCase{"Interface\\AddOns\\OrvaneHeroicUI\\LONGFI~1.LUA",
+                 "managed path \"Interface\\\\AddOns\\\\OrvaneHeroicUI\\\\LONGFI~1.LUA\" has a name in the form of a "
+                 "Windows short (8.3) name"}));
 
 TEST(Realmlist, AcceptsOneWordUnder256Bytes)
 {
@@ -201,6 +229,36 @@ TEST(ValidateManifest, RulesInOrder)
          },
          "default realm environment is missing"},
         {"no realms any default", [](Manifest& m) { m.DefaultEnvironment = "anything"; }, nullptr},
+        {"two addon files",
+         [](Manifest& m) {
+             m.Files.push_back({"Interface/AddOns/Orvane/a.lua", "https://x", digest, 1});
+             m.Files.push_back({"Interface/AddOns/Orvane/b.lua", "https://x", digest, 1});
+         },
+         nullptr},
+        {"one file in two cases",
+         [](Manifest& m) {
+             m.Files.push_back({"Interface/AddOns/Orvane/a.lua", "https://x", digest, 1});
+             m.Files.push_back({"interface\\addons\\orvane\\A.LUA", "https://x", digest, 1});
+         },
+         "duplicate managed path \"interface\\\\addons\\\\orvane\\\\A.LUA\" (the same file as "
+         "\"Interface/AddOns/Orvane/a.lua\")"},
+        {"one file spelt twice",
+         [](Manifest& m) {
+             m.Files.push_back({"Data/x/../patch-t.MPQ", "https://x", digest, 1});
+         },
+         "duplicate managed path \"Data/x/../patch-t.MPQ\" (the same file as \"Data/patch-T.mpq\")"},
+        {"one file in two Armenian cases",
+         [](Manifest& m) {
+             m.Files.push_back({"Interface/AddOns/Orvane/\xD4\xB1.lua", "https://x", digest, 1});
+             m.Files.push_back({"Interface/AddOns/Orvane/\xD5\xA1.lua", "https://x", digest, 1});
+         },
+         "duplicate managed path \"Interface/AddOns/Orvane/\xD5\xA1.lua\" (the same file as "
+         "\"Interface/AddOns/Orvane/\xD4\xB1.lua\")"},
+        {"metadata before duplicates",
+         [](Manifest& m) {
+             m.Files.push_back({"DATA/PATCH-T.MPQ", "https://x", digest, -1});
+         },
+         "invalid metadata for DATA/PATCH-T.MPQ"},
     };
     for (const Case& c : cases) {
         Manifest m = validManifest();

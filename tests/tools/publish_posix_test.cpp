@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -121,7 +122,8 @@ protected:
     void makeRelease() const
     {
         test::writeFile(dir / "release" / "Data" / "patch-T.mpq", std::string(70000, 'p'));
-        test::writeFile(dir / "release" / "Interface" / "AddOns" / "Mon Addon" / "\xc3\xa9t\xc3\xa9.toc", "## Title");
+        test::writeFile(dir / "release" / "Interface" / "AddOns" / "Orvane" / "Mon Dossier" / "\xc3\xa9t\xc3\xa9.lua",
+                        "-- lua");
         test::writeFile(dir / "Orvane.exe", "launcher bytes");
         test::writeFile(dir / "realms.json", R"({"realms": [{"id": "ptr", "name": "PTR",
             "realmlist": "logon.example.net:3724", "realm_name": "PTR"}], "default_environment": "ptr"})");
@@ -180,7 +182,8 @@ TEST_F(ManifestToolTest, KeygenBuildSignVerifyEndToEnd)
         buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value, realms.value});
     ASSERT_TRUE(expected.ok()) << expected.error.text();
     EXPECT_EQ(payload, payloadJson(expected.value) + "\n");
-    EXPECT_NE(payload.find("https://cdn.example/wow/Interface/AddOns/Mon%20Addon/%C3%A9t%C3%A9.toc"), std::string::npos)
+    EXPECT_NE(payload.find("https://cdn.example/wow/Interface/AddOns/Orvane/Mon%20Dossier/%C3%A9t%C3%A9.lua"),
+              std::string::npos)
         << payload;
     EXPECT_EQ(runTool(dir, buildArgs()).out, payload);
 
@@ -218,7 +221,9 @@ protected:
     void SetUp() override
     {
         makeRelease();
-        test::writeFile(dir / "payload.json", R"({"version": "v1", "files": []})");
+        test::writeFile(dir / "payload.json", R"({"version": "v1", "files": [{"path": "Data/patch-T.mpq",
+            "url": "https://x/p", "sha256": ")" + std::string(64, 'a') +
+                                                  R"(", "size": 1}]})");
         test::writeFile(dir / "existing.key", "keep me\n");
         const KeyPair pair = generateKeyPair().value;
         const KeyPair other = generateKeyPair().value;
@@ -315,6 +320,95 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "private.key: realms are not JSON"}),
     [](const ::testing::TestParamInfo<StatusCase>& param) { return std::string(param.param.name); });
+
+// A change that makes the good release one the launcher refuses, and the launcher's reason.
+struct RefusedRelease {
+    const char* name;
+    std::function<void(const fs::path& dir)> change;
+    std::string reason;
+};
+
+void PrintTo(const RefusedRelease& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RefusedRelease refusedReleases[] = {
+    {"StrayFile", [](const fs::path& dir) { test::writeFile(dir / "release/Thumbs.db", "x"); },
+     "manifest path is outside the launcher allowlist: Thumbs.db"},
+    {"DeviceName", [](const fs::path& dir) { test::writeFile(dir / "release/Interface/AddOns/Orvane/con.lua", "x"); },
+     "managed path \"Interface/AddOns/Orvane/con.lua\" names a Windows device"},
+    {"SameFileInTwoCases",
+     [](const fs::path& dir) {
+         test::writeFile(dir / "release/Interface/AddOns/Orvane/core.lua", "a");
+         test::writeFile(dir / "release/Interface/AddOns/Orvane/CORE.lua", "b");
+     },
+     "duplicate managed path \"Interface/AddOns/Orvane/core.lua\" (the same file as "
+     "\"Interface/AddOns/Orvane/CORE.lua\")"},
+    {"FileOverTheSizeLimit", [](const fs::path& dir) { fs::resize_file(dir / "release/Data/patch-T.mpq", 104857601); },
+     "invalid metadata for Data/patch-T.mpq"},
+    {"EmptyLauncherFile", [](const fs::path& dir) { test::writeFile(dir / "Orvane.exe", ""); },
+     "invalid launcher update metadata"},
+    {"RealmListWithABlank",
+     [](const fs::path& dir) {
+         test::writeFile(dir / "realms.json",
+                         R"([{"id": "ptr", "name": "PTR", "realmlist": "logon example", "realm_name": "PTR"}])");
+     },
+     "invalid realm environment metadata"},
+    {"DefaultEnvironmentNotARealm",
+     [](const fs::path& dir) {
+         test::writeFile(dir / "realms.json", R"({"realms": [{"id": "ptr", "name": "PTR",
+            "realmlist": "logon.example.net:3724", "realm_name": "PTR"}], "default_environment": "live"})");
+     },
+     "default realm environment is missing"},
+};
+
+class RefusedReleaseTest : public ManifestToolTest, public ::testing::WithParamInterface<RefusedRelease> {};
+
+// The launcher refuses a manifest as a whole and stops updating, so the publisher must never build, sign or pass one.
+TEST_P(RefusedReleaseTest, BuildSignAndVerifyFailNamingTheRuleAndTheFile)
+{
+    makeRelease();
+    const ToolRun good = runTool(dir, buildArgs());
+    ASSERT_EQ(good.status, 0) << good.err;
+
+    GetParam().change(dir.path());
+    const std::string refusal = "the launcher refuses this manifest: " + GetParam().reason + "\n";
+    const ToolRun built = runTool(dir, buildArgs());
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.err, "orvane-manifest: " + refusal);
+    EXPECT_EQ(built.out, "");
+
+    // The same payload made without the tool's check, as a hand-edited file would be.
+    const Result<LauncherRelease> launcher =
+        describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
+    ASSERT_TRUE(launcher.ok()) << launcher.error.text();
+    const Result<RealmSettings> realms = parseRealms(test::readFile(dir / "realms.json"));
+    ASSERT_TRUE(realms.ok()) << realms.error.text();
+    const Result<Payload> payload =
+        buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value, realms.value});
+    ASSERT_TRUE(payload.ok()) << payload.error.text();
+    test::writeFile(dir / "payload.json", payloadJson(payload.value));
+    const KeyPair keys = generateKeyPair().value;
+    test::writeFile(dir / "private.key", keys.privateKey + "\n");
+
+    const ToolRun signedRun = runTool(dir, {"sign", "--key", path("private.key"), "--payload", path("payload.json")});
+    EXPECT_EQ(signedRun.status, 1);
+    EXPECT_EQ(signedRun.err, "orvane-manifest: " + path("payload.json") + ": " + refusal);
+    EXPECT_EQ(signedRun.out, "");
+
+    test::writeFile(dir / "envelope.json", makeEnvelope(test::readFile(dir / "payload.json"), keys.privateKey).value);
+    const ToolRun verified =
+        runTool(dir, {"verify", "--public-key", keys.publicKey, "--envelope", path("envelope.json")});
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_EQ(verified.err, "orvane-manifest: " + path("envelope.json") + ": " + refusal);
+    EXPECT_EQ(verified.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedReleaseTest, ::testing::ValuesIn(refusedReleases),
+                         [](const ::testing::TestParamInfo<RefusedRelease>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ManifestToolTest, HelpGoesToTheStandardOutput)
 {

@@ -50,6 +50,10 @@ commands:
       Prints the payload when the envelope's signature verifies under the public key and the payload
       is well formed.
 
+  build, sign and verify run the launcher's own manifest checks (allowed paths and names, file
+  sizes, realms, default environment, launcher release) and fail, naming the rule and the file,
+  on a manifest the launcher would refuse.
+
   help
       Prints this text.
 
@@ -157,7 +161,18 @@ int build(const Options& options)
     const Result<Payload> payload = buildPayload(request);
     if (!payload.ok())
         return failure(payload.error);
-    return emit(options, payloadJson(payload.value) + "\n");
+    const std::string json = payloadJson(payload.value);
+    if (Error e = checkLauncherAccepts(json))
+        return failure(e);
+    return emit(options, json + "\n");
+}
+
+// The publisher's own checks first, for their plainer messages, then the launcher's.
+Error checkForLauncher(std::string_view payload)
+{
+    if (Error e = checkPayload(payload))
+        return e;
+    return checkLauncherAccepts(payload);
 }
 
 int signPayload(const Options& options)
@@ -169,7 +184,7 @@ int signPayload(const Options& options)
     const Result<std::string> payload = readText(payloadFile);
     if (!payload.ok())
         return failure(payload.error);
-    if (Error e = checkPayload(payload.value))
+    if (Error e = checkForLauncher(payload.value))
         return failure(Error::wrap(payloadFile, e));
     const Result<std::string> envelope = makeEnvelope(payload.value, trimSpace(key.value));
     if (!envelope.ok())
@@ -186,7 +201,7 @@ int verify(const Options& options)
     const Result<std::string> payload = openEnvelope(envelope.value, trimSpace(*option(options, "public-key")));
     if (!payload.ok())
         return failure(Error::wrap(envelopeFile, payload.error));
-    if (Error e = checkPayload(payload.value))
+    if (Error e = checkForLauncher(payload.value))
         return failure(Error::wrap(envelopeFile, e));
     // Exactly the signed bytes, so that the output can be compared with the payload file.
     return emit({}, payload.value);

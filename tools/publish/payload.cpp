@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/sha256.h"
+#include "core/manifest/manifest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -185,6 +186,14 @@ Error checkPayload(std::string_view text)
         if (size == file.end() || !isNonNegativeInt64(*size))
             return Error(context + " has no non-negative integer \"size\"");
     }
+    return {};
+}
+
+Error checkLauncherAccepts(std::string_view json)
+{
+    const Result<Manifest> manifest = acceptManifestPayload(json);
+    if (!manifest.ok())
+        return Error::wrap("the launcher refuses this manifest", manifest.error);
     return {};
 }
 

@@ -79,6 +79,11 @@ std::string payloadJson(const Payload& payload);
 // list whose entries have a "path", a "url", a 64-digit lower-case "sha256" and a non-negative integer "size".
 Error checkPayload(std::string_view json);
 
+// The launcher's own decoding and validation of the payload (the same code, linked from the core): the managed-file
+// allowlist and name rules, the size limit, the realms, the default environment and the launcher release. Fails
+// with "the launcher refuses this manifest: <the launcher's reason>", which names the rule and the file.
+Error checkLauncherAccepts(std::string_view json);
+
 // "base/escaped/path": the base address without its trailing "/" and each segment of the path percent-escaped, so
 // that spaces, "#", "?" and non-ASCII names reach the web server intact.
 std::string fileUrl(std::string_view baseUrl, std::string_view relativePath);

@@ -1,6 +1,7 @@
 #include "core/addons/archive_rules.h"
 
 #include "core/addons/catalogue_rules.h"
+#include "core/names/portable_name.h"
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -30,80 +31,6 @@ std::string_view baseName(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool isDeviceName(std::string_view element)
-{
-    // Windows maps a device name to the device whatever follows its first dot, and ignores spaces before it.
-    std::string_view stem = element.substr(0, element.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.remove_suffix(1);
-    const std::string lower = asciiLower(stem);
-    static constexpr std::array<std::string_view, 6> devices = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    if (std::find(devices.begin(), devices.end(), lower) != devices.end())
-        return true;
-    if (lower.size() < 4 || (lower.compare(0, 3, "com") != 0 && lower.compare(0, 3, "lpt") != 0))
-        return false;
-    const std::string_view number = std::string_view(lower).substr(3);
-    if (number.size() == 1)
-        return number[0] >= '1' && number[0] <= '9';
-    // Superscript one, two and three name devices as well.
-    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
-}
-
-bool portableElement(std::string_view element)
-{
-    if (element.empty() || element.back() == '.' || element.back() == ' ' || isDeviceName(element))
-        return false;
-    for (std::size_t i = 0; i < element.size();) {
-        const DecodedRune d = decodeUtf8(element, i);
-        if (!d.valid || d.rune < 0x20 || d.rune == '<' || d.rune == '>' || d.rune == '"' || d.rune == '|' ||
-            d.rune == '?' || d.rune == '*' || d.rune == ':' || d.rune == '\\')
-            return false;
-        i += d.length;
-    }
-    return true;
-}
-
-char32_t foldRune(char32_t r)
-{
-    if (r >= 'A' && r <= 'Z')
-        return r + 0x20;
-    if ((r >= 0xC0 && r <= 0xDE && r != 0xD7) || (r >= 0x391 && r <= 0x3AB && r != 0x3A2) || (r >= 0x410 && r <= 0x42F))
-        return r + 0x20;
-    if (r >= 0x400 && r <= 0x40F)
-        return r + 0x50;
-    // Latin Extended-A pairs capital and small letters as even and odd code points, apart from a few odd ranges.
-    if (r >= 0x100 && r <= 0x137 && r % 2 == 0)
-        return r + 1;
-    if (r >= 0x139 && r <= 0x148 && r % 2 == 1)
-        return r + 1;
-    if (r >= 0x14A && r <= 0x177 && r % 2 == 0)
-        return r + 1;
-    if (r == 0x178)
-        return 0xFF;
-    if (r >= 0x179 && r <= 0x17E && r % 2 == 1)
-        return r + 1;
-    return r;
-}
-
-void appendUtf8(std::string& out, char32_t r)
-{
-    if (r < 0x80) {
-        out += static_cast<char>(r);
-    } else if (r < 0x800) {
-        out += static_cast<char>(0xC0 | (r >> 6));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    } else if (r < 0x10000) {
-        out += static_cast<char>(0xE0 | (r >> 12));
-        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (r >> 18));
-        out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    }
 }
 
 bool isReservedAddonName(std::string_view name)
@@ -141,30 +68,12 @@ bool unsafeAddonFile(std::string_view cleanedPath)
 
 bool portableAddonPath(std::string_view cleanedPath)
 {
-    std::string_view rest = cleanedPath;
-    for (;;) {
-        const std::size_t slash = rest.find('/');
-        if (!portableElement(rest.substr(0, slash)))
-            return false;
-        if (slash == std::string_view::npos)
-            return true;
-        rest.remove_prefix(slash + 1);
-    }
+    return portablePathFault(cleanedPath) == nameFault::none;
 }
 
 std::string foldAddonPath(std::string_view cleanedPath)
 {
-    std::string folded;
-    folded.reserve(cleanedPath.size());
-    for (std::size_t i = 0; i < cleanedPath.size();) {
-        const DecodedRune d = decodeUtf8(cleanedPath, i);
-        if (d.valid)
-            appendUtf8(folded, foldRune(d.rune));
-        else
-            folded += cleanedPath[i];
-        i += d.length;
-    }
-    return folded;
+    return foldCase(cleanedPath);
 }
 
 addonTOC parseAddonTOC(std::string_view text)

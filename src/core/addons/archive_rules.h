@@ -31,13 +31,13 @@ Result<std::string> cleanAddonArchivePath(std::string_view entryName);
 // True when the last extension of the cleaned path is one Windows would run (.exe, .dll, .bat, ...), in any case.
 bool unsafeAddonFile(std::string_view cleanedPath);
 
-// The elements of a cleaned path that Windows would not store under their own name: a device name as the stem
-// (con, nul, com1, lpt9, ...), a final dot or space, one of < > " | ? * or a control character, or text that is
-// not UTF-8. Such an element could name a device or fold into a neighbour, so the whole archive is refused.
+// False when an element of the cleaned path would not name the file it spells on Windows (portablePathFault: a
+// device name, a final dot or space, an 8.3 short name, a character Windows refuses, text that is not UTF-8). Such
+// an element could name a device or another file, so the whole archive is refused.
 bool portableAddonPath(std::string_view cleanedPath);
 
-// A cleaned path folded for comparison the way Windows compares file names: letter case ignored (ASCII, Latin-1,
-// Latin Extended-A, Greek and Cyrillic letters).
+// A cleaned path folded for comparison the way Windows compares file names: letter case ignored, by Unicode's
+// simple case folding (foldCase).
 std::string foldAddonPath(std::string_view cleanedPath);
 
 struct addonTOC {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace orvane {
@@ -179,7 +180,12 @@ Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKe
     if (!key || !ed25519Verify(*key, *payload, *signature))
         return fail<Manifest>(Error("manifest signature verification failed"));
 
-    Result<Manifest> manifest = decodeManifestPayload(*payload);
+    return acceptManifestPayload(*payload);
+}
+
+Result<Manifest> acceptManifestPayload(std::string_view payload)
+{
+    Result<Manifest> manifest = decodeManifestPayload(payload);
     if (!manifest.ok())
         return fail<Manifest>(Error::wrap("decode manifest payload", manifest.error));
     if (Error e = validateManifest(manifest.value))
@@ -222,11 +228,18 @@ Error validateManifest(const Manifest& m)
     if (m.Version.empty() || m.Files.empty())
         return Error("manifest has no version or files");
 
+    // Two entries that are one file on Windows cannot both match it: the content check would find it outdated
+    // forever.
+    std::map<std::string, const std::string*> files;
     for (const ManifestFile& file : m.Files) {
         if (Error e = validateManagedPath(file.Path))
             return e;
         if (!validSize(file.Size, 0) || file.SHA256.size() != 64)
             return Error("invalid metadata for " + file.Path);
+        const auto [known, added] = files.emplace(managedFileKey(file.Path), &file.Path);
+        if (!added)
+            return Error("duplicate managed path " + quote(file.Path) + " (the same file as " + quote(*known->second) +
+                         ")");
     }
 
     for (const std::optional<LauncherRelease>* release : {&m.Launcher, &m.LauncherLinux}) {

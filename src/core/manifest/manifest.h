@@ -70,6 +70,10 @@ Result<Manifest> FetchManifest(const serviceConfig& config);
 // The steps of FetchManifest after the transfer: the envelope body in, a verified and validated manifest out.
 Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64);
 
+// The steps of verifyManifest after the signature check, with the same errors: the payload decoded and validated
+// as a whole. The publisher runs it too, so that it never signs a manifest the launcher refuses.
+Result<Manifest> acceptManifestPayload(std::string_view payload);
+
 // Decodes a payload (no signature check, no validation).
 Result<Manifest> decodeManifestPayload(std::string_view payload);
 // The validation rules, in their order; the first failure is returned.
@@ -78,8 +82,13 @@ Error validateManifest(const Manifest& manifest);
 // The launcher release meant for this platform's build: "launcher" on Windows, "launcher_linux" elsewhere.
 const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifest);
 
-// Accepts only relative paths inside the launcher's allowlist.
+// Accepts only relative paths inside the launcher's allowlist whose every element names the file it spells on
+// Windows (no device names, final dots or spaces, streams, 8.3 short names or control characters).
 Error validateManagedPath(const std::string& path);
+
+// The file a managed path names, for finding two entries of one manifest that are one file on Windows: the cleaned
+// path with "/" separators and its letter case folded.
+std::string managedFileKey(const std::string& path);
 
 // A realm list address the game can take: one word, shorter than 256 bytes once trimmed, without quotes or line
 // breaks.

@@ -1,7 +1,11 @@
 #include "core/manifest/manifest.h"
 
+#include "core/names/portable_name.h"
+
 #include "base/paths.h"
 #include "base/text.h"
+
+#include <algorithm>
 
 #include <limits>
 #include <vector>
@@ -38,6 +42,23 @@ std::string lowerForAllowlist(std::string_view s)
         i += d.length;
     }
     return out;
+}
+
+std::string withSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool insideAllowlist(std::string_view lowered)
+{
+    static constexpr std::string_view folders[] = {"interface/addons/orvane/", "interface/addons/orvanemultispecs/",
+                                                   "interface/addons/orvaneheroicui/"};
+    if (lowered == "data/patch-t.mpq")
+        return true;
+    return std::any_of(std::begin(folders), std::end(folders), [lowered](std::string_view folder) {
+        return lowered.size() > folder.size() && lowered.compare(0, folder.size(), folder) == 0;
+    });
 }
 
 // strconv.ParseInt-style: an optional sign and decimal digits; out of range clamps to the nearest limit.
@@ -103,20 +124,19 @@ Error validateManagedPath(const std::string& path)
     if (cleaned == "." || drive || unc || cleaned.rfind("..\\", 0) == 0)
         return Error("unsafe managed path " + quote(path));
 
-    std::string normal = lowerForAllowlist(cleaned);
-    for (char& c : normal) {
-        if (c == '\\')
-            c = '/';
-    }
-    static constexpr std::string_view folders[] = {"interface/addons/orvane/", "interface/addons/orvanemultispecs/",
-                                                   "interface/addons/orvaneheroicui/"};
-    if (normal == "data/patch-t.mpq")
-        return {};
-    for (std::string_view folder : folders) {
-        if (normal.size() > folder.size() && normal.compare(0, folder.size(), folder) == 0)
-            return {};
-    }
-    return Error("manifest path is outside the launcher allowlist: " + path);
+    const std::string slashed = withSlashes(cleaned);
+    if (!insideAllowlist(lowerForAllowlist(slashed)))
+        return Error("manifest path is outside the launcher allowlist: " + path);
+    // Inside the allowlist a name may still not be the file it spells on Windows: "Orvane/..." is the addon folder
+    // itself, "a.lua:x" a stream of a.lua, "CON" the console.
+    if (const nameFault fault = portablePathFault(slashed); fault != nameFault::none)
+        return Error("managed path " + quote(path) + " " + std::string(describeNameFault(fault)));
+    return {};
+}
+
+std::string managedFileKey(const std::string& path)
+{
+    return foldCase(withSlashes(cleanWindowsPath(path)));
 }
 
 bool validRealmlist(std::string_view realmlist)
