@@ -209,10 +209,14 @@ TEST(DiscoverAddonRoots, TocsThatDoNotCount)
 
 TEST(DiscoverAddonRoots, SameNameInTwoFoldersIsRefused)
 {
-    RootsFixture f;
-    f.add("one/X/X.toc", toc30300);
-    f.add("two/x/x.toc", toc30300);
-    EXPECT_EQ(f.discover().error.text(), "addon archive contains duplicate target directory \"x\"");
+    // Names that differ only in case, in any script, are one folder on Windows.
+    const std::pair<std::string, std::string> pairs[] = {{"X", "x"}, {"\u0531", "\u0561"}, {"\u0460", "\u0461"}};
+    for (const auto& [first, second] : pairs) {
+        RootsFixture f;
+        f.add("one/" + first + "/" + first + ".toc", toc30300);
+        f.add("two/" + second + "/" + second + ".toc", toc30300);
+        EXPECT_EQ(f.discover().error.text(), "addon archive contains duplicate target directory \"" + second + "\"");
+    }
 }
 
 TEST(DiscoverAddonRoots, ReadErrorEndsDiscovery)

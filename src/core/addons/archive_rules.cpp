@@ -126,14 +126,16 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
         if (!safeAddonComponent(name) || isReservedAddonName(name))
             continue;
         const std::string folder(directoryOf(entry.Cleaned));
-        const std::string folderKey = asciiLower(folder);
+        // Folder names compare as Windows compares them, with full case folding: two names that differ only in
+        // case would be one folder there.
+        const std::string folderKey = foldAddonPath(folder);
         const auto known = std::find_if(roots.begin(), roots.end(), [&](const addonArchiveRoot& r) {
-            return asciiLower(r.sourceDir) == folderKey;
+            return foldAddonPath(r.sourceDir) == folderKey;
         });
         if (known == roots.end()) {
-            const std::string nameKey = asciiLower(name);
+            const std::string nameKey = foldAddonPath(name);
             if (std::any_of(roots.begin(), roots.end(),
-                            [&](const addonArchiveRoot& r) { return asciiLower(r.targetDir) == nameKey; }))
+                            [&](const addonArchiveRoot& r) { return foldAddonPath(r.targetDir) == nameKey; }))
                 return result::failure(Error("addon archive contains duplicate target directory " + quote(name)));
             roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
         } else if (known->version.empty() && !toc.Version.empty()) {
