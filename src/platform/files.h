@@ -39,7 +39,7 @@ Result<std::string> readWholeFile(const std::filesystem::path& file);
 Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned mode);
 
 // What the temporary files of replaceWholeFile are called: this prefix, a random number, ".tmp".
-inline constexpr std::string_view replaceTempPrefix = ".orvane-write-";
+inline constexpr std::string_view replaceTempPrefix = ".orvane-replace-";
 
 // Gives the file new content in one step: the bytes go to a temporary file in the same folder, are flushed to the
 // disk, and that file then takes the place of the old one, so a crash or a full disk leaves the old content or

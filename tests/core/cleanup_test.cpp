@@ -107,10 +107,78 @@ TEST_F(CleanupTest, NoSafeClientRootNoBackupPass)
     fs::remove(client() / "Wow.exe");
     EXPECT_TRUE(clean().ok());
     EXPECT_EQ(names(backups()).size(), 2u);
-    for (const char* path : {"", "   ", ".", "/", "\\"})
-        EXPECT_TRUE(cleanupObsoleteVersionsIn("", "", path).ok()) << path;
     EXPECT_FALSE(safeClientRootForCleanup(""));
     EXPECT_FALSE(safeClientRootForCleanup("."));
+    EXPECT_FALSE(safeClientRootForCleanup("/"));
+}
+
+// A blank or bare client path names no folder the user chose, even when the working folder (or a folder named by
+// a lone backslash in it) looks like a game folder with backups.
+TEST_F(CleanupTest, ABarePathIsNeverCleaned)
+{
+    const fs::path work = dir / "work";
+    for (const fs::path& folder : {work, work / "\\"}) {
+        fs::create_directories(folder / "Data");
+        test::writeFile(folder / "Wow.exe", "x");
+        for (const char* stamp : {"20250101-000000", "20250201-000000"})
+            fs::create_directories(folder / ".orvane-backup" / stamp);
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+    for (const char* path : {"", "   ", ".", "./", "\\"})
+        EXPECT_TRUE(cleanupObsoleteVersionsIn("", "", path).ok()) << path;
+    fs::current_path(previous);
+    for (const fs::path& folder : {work, work / "\\"})
+        EXPECT_EQ(names(folder / ".orvane-backup").size(), 2u) << folder;
+}
+
+// What a killed launcher left behind: its own temporary files, once an hour old, go from the folders it writes
+// them in; younger ones (a write in progress), other names and other folders stay.
+TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
+{
+    const fs::path launcher = dir / "launcher";
+    const fs::path cache = dir / "cache";
+    const fs::path settings = dir / "settings";
+    test::writeFile(launcher / "orvane-launcher", "running");
+    const fs::path addon = client() / "Interface" / "AddOns" / "Orvane";
+    const std::vector<fs::path> stale = {
+        launcher / ".orvane-write-test-123.tmp",
+        launcher / ".orvane-launcher-4567.new",
+        cache / ".orvane-download-89.tmp",
+        settings / ".orvane-settings-0123456789ab.tmp",
+        client() / "Data" / ".orvane-update-42.tmp",
+        addon / "Libs" / ".orvane-update-43.tmp",
+        client() / "Data" / "enUS" / ".orvane-replace-44.tmp",
+        client() / "WTF" / "Account" / "HERO" / ".orvane-replace-45.tmp",
+    };
+    const std::vector<fs::path> kept = {
+        launcher / ".orvane-write-test-123.txt",
+        launcher / ".orvane-launcher-x1.new",
+        cache / ".orvane-settings-0123456789ab.tmp",
+        settings / "launcher-settings.json",
+        client() / "Data" / ".orvane-update-.tmp",
+        client() / "Interface" / "AddOns" / "Other" / ".orvane-update-46.tmp",
+        client() / ".orvane-update-47.tmp",
+        client() / "Data" / "enUS" / "realmlist.wtf",
+    };
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const std::vector<fs::path>* files : {&stale, &kept}) {
+        for (const fs::path& file : *files) {
+            test::writeFile(file, "x");
+            fs::last_write_time(file, twoHoursAgo);
+        }
+    }
+    const fs::path fresh = client() / "Data" / ".orvane-update-48.tmp";
+    test::writeFile(fresh, "a write in progress");
+
+    const Error e = cleanupObsoleteVersionsIn(pathToUtf8(launcher / "orvane-launcher"), pathToUtf8(cache),
+                                              pathToUtf8(client()), pathToUtf8(settings));
+    ASSERT_TRUE(e.ok()) << e.text();
+    for (const fs::path& file : stale)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 TEST_F(CleanupTest, PreviousLauncherExecutables)

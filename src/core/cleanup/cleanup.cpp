@@ -5,7 +5,12 @@
 #include "build_config.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
+#include "core/install/install.h"
+#include "core/manifest/manifest.h"
+#include "core/realm/realm.h"
 #include "core/selfupdate/safe_version.h"
+#include "core/settings/settings.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/local_paths.h"
 #include "platform/process.h"
@@ -48,6 +53,63 @@ Result<std::vector<fs::directory_entry>> listFolder(const fs::path& folder)
     if (ec)
         return R::failure(fileSystemError("open", folder, ec));
     return {std::move(entries), {}};
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool isTemporaryName(std::string_view name, const temporaryName& kind)
+{
+    if (name.size() <= kind.Prefix.size() + kind.Suffix.size() || name.rfind(kind.Prefix, 0) != 0 ||
+        name.compare(name.size() - kind.Suffix.size(), kind.Suffix.size(), kind.Suffix) != 0)
+        return false;
+    const std::string_view random =
+        name.substr(kind.Prefix.size(), name.size() - kind.Prefix.size() - kind.Suffix.size());
+    return std::all_of(random.begin(), random.end(), isHexDigit);
+}
+
+void removeIfStale(const fs::path& entry, std::initializer_list<temporaryName> kinds, fs::file_time_type now,
+                   std::vector<Error>& failures)
+{
+    const std::string name = pathToUtf8(entry.filename());
+    if (std::none_of(kinds.begin(), kinds.end(), [&](const temporaryName& k) { return isTemporaryName(name, k); }))
+        return;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(entry, ec)))
+        return;
+    const fs::file_time_type changed = fs::last_write_time(entry, ec);
+    if (ec || now - changed < staleTemporaryAge)
+        return;
+    if (!fs::remove(entry, ec) && ec && ec != std::errc::no_such_file_or_directory)
+        failures.push_back(fileSystemError("remove", entry, ec));
+}
+
+// The temporaries directly inside one folder.
+void removeStaleTemporaries(const fs::path& folder, std::initializer_list<temporaryName> kinds, fs::file_time_type now,
+                            std::vector<Error>& failures)
+{
+    const auto listed = listFolder(folder);
+    if (!listed.ok()) {
+        failures.push_back(listed.error);
+        return;
+    }
+    for (const fs::directory_entry& entry : listed.value)
+        removeIfStale(entry.path(), kinds, now, failures);
+}
+
+// The temporaries anywhere below a folder.
+void removeStaleTemporariesBelow(const fs::path& folder, std::initializer_list<temporaryName> kinds,
+                                 fs::file_time_type now, std::vector<Error>& failures)
+{
+    const Error walked = walkTree(folder, [&](const fs::path& entry, bool isFolder) {
+        if (!isFolder)
+            removeIfStale(entry, kinds, now, failures);
+        return Error();
+    });
+    if (walked)
+        failures.push_back(walked);
 }
 
 } // namespace
@@ -156,25 +218,46 @@ bool safeClientRootForCleanup(const std::string& cleanedPath)
 }
 
 Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::string& updateCacheFolder,
-                                const std::string& clientPath)
+                                const std::string& clientPath, const std::string& settingsFolder)
 {
+    const fs::file_time_type now = fs::file_time_type::clock::now();
     std::vector<Error> failures;
     if (!executablePath.empty()) {
         std::error_code ec;
         const fs::path exe = fs::absolute(pathFromUtf8(executablePath), ec);
-        if (!ec)
+        if (!ec) {
             failures.push_back(cleanupTimestampedEntries(
                 pathToUtf8(exe.parent_path()), pathToUtf8(exe.filename()) + ".previous-", timeForm::seconds, false, 1));
+            removeStaleTemporaries(exe.parent_path(), {{writeTestPrefix, ".tmp"}, {launcherCopyPrefix, ".new"}}, now,
+                                   failures);
+        }
     }
-    if (!updateCacheFolder.empty())
+    if (!updateCacheFolder.empty()) {
         failures.push_back(cleanupLauncherUpdateCache(updateCacheFolder));
+        removeStaleTemporaries(pathFromUtf8(updateCacheFolder), {{downloadTempPrefix, tempSuffix}}, now, failures);
+    }
+    if (!settingsFolder.empty())
+        removeStaleTemporaries(pathFromUtf8(settingsFolder), {{settingsTempPrefix, ".tmp"}}, now, failures);
 
     const std::string root = clientRootOf(clientPath);
     if (safeClientRootForCleanup(root)) {
-        const fs::path backups = platform::findEntry(pathFromUtf8(root), ".orvane-backup");
+        const fs::path client = pathFromUtf8(root);
+        const fs::path backups = platform::findEntry(client, ".orvane-backup");
         failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", timeForm::seconds, true, 1));
         failures.push_back(
             cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", timeForm::nanoseconds, true, 1));
+
+        // Where content updates and the game's settings files are written.
+        const fs::path archiveFolder = platform::resolveGamePath(client, managedArchivePath).parent_path();
+        removeStaleTemporaries(archiveFolder, {{updateTempPrefix, tempSuffix}}, now, failures);
+        for (std::string_view folder : managedAddonFolders)
+            removeStaleTemporariesBelow(platform::resolveGamePath(client, folder), {{updateTempPrefix, tempSuffix}},
+                                        now, failures);
+        for (std::string_view locale : clientLocales)
+            removeStaleTemporaries(platform::resolveGamePath(client, "Data/" + std::string(locale)),
+                                   {{platform::replaceTempPrefix, ".tmp"}}, now, failures);
+        removeStaleTemporariesBelow(platform::resolveGamePath(client, "WTF"), {{platform::replaceTempPrefix, ".tmp"}},
+                                    now, failures);
     }
     return joinErrors(failures);
 }
@@ -186,7 +269,7 @@ Error CleanupObsoleteVersions(const std::string& clientPath)
     return cleanupObsoleteVersionsIn(
         exe.ok() ? exe.value : std::string(),
         cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : std::string(),
-        clientPath);
+        clientPath, settingsFolder());
 }
 
 } // namespace orvane

@@ -35,12 +35,22 @@ Error cleanupLauncherUpdateCache(const std::string& folder);
 bool safeClientRootForCleanup(const std::string& cleanedPath);
 
 // At every start: previous launcher executables, staged launcher files, content and addon backups; all but the
-// newest of each kind go. Failures are joined and returned; nothing stops the clean-up.
+// newest of each kind go. The launcher's temporary files older than an hour go too, from the folders it writes
+// them in: beside the executable, in the update cache and the settings folder, and in the game folder's Data,
+// managed addon, locale and WTF folders. Failures are joined and returned; nothing stops the clean-up.
 Error CleanupObsoleteVersions(const std::string& clientPath);
 
-// The same with the places given, for tests: the running executable's path and the update cache folder (either
-// may be empty to skip that pass).
+// The same with the places given, for tests: the running executable's path, the update cache folder and the
+// settings folder (each may be empty to skip that pass).
 Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::string& updateCacheFolder,
-                                const std::string& clientPath);
+                                const std::string& clientPath, const std::string& settingsFolder = {});
+
+// The launcher's own temporary files are named prefix + random hexadecimal digits + suffix. One that a killed
+// launcher left behind is removed by the start-up clean-up once it is this old (a write in progress is younger).
+struct temporaryName {
+    std::string_view Prefix;
+    std::string_view Suffix;
+};
+inline constexpr std::chrono::hours staleTemporaryAge{1};
 
 } // namespace orvane

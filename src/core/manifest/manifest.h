@@ -61,6 +61,10 @@ struct Manifest {
 
 inline constexpr std::string_view manifestUrlPath = "/downloads/orvane/v2/manifest.json?t=";
 inline constexpr std::int64_t maxManifestBytes = 1048576;
+// Where managed files may lie: the server's patch archive, and anything inside the server's addon folders.
+inline constexpr std::string_view managedArchivePath = "Data/patch-T.mpq";
+inline constexpr std::string_view managedAddonFolders[] = {
+    "Interface/AddOns/Orvane", "Interface/AddOns/OrvaneMultiSpecs", "Interface/AddOns/OrvaneHeroicUI"};
 inline constexpr std::int64_t maxManagedFileSize = 104857600;
 
 // Fetches the signed manifest (a fresh request every time), verifies its signature and validates it as a whole.

@@ -52,11 +52,10 @@ std::string withSlashes(std::string path)
 
 bool insideAllowlist(std::string_view lowered)
 {
-    static constexpr std::string_view folders[] = {"interface/addons/orvane/", "interface/addons/orvanemultispecs/",
-                                                   "interface/addons/orvaneheroicui/"};
-    if (lowered == "data/patch-t.mpq")
+    if (lowered == asciiLower(managedArchivePath))
         return true;
-    return std::any_of(std::begin(folders), std::end(folders), [lowered](std::string_view folder) {
+    return std::any_of(std::begin(managedAddonFolders), std::end(managedAddonFolders), [lowered](std::string_view f) {
+        const std::string folder = asciiLower(f) + "/";
         return lowered.size() > folder.size() && lowered.compare(0, folder.size(), folder) == 0;
     });
 }

@@ -5,6 +5,11 @@
 
 namespace orvane {
 
+// Temporary files beside the running launcher: the probe that its folder is writable (+ digits + ".tmp") and the
+// copy of the new executable before it replaces the old one (+ digits + ".new").
+inline constexpr std::string_view writeTestPrefix = ".orvane-write-test-";
+inline constexpr std::string_view launcherCopyPrefix = ".orvane-launcher-";
+
 // A release version fit for a file name: every character other than a digit, "." or "-" becomes "-"
 // ("2.6.0-rc1" gives "2.6.0---1").
 std::string safeVersion(std::string_view version);

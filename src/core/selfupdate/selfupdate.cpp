@@ -156,8 +156,7 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
     if (ec)
         return R::failure(Error::wrap("resolve current launcher", Error::fromSystem(ec)));
 
-    const Result<fs::path> probe =
-        platform::writeTemporaryFile(current.parent_path(), ".orvane-write-test-", ".tmp", "");
+    const Result<fs::path> probe = platform::writeTemporaryFile(current.parent_path(), writeTestPrefix, ".tmp", "");
     if (!probe.ok())
         return R::failure(Error::wrap("launcher directory is not writable", probe.error));
     fs::remove(probe.value, ec);
@@ -237,7 +236,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     if (!bytes.ok())
         return bytes.error;
     const Result<fs::path> written =
-        platform::writeTemporaryFile(target.parent_path(), ".orvane-launcher-", ".new", bytes.value);
+        platform::writeTemporaryFile(target.parent_path(), launcherCopyPrefix, ".new", bytes.value);
     if (!written.ok())
         return written.error;
     const platform::TemporaryFile temporary(written.value);

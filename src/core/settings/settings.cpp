@@ -236,7 +236,7 @@ void saveSettings(const std::string& folderText, const settings& s, std::chrono:
         return;
 
     // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.
-    const fs::path temporary = folder / pathFromUtf8(".orvane-settings-" + randomSuffix() + ".tmp");
+    const fs::path temporary = folder / pathFromUtf8(std::string(settingsTempPrefix) + randomSuffix() + ".tmp");
     if (platform::writeNewPrivateFile(temporary, bytes) || platform::renameReplacing(temporary, target)) {
         std::error_code ec;
         fs::remove(temporary, ec);

@@ -41,6 +41,8 @@ inline constexpr std::string_view settingsFileName = "launcher-settings.json";
 inline constexpr std::string_view legacySettingsFileName = "launcher-path.txt";
 // A settings file that does not decode is kept under this name plus a UTC time stamp before a save replaces it.
 inline constexpr std::string_view unreadableSettingsPrefix = "launcher-settings.json.unreadable-";
+// A save writes this prefix + 12 hexadecimal digits + ".tmp" beside the file first.
+inline constexpr std::string_view settingsTempPrefix = ".orvane-settings-";
 
 // "Orvane" in the user's configuration folder, or the relative "Orvane" when that folder is unknown.
 std::string settingsFolder();
