@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/sha256.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -125,10 +126,14 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     request.WantBody = [&bytes, size](const httpResponse& r) {
         if (r.StatusCode != 200)
             return false;
-        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers.
+        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers, on large
+        // pages where the system offers them: faulting in fresh memory one small page at a time cost more than
+        // receiving and decrypting the bytes that fill it.
         const std::int64_t expected = r.ContentLength >= 0 ? std::min(r.ContentLength, size) : size;
-        if (expected > 0 && expected <= maxDownloadBytes)
+        if (expected > 0 && expected <= maxDownloadBytes) {
             bytes.reserve(static_cast<std::size_t>(expected));
+            platform::preferLargePages(bytes.data(), bytes.capacity());
+        }
         return true;
     };
 
