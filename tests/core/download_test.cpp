@@ -35,6 +35,26 @@ TEST_F(DownloadTest, ReturnsVerifiedBytesAndCountsThem)
     EXPECT_EQ(counts.back(), 300000);
 }
 
+TEST_F(DownloadTest, AFileOfSeveralMegabytesIsHashedWhole)
+{
+    // Several of the hasher's batches and a part batch at the end; no two stretches alike, so a piece hashed twice
+    // or left out changes the digest.
+    std::string bytes((std::size_t{5} << 20) + 12345, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::string url = fixture.serveFile("large", bytes);
+    std::int64_t last = 0;
+    const Result<std::string> got = download(url, bytes, size, [&](std::int64_t n) { last = n; });
+    ASSERT_TRUE(got.ok()) << got.error.text();
+    EXPECT_TRUE(got.value == bytes);
+    EXPECT_EQ(last, size);
+
+    std::string changed = bytes;
+    changed[changed.size() - 1] ^= 1;
+    EXPECT_EQ(download(url, changed, size).error.text(), "download Data/patch-T.mpq failed SHA-256 verification");
+}
+
 TEST_F(DownloadTest, AnUpperCaseDigestMatches)
 {
     const std::string bytes = "content";
@@ -70,6 +90,17 @@ TEST_F(DownloadTest, ABodyFarLongerThanAnnouncedIsCountedWhole)
     fixture.server.serveChunked("/files/long", {std::string(40000, 'a'), std::string(40000, 'b'), "c"});
     EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3).error.text(),
               "download Data/patch-T.mpq: expected 3 bytes, received 80001");
+}
+
+TEST_F(DownloadTest, ABodyOfSeveralMegabytesBeyondTheAnnouncedSizeIsCountedWhole)
+{
+    // The buffer outgrows its reservation while earlier batches are being hashed.
+    std::vector<std::string> chunks;
+    for (char c = 'a'; c < 'a' + 24; ++c)
+        chunks.emplace_back(std::size_t{1} << 17, c);
+    fixture.server.serveChunked("/files/longer", chunks);
+    EXPECT_EQ(download(fixture.fileUrl("longer"), "abc", 3).error.text(),
+              "download Data/patch-T.mpq: expected 3 bytes, received 3145728");
 }
 
 TEST_F(DownloadTest, AStalledBodyFailsWithTheTransportError)

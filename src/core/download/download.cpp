@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/sha256.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -26,6 +27,10 @@ namespace {
 
 // Hashes a growing buffer on a second thread while the body arrives, so a large file is verified almost as soon
 // as its last byte is in. The buffer may only move (grow past its capacity) while the hasher has caught up.
+//
+// The body arrives in pieces of one TLS record (16 KiB). Handing each one over on its own woke the hasher thousands
+// of times per file, and on two cores those switches took time from the transfer itself; the pieces are handed
+// over in batches instead.
 class BackgroundHasher {
 public:
     BackgroundHasher() : m_thread([this] { run(); }) {}
@@ -42,24 +47,20 @@ public:
     BackgroundHasher(const BackgroundHasher&) = delete;
     BackgroundHasher& operator=(const BackgroundHasher&) = delete;
 
-    // Appends a piece to the buffer and hands it to the hasher.
+    // Appends a piece to the buffer; the hasher gets it with the batch it completes.
     void append(std::string& buffer, std::string_view chunk)
     {
         if (buffer.size() + chunk.size() > buffer.capacity())
             waitUntilCaughtUp();
         buffer.append(chunk);
-        {
-            std::lock_guard lock(m_mutex);
-            // The hasher reads the bytes through this pointer, never through the string another thread appends to.
-            m_base = buffer.data();
-            m_published = buffer.size();
-        }
-        m_wake.notify_all();
+        if (buffer.size() - m_handedOver >= handOverBytes)
+            handOver(buffer);
     }
 
-    // The digest of everything appended, as 64 lower-case hexadecimal digits.
-    std::string finishHex()
+    // The digest of the buffer, which holds everything appended, as 64 lower-case hexadecimal digits.
+    std::string finishHex(const std::string& buffer)
     {
+        handOver(buffer);
         {
             std::lock_guard lock(m_mutex);
             m_closed = true;
@@ -70,6 +71,21 @@ public:
     }
 
 private:
+    // Large enough that waking the hasher is rare, small enough that it stays close behind the transfer.
+    static constexpr std::size_t handOverBytes = std::size_t{1} << 20;
+
+    void handOver(const std::string& buffer)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            // The hasher reads the bytes through this pointer, never through the string another thread appends to.
+            m_base = buffer.data();
+            m_published = buffer.size();
+        }
+        m_handedOver = buffer.size();
+        m_wake.notify_all();
+    }
+
     void waitUntilCaughtUp()
     {
         std::unique_lock lock(m_mutex);
@@ -104,6 +120,7 @@ private:
     std::condition_variable m_caughtUp;
     std::size_t m_published = 0;
     std::size_t m_hashed = 0;
+    std::size_t m_handedOver = 0; // only the appending thread reads and writes it
     bool m_closed = false;
     std::thread m_thread;
 };
@@ -125,10 +142,14 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     request.WantBody = [&bytes, size](const httpResponse& r) {
         if (r.StatusCode != 200)
             return false;
-        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers.
+        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers, on large
+        // pages where the system offers them: faulting in fresh memory one small page at a time cost more than
+        // receiving and decrypting the bytes that fill it.
         const std::int64_t expected = r.ContentLength >= 0 ? std::min(r.ContentLength, size) : size;
-        if (expected > 0 && expected <= maxDownloadBytes)
+        if (expected > 0 && expected <= maxDownloadBytes) {
             bytes.reserve(static_cast<std::size_t>(expected));
+            platform::preferLargePages(bytes.data(), bytes.capacity());
+        }
         return true;
     };
 
@@ -150,7 +171,7 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     if (received != size)
         return R::failure(Error("download " + label + ": expected " + std::to_string(size) + " bytes, received " +
                                 std::to_string(received)));
-    if (!equalsIgnoreAsciiCase(hasher.finishHex(), sha256))
+    if (!equalsIgnoreAsciiCase(hasher.finishHex(bytes), sha256))
         return R::failure(Error("download " + label + " failed SHA-256 verification"));
     return {std::move(bytes), {}};
 }
