@@ -30,6 +30,20 @@ extern const ErrorKind fileNotFound;
 // Marks a move that failed because the file is in use (on Windows, a running program's executable).
 extern const ErrorKind fileLocked;
 
+// What an entry is, seen without following links.
+enum class entryKind { missing, file, folder, link, other };
+
+// Inspects the entry itself, never what it points at. A symbolic link is a link, and so on Windows is every other
+// reparse point (a junction, a mount point), which the C++ library there reports as a plain folder. A missing
+// entry is no error. "lstat <path>: <reason>" on failure.
+Result<entryKind> inspectEntry(const std::filesystem::path& path);
+
+// Removes the entry and, when it is a real folder, everything in it. A link met anywhere, the entry itself
+// included, is removed as a link: what it points at is never entered or changed. A missing entry is no error.
+// Every entry that can go is removed; the first failure is returned, "remove <path>: <reason>" naming the entry
+// that stayed.
+Error removeTree(const std::filesystem::path& path);
+
 // The whole content of a file. "open <path>: <reason>" or "read <path>: <reason>" on failure; a missing file
 // carries fileNotFound.
 Result<std::string> readWholeFile(const std::filesystem::path& file);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,53 @@ Error errnoError(const std::string& operation, int code)
     const std::string reason = systemReason(ec);
     const ErrorKind* kind = code == ENOENT ? &fileNotFound : code == ETXTBSY || code == EBUSY ? &fileLocked : nullptr;
     return Error::fromSystem(operation + ": " + reason, ec, kind);
+}
+
+// Removes the entry `name` of the folder open as `parent`, shown in messages as `shown`. Folders are opened with
+// O_NOFOLLOW and entered through their descriptors, so a link is unlinked itself and a folder swapped for a link
+// meanwhile is never entered.
+Error removeAt(int parent, const std::string& name, const std::filesystem::path& shown)
+{
+    if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT)
+        return {};
+    // Linux says EISDIR for a folder, POSIX allows EPERM.
+    const int unlinkCode = errno;
+    if (unlinkCode != EISDIR && unlinkCode != EPERM)
+        return errnoError("remove " + pathToUtf8(shown), unlinkCode);
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        return errnoError("remove " + pathToUtf8(shown), errno == ENOTDIR || errno == ELOOP ? unlinkCode : errno);
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int code = errno;
+        ::close(fd);
+        return errnoError("remove " + pathToUtf8(shown), code);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const std::string child = entry->d_name;
+        if (child != "." && child != "..")
+            names.push_back(child);
+    }
+    Error first = errno != 0 ? errnoError("remove " + pathToUtf8(shown), errno) : Error();
+    for (const std::string& child : names) {
+        Error e = removeAt(::dirfd(dir), child, shown / child);
+        if (e && first.ok())
+            first = e;
+    }
+    ::closedir(dir);
+    if (first)
+        return first;
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return errnoError("remove " + pathToUtf8(shown), errno);
+    return {};
 }
 
 Error makeDirectoriesWithMode(const std::filesystem::path& folder, mode_t mode)
@@ -172,6 +221,26 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
     if (ec)
         return errnoError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias), ec.value());
     return {};
+}
+
+Result<entryKind> inspectEntry(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {entryKind::missing, {}};
+        return Result<entryKind>::failure(errnoError("lstat " + pathToUtf8(path), errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        return {entryKind::link, {}};
+    if (S_ISDIR(st.st_mode))
+        return {entryKind::folder, {}};
+    return {S_ISREG(st.st_mode) ? entryKind::file : entryKind::other, {}};
+}
+
+Error removeTree(const std::filesystem::path& path)
+{
+    return removeAt(AT_FDCWD, path.native(), path);
 }
 
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target)

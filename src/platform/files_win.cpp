@@ -4,6 +4,7 @@
 #include "base/paths.h"
 
 #include <random>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -12,20 +13,88 @@ const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
+bool missingCode(DWORD code)
+{
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
 Error lastError(const std::string& operation)
 {
     const DWORD code = GetLastError();
-    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     // A running program's executable cannot be replaced: access denied or a sharing violation.
     const bool locked = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
     return Error::fromSystem(operation + ": " + systemMessage(code),
                              std::error_code(static_cast<int>(code), std::system_category()),
-                             missing  ? &fileNotFound
-                             : locked ? &fileLocked
-                                      : nullptr);
+                             missingCode(code) ? &fileNotFound
+                             : locked          ? &fileLocked
+                                               : nullptr);
+}
+
+// Removes one entry that is not a real folder: a file, or a link (to a folder or a file) itself.
+Error removeEntry(const std::filesystem::path& path, DWORD attributes)
+{
+    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    auto remove = [&] { return folderLink ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str()); };
+    if (remove() || missingCode(GetLastError()))
+        return {};
+    // A read-only file is removed like any other, as a tree removal means everything in it.
+    if (!folderLink && GetLastError() == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) &&
+        (remove() || missingCode(GetLastError())))
+        return {};
+    return lastError("remove " + pathToUtf8(path));
 }
 
 } // namespace
+
+Error removeTree(const std::filesystem::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return missingCode(GetLastError()) ? Error() : lastError("remove " + pathToUtf8(path));
+    // A junction or a folder symbolic link carries the directory attribute too; it is never entered.
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return removeEntry(path, attributes);
+
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW((path / L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (!missingCode(GetLastError()))
+            return lastError("remove " + pathToUtf8(path));
+    } else {
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name != L"." && name != L"..")
+                names.emplace_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    Error first;
+    for (const std::wstring& name : names) {
+        Error e = removeTree(path / name);
+        if (e && first.ok())
+            first = e;
+    }
+    if (first)
+        return first;
+    if (!RemoveDirectoryW(path.c_str()) && !missingCode(GetLastError()))
+        return lastError("remove " + pathToUtf8(path));
+    return {};
+}
+
+Result<entryKind> inspectEntry(const std::filesystem::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (missingCode(GetLastError()))
+            return {entryKind::missing, {}};
+        return Result<entryKind>::failure(lastError("lstat " + pathToUtf8(path)));
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return {entryKind::link, {}};
+    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? entryKind::folder : entryKind::file, {}};
+}
 
 Error makePrivateDirectories(const std::filesystem::path& folder)
 {

@@ -154,10 +154,8 @@ class stagingFolder {
 public:
     ~stagingFolder()
     {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
-        }
+        if (!m_path.empty())
+            (void)platform::removeTree(m_path);
     }
 
     Error create(const fs::path& parent)
@@ -189,8 +187,7 @@ struct activatedAddon {
 void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMove& move)
 {
     for (auto it = activated.rbegin(); it != activated.rend(); ++it) {
-        std::error_code ec;
-        fs::remove_all(it->target, ec);
+        (void)platform::removeTree(it->target);
         if (!it->backup.empty())
             (void)move(it->backup, it->replaced);
     }
@@ -387,13 +384,12 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
         const fs::path name = pathFromUtf8(root.targetDir);
         const fs::path target = addonFolder / name;
         const fs::path existing = platform::findEntry(addonFolder, root.targetDir);
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(existing, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            return fail(fileSystemError("lstat", existing, ec));
+        const Result<platform::entryKind> kind = platform::inspectEntry(existing);
+        if (!kind.ok())
+            return fail(kind.error);
         activatedAddon step{target, {}, existing};
-        if (fs::exists(status)) {
-            if (fs::is_symlink(status))
+        if (kind.value != platform::entryKind::missing) {
+            if (kind.value == platform::entryKind::link)
                 return fail(Error("refusing to replace symlinked addon directory " + root.targetDir));
             if (!backupMade) {
                 if (Error e = platform::makeDirectories(backupFolder))

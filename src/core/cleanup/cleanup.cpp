@@ -5,6 +5,7 @@
 #include "build_config.h"
 #include "core/gamefiles/walk.h"
 #include "core/selfupdate/safe_version.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/local_paths.h"
 #include "platform/process.h"
@@ -82,9 +83,9 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
 
     std::vector<timestampedEntry> candidates;
     for (const fs::directory_entry& entry : listed.value) {
-        std::error_code ec;
-        const fs::file_status status = entry.symlink_status(ec);
-        if (ec || fs::is_symlink(status) || fs::is_directory(status) != folders)
+        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::entryKind::link ||
+            (kind.value == platform::entryKind::folder) != folders)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.compare(0, prefix.size(), prefix) != 0)
@@ -99,13 +100,8 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
 
     const std::size_t kept = static_cast<std::size_t>(std::clamp(keep, 0, static_cast<int>(candidates.size())));
     std::vector<Error> failures;
-    for (std::size_t i = kept; i < candidates.size(); ++i) {
-        const fs::path victim = folder / pathFromUtf8(candidates[i].name);
-        std::error_code ec;
-        fs::remove_all(victim, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            failures.push_back(fileSystemError("remove", victim, ec));
-    }
+    for (std::size_t i = kept; i < candidates.size(); ++i)
+        failures.push_back(platform::removeTree(folder / pathFromUtf8(candidates[i].name)));
     return joinErrors(failures);
 }
 
@@ -119,9 +115,8 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
 
     std::vector<Error> failures;
     for (const fs::directory_entry& entry : listed.value) {
-        std::error_code ec;
-        const fs::file_status status = entry.symlink_status(ec);
-        if (ec || fs::is_symlink(status) || fs::is_directory(status))
+        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::entryKind::link || kind.value == platform::entryKind::folder)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.rfind("OrvaneLauncher-", 0) != 0)
@@ -131,6 +126,7 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
         if (lower.size() < suffix.size() || lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0 ||
             equalsIgnoreAsciiCase(name, keep))
             continue;
+        std::error_code ec;
         if (!fs::remove(entry.path(), ec) && ec && ec != std::errc::no_such_file_or_directory)
             failures.push_back(fileSystemError("remove", entry.path(), ec));
     }
