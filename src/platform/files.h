@@ -27,7 +27,9 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
 
 // Marks the failure to open a file that does not exist.
 extern const ErrorKind fileNotFound;
-// Marks a move that failed because the file is in use (on Windows, a running program's executable).
+// Marks any operation here that failed because another program holds the file: on Windows a sharing or lock
+// violation, and for a move or a removal also the access denial with which the system guards a running program's
+// executable. A game that is running holds its files this way.
 extern const ErrorKind fileLocked;
 
 // What an entry is, seen without following links.
@@ -55,9 +57,15 @@ Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, 
 // Moves `from` to `to`, replacing `to` if it exists, in one step. The error reads "rename <from> <to>: <reason>".
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Makes `alias` a second name of `existing` (a hard link), or a copy of it where links are impossible. `alias`
-// must not exist yet.
+// Keeps a file that a rename is about to replace: makes `alias` a second name of `existing` (a hard link), or a
+// copy of it where links are impossible, and leaves `existing` in place. `alias` must not exist yet. The step
+// stands for moving the file aside, so a failure because another program holds the file reads like that failed
+// move, "rename <existing> <alias>: <reason>" (callers recognise a locked game file by it); other failures read
+// "link ..." or "copy ...".
 Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::path& alias);
+
+// The copy that linkOrCopy falls back to where the file system has no hard links, with the same error wording.
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias);
 
 // Gives `target` the permission bits of `model` (nothing to do where files have none).
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target);

@@ -21,13 +21,28 @@ const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
+// Another program holds the file: a running executable, a mounted or busy device.
+bool lockedCode(int code)
+{
+    return code == ETXTBSY || code == EBUSY;
+}
+
 // "open /x/y: permission denied": the system's reason, lower-cased like every other message.
 Error errnoError(const std::string& operation, int code)
 {
     const std::error_code ec(code, std::generic_category());
     const std::string reason = systemReason(ec);
-    const ErrorKind* kind = code == ENOENT ? &fileNotFound : code == ETXTBSY || code == EBUSY ? &fileLocked : nullptr;
+    const ErrorKind* kind = code == ENOENT ? &fileNotFound : lockedCode(code) ? &fileLocked : nullptr;
     return Error::fromSystem(operation + ": " + reason, ec, kind);
+}
+
+// A failed step of keeping a file aside; see linkOrCopy for the wording.
+Error backupError(const char* operation, const std::filesystem::path& existing, const std::filesystem::path& alias,
+                  int code)
+{
+    return errnoError(std::string(lockedCode(code) ? "rename" : operation) + " " + pathToUtf8(existing) + " " +
+                          pathToUtf8(alias),
+                      code);
 }
 
 // Removes the entry `name` of the folder open as `parent`, shown in messages as `shown`. Folders are opened with
@@ -215,11 +230,16 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
     if (::link(existing.c_str(), alias.c_str()) == 0)
         return {};
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP)
-        return errnoError("link " + pathToUtf8(existing) + " " + pathToUtf8(alias), errno);
+        return backupError("link", existing, alias, errno);
+    return copyAsBackup(existing, alias);
+}
+
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
     std::error_code ec;
     std::filesystem::copy_file(existing, alias, ec);
     if (ec)
-        return errnoError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias), ec.value());
+        return backupError("copy", existing, alias, ec.value());
     return {};
 }
 

@@ -18,16 +18,42 @@ bool missingCode(DWORD code)
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
-Error lastError(const std::string& operation)
+bool sharingCode(DWORD code)
 {
-    const DWORD code = GetLastError();
-    // A running program's executable cannot be replaced: access denied or a sharing violation.
-    const bool locked = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// A sharing or lock violation is another program holding the file. A denied move or removal is the same where the
+// file is a running program's executable, which is how the system reports that case; elsewhere a denial is a plain
+// permission failure.
+Error systemError(const std::string& operation, DWORD code, bool deniedMeansLocked)
+{
+    const bool locked = sharingCode(code) || (deniedMeansLocked && code == ERROR_ACCESS_DENIED);
     return Error::fromSystem(operation + ": " + systemMessage(code),
                              std::error_code(static_cast<int>(code), std::system_category()),
                              missingCode(code) ? &fileNotFound
                              : locked          ? &fileLocked
                                                : nullptr);
+}
+
+Error lastError(const std::string& operation)
+{
+    return systemError(operation, GetLastError(), false);
+}
+
+// The error of a failed move or removal.
+Error lastMoveError(const std::string& operation)
+{
+    return systemError(operation, GetLastError(), true);
+}
+
+// A failed step of keeping a file aside; see linkOrCopy for the wording.
+Error backupError(const char* operation, const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
+    const DWORD code = GetLastError();
+    return systemError(std::string(sharingCode(code) ? "rename" : operation) + " " + pathToUtf8(existing) + " " +
+                           pathToUtf8(alias),
+                       code, false);
 }
 
 // Removes one entry that is not a real folder: a file, or a link (to a folder or a file) itself.
@@ -42,7 +68,7 @@ Error removeEntry(const std::filesystem::path& path, DWORD attributes)
         SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) &&
         (remove() || missingCode(GetLastError())))
         return {};
-    return lastError("remove " + pathToUtf8(path));
+    return lastMoveError("remove " + pathToUtf8(path));
 }
 
 } // namespace
@@ -79,7 +105,7 @@ Error removeTree(const std::filesystem::path& path)
     if (first)
         return first;
     if (!RemoveDirectoryW(path.c_str()) && !missingCode(GetLastError()))
-        return lastError("remove " + pathToUtf8(path));
+        return lastMoveError("remove " + pathToUtf8(path));
     return {};
 }
 
@@ -212,7 +238,7 @@ Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, 
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
+        return lastMoveError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
     return {};
 }
 
@@ -220,9 +246,16 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
 {
     if (CreateHardLinkW(alias.c_str(), existing.c_str(), nullptr))
         return {};
+    // Any volume without hard links (FAT, many network shares) gets a copy; a failure for another reason fails the
+    // copy the same way.
+    return copyAsBackup(existing, alias);
+}
+
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
     if (CopyFileW(existing.c_str(), alias.c_str(), TRUE))
         return {};
-    return lastError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias));
+    return backupError("copy", existing, alias);
 }
 
 Error copyPermissions(const std::filesystem::path&, const std::filesystem::path&)

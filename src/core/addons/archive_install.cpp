@@ -292,11 +292,7 @@ Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& stag
 
 Error moveAddonFolder(const fs::path& from, const fs::path& to)
 {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        return Error::fromSystem("rename " + pathToUtf8(from) + " " + pathToUtf8(to) + ": " + systemReason(ec), ec);
-    return {};
+    return platform::renameReplacing(from, to);
 }
 
 Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config)
