@@ -58,9 +58,11 @@ Error removeAt(int parent, const std::string& name, const std::filesystem::path&
         return errnoError("remove " + pathToUtf8(shown), unlinkCode);
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int code = errno;
+        if (code == ENOENT)
             return {};
-        return errnoError("remove " + pathToUtf8(shown), errno == ENOTDIR || errno == ELOOP ? unlinkCode : errno);
+        // Not a folder after all (or a link): the unlink's own reason stands.
+        return errnoError("remove " + pathToUtf8(shown), code == ENOTDIR || code == ELOOP ? unlinkCode : code);
     }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
@@ -69,16 +71,19 @@ Error removeAt(int parent, const std::string& name, const std::filesystem::path&
         return errnoError("remove " + pathToUtf8(shown), code);
     }
     std::vector<std::string> names;
+    int readCode = 0;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
-        if (!entry)
+        if (!entry) {
+            readCode = errno;
             break;
+        }
         const std::string child = entry->d_name;
         if (child != "." && child != "..")
             names.push_back(child);
     }
-    Error first = errno != 0 ? errnoError("remove " + pathToUtf8(shown), errno) : Error();
+    Error first = readCode != 0 ? errnoError("remove " + pathToUtf8(shown), readCode) : Error();
     for (const std::string& child : names) {
         Error e = removeAt(::dirfd(dir), child, shown / child);
         if (e && first.ok())
@@ -87,8 +92,11 @@ Error removeAt(int parent, const std::string& name, const std::filesystem::path&
     ::closedir(dir);
     if (first)
         return first;
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        return errnoError("remove " + pathToUtf8(shown), errno);
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
+        const int code = errno;
+        if (code != ENOENT)
+            return errnoError("remove " + pathToUtf8(shown), code);
+    }
     return {};
 }
 
