@@ -27,8 +27,24 @@ Error writeNewPrivateFile(const std::filesystem::path& file, std::string_view by
 
 // Marks the failure to open a file that does not exist.
 extern const ErrorKind fileNotFound;
-// Marks a move that failed because the file is in use (on Windows, a running program's executable).
+// Marks any operation here that failed because another program holds the file: on Windows a sharing or lock
+// violation, and for a move or a removal also the access denial with which the system guards a running program's
+// executable. A game that is running holds its files this way.
 extern const ErrorKind fileLocked;
+
+// What an entry is, seen without following links.
+enum class entryKind { missing, file, folder, link, other };
+
+// Inspects the entry itself, never what it points at. A symbolic link is a link, and so on Windows is every other
+// reparse point (a junction, a mount point), which the C++ library there reports as a plain folder. A missing
+// entry is no error. "lstat <path>: <reason>" on failure.
+Result<entryKind> inspectEntry(const std::filesystem::path& path);
+
+// Removes the entry and, when it is a real folder, everything in it. A link met anywhere, the entry itself
+// included, is removed as a link: what it points at is never entered or changed. A missing entry is no error.
+// Every entry that can go is removed; the first failure is returned, "remove <path>: <reason>" naming the entry
+// that stayed.
+Error removeTree(const std::filesystem::path& path);
 
 // The whole content of a file. "open <path>: <reason>" or "read <path>: <reason>" on failure; a missing file
 // carries fileNotFound.
@@ -51,9 +67,15 @@ Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes
 // Moves `from` to `to`, replacing `to` if it exists, in one step. The error reads "rename <from> <to>: <reason>".
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Makes `alias` a second name of `existing` (a hard link), or a copy of it where links are impossible. `alias`
-// must not exist yet.
+// Keeps a file that a rename is about to replace: makes `alias` a second name of `existing` (a hard link), or a
+// copy of it where links are impossible, and leaves `existing` in place. `alias` must not exist yet. The step
+// stands for moving the file aside, so a failure because another program holds the file reads like that failed
+// move, "rename <existing> <alias>: <reason>" (callers recognise a locked game file by it); other failures read
+// "link ..." or "copy ...".
 Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::path& alias);
+
+// The copy that linkOrCopy falls back to where the file system has no hard links, with the same error wording.
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias);
 
 // Gives `target` the permission bits of `model` (nothing to do where files have none).
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target);

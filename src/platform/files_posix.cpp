@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,13 +21,83 @@ const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
+// Another program holds the file: a running executable, a mounted or busy device.
+bool lockedCode(int code)
+{
+    return code == ETXTBSY || code == EBUSY;
+}
+
 // "open /x/y: permission denied": the system's reason, lower-cased like every other message.
 Error errnoError(const std::string& operation, int code)
 {
     const std::error_code ec(code, std::generic_category());
     const std::string reason = systemReason(ec);
-    const ErrorKind* kind = code == ENOENT ? &fileNotFound : code == ETXTBSY || code == EBUSY ? &fileLocked : nullptr;
+    const ErrorKind* kind = code == ENOENT ? &fileNotFound : lockedCode(code) ? &fileLocked : nullptr;
     return Error::fromSystem(operation + ": " + reason, ec, kind);
+}
+
+// A failed step of keeping a file aside; see linkOrCopy for the wording.
+Error backupError(const char* operation, const std::filesystem::path& existing, const std::filesystem::path& alias,
+                  int code)
+{
+    return errnoError(std::string(lockedCode(code) ? "rename" : operation) + " " + pathToUtf8(existing) + " " +
+                          pathToUtf8(alias),
+                      code);
+}
+
+// Removes the entry `name` of the folder open as `parent`, shown in messages as `shown`. Folders are opened with
+// O_NOFOLLOW and entered through their descriptors, so a link is unlinked itself and a folder swapped for a link
+// meanwhile is never entered.
+Error removeAt(int parent, const std::string& name, const std::filesystem::path& shown)
+{
+    if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT)
+        return {};
+    // Linux says EISDIR for a folder, POSIX allows EPERM.
+    const int unlinkCode = errno;
+    if (unlinkCode != EISDIR && unlinkCode != EPERM)
+        return errnoError("remove " + pathToUtf8(shown), unlinkCode);
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT)
+            return {};
+        // Not a folder after all (or a link): the unlink's own reason stands.
+        return errnoError("remove " + pathToUtf8(shown), code == ENOTDIR || code == ELOOP ? unlinkCode : code);
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int code = errno;
+        ::close(fd);
+        return errnoError("remove " + pathToUtf8(shown), code);
+    }
+    std::vector<std::string> names;
+    int readCode = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            readCode = errno;
+            break;
+        }
+        const std::string child = entry->d_name;
+        if (child != "." && child != "..")
+            names.push_back(child);
+    }
+    Error first = readCode != 0 ? errnoError("remove " + pathToUtf8(shown), readCode) : Error();
+    for (const std::string& child : names) {
+        Error e = removeAt(::dirfd(dir), child, shown / child);
+        if (e && first.ok())
+            first = e;
+    }
+    ::closedir(dir);
+    if (first)
+        return first;
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
+        const int code = errno;
+        if (code != ENOENT)
+            return errnoError("remove " + pathToUtf8(shown), code);
+    }
+    return {};
 }
 
 Error makeDirectoriesWithMode(const std::filesystem::path& folder, mode_t mode)
@@ -166,11 +238,16 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
     if (::link(existing.c_str(), alias.c_str()) == 0)
         return {};
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP)
-        return errnoError("link " + pathToUtf8(existing) + " " + pathToUtf8(alias), errno);
+        return backupError("link", existing, alias, errno);
+    return copyAsBackup(existing, alias);
+}
+
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
     std::error_code ec;
     std::filesystem::copy_file(existing, alias, ec);
     if (ec)
-        return errnoError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias), ec.value());
+        return backupError("copy", existing, alias, ec.value());
     return {};
 }
 
@@ -199,6 +276,26 @@ Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes
     if (::chmod(temporary.path().c_str(), keep) != 0)
         return errnoError("chmod " + pathToUtf8(temporary.path()), errno);
     return renameReplacing(temporary.path(), target);
+}
+
+Result<entryKind> inspectEntry(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {entryKind::missing, {}};
+        return Result<entryKind>::failure(errnoError("lstat " + pathToUtf8(path), errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        return {entryKind::link, {}};
+    if (S_ISDIR(st.st_mode))
+        return {entryKind::folder, {}};
+    return {S_ISREG(st.st_mode) ? entryKind::file : entryKind::other, {}};
+}
+
+Error removeTree(const std::filesystem::path& path)
+{
+    return removeAt(AT_FDCWD, path.native(), path);
 }
 
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target)

@@ -4,6 +4,7 @@
 #include "base/paths.h"
 
 #include <random>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -12,20 +13,114 @@ const ErrorKind fileLocked{"file locked"};
 
 namespace {
 
-Error lastError(const std::string& operation)
+bool missingCode(DWORD code)
 {
-    const DWORD code = GetLastError();
-    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    // A running program's executable cannot be replaced: access denied or a sharing violation.
-    const bool locked = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+bool sharingCode(DWORD code)
+{
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// A sharing or lock violation is another program holding the file. A denied move or removal is the same where the
+// file is a running program's executable, which is how the system reports that case; elsewhere a denial is a plain
+// permission failure.
+Error systemError(const std::string& operation, DWORD code, bool deniedMeansLocked)
+{
+    const bool locked = sharingCode(code) || (deniedMeansLocked && code == ERROR_ACCESS_DENIED);
     return Error::fromSystem(operation + ": " + systemMessage(code),
                              std::error_code(static_cast<int>(code), std::system_category()),
-                             missing  ? &fileNotFound
-                             : locked ? &fileLocked
-                                      : nullptr);
+                             missingCode(code) ? &fileNotFound
+                             : locked          ? &fileLocked
+                                               : nullptr);
+}
+
+Error lastError(const std::string& operation)
+{
+    return systemError(operation, GetLastError(), false);
+}
+
+// The error of a failed move or removal.
+Error lastMoveError(const std::string& operation)
+{
+    return systemError(operation, GetLastError(), true);
+}
+
+// A failed step of keeping a file aside; see linkOrCopy for the wording.
+Error backupError(const char* operation, const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
+    const DWORD code = GetLastError();
+    return systemError(std::string(sharingCode(code) ? "rename" : operation) + " " + pathToUtf8(existing) + " " +
+                           pathToUtf8(alias),
+                       code, false);
+}
+
+// Removes one entry that is not a real folder: a file, or a link (to a folder or a file) itself.
+Error removeEntry(const std::filesystem::path& path, DWORD attributes)
+{
+    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    auto remove = [&] { return folderLink ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str()); };
+    if (remove() || missingCode(GetLastError()))
+        return {};
+    // A read-only file is removed like any other, as a tree removal means everything in it.
+    if (!folderLink && GetLastError() == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) &&
+        (remove() || missingCode(GetLastError())))
+        return {};
+    return lastMoveError("remove " + pathToUtf8(path));
 }
 
 } // namespace
+
+Error removeTree(const std::filesystem::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return missingCode(GetLastError()) ? Error() : lastError("remove " + pathToUtf8(path));
+    // A junction or a folder symbolic link carries the directory attribute too; it is never entered.
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return removeEntry(path, attributes);
+
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW((path / L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (!missingCode(GetLastError()))
+            return lastError("remove " + pathToUtf8(path));
+    } else {
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name != L"." && name != L"..")
+                names.emplace_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    Error first;
+    for (const std::wstring& name : names) {
+        Error e = removeTree(path / name);
+        if (e && first.ok())
+            first = e;
+    }
+    if (first)
+        return first;
+    if (!RemoveDirectoryW(path.c_str()) && !missingCode(GetLastError()))
+        return lastMoveError("remove " + pathToUtf8(path));
+    return {};
+}
+
+Result<entryKind> inspectEntry(const std::filesystem::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (missingCode(GetLastError()))
+            return {entryKind::missing, {}};
+        return Result<entryKind>::failure(lastError("lstat " + pathToUtf8(path)));
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return {entryKind::link, {}};
+    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? entryKind::folder : entryKind::file, {}};
+}
 
 Error makePrivateDirectories(const std::filesystem::path& folder)
 {
@@ -143,7 +238,7 @@ Error writeWholeFile(const std::filesystem::path& file, std::string_view bytes, 
 Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
+        return lastMoveError("rename " + pathToUtf8(from) + " " + pathToUtf8(to));
     return {};
 }
 
@@ -151,9 +246,16 @@ Error linkOrCopy(const std::filesystem::path& existing, const std::filesystem::p
 {
     if (CreateHardLinkW(alias.c_str(), existing.c_str(), nullptr))
         return {};
+    // Any volume without hard links (FAT, many network shares) gets a copy; a failure for another reason fails the
+    // copy the same way.
+    return copyAsBackup(existing, alias);
+}
+
+Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem::path& alias)
+{
     if (CopyFileW(existing.c_str(), alias.c_str(), TRUE))
         return {};
-    return lastError("copy " + pathToUtf8(existing) + " " + pathToUtf8(alias));
+    return backupError("copy", existing, alias);
 }
 
 Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes, unsigned)

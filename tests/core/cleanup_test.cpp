@@ -2,6 +2,7 @@
 
 #include "core/selfupdate/safe_version.h"
 
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace orvane {
 namespace {
@@ -78,17 +80,37 @@ TEST_F(CleanupTest, KeepsOnlyTheNewestContentBackup)
     EXPECT_TRUE(fs::exists(backups() / "20250301-000000" / "Data" / "patch-T.mpq"));
 }
 
-TEST_F(CleanupTest, SymbolicLinksAreNeverCandidates)
+TEST_F(CleanupTest, LinksAreNeverCandidates)
 {
     fs::create_directories(backups() / "20250301-000000");
-    fs::create_directories(dir / "elsewhere" / "keep");
-    std::error_code ec;
-    fs::create_directory_symlink(dir / "elsewhere", backups() / "20230101-000000", ec);
-    if (ec)
-        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    test::writeFile(dir / "elsewhere" / "keep" / "mine.txt", "mine");
+    test::makeFolderLink(dir / "elsewhere", backups() / "20230101-000000");
     ASSERT_TRUE(clean().ok());
     EXPECT_EQ(names(backups()), (std::vector<std::string>{"20230101-000000", "20250301-000000"}));
-    EXPECT_TRUE(fs::exists(dir / "elsewhere" / "keep"));
+    EXPECT_EQ(test::filesBelow(dir / "elsewhere"), (std::map<std::string, std::string>{{"keep/mine.txt", "mine"}}));
+}
+
+TEST_F(CleanupTest, AnOldBackupHoldingALinkedFolderLeavesWhatItPointsAt)
+{
+    test::writeFile(backups() / "20250101-000000" / "Data" / "patch-T.mpq", "old");
+    fs::create_directories(backups() / "20250101-000000" / "Interface" / "AddOns");
+    fs::create_directories(backups() / "20250301-000000");
+    test::writeFile(dir / "elsewhere" / "MyAddon.toc", "## Interface: 30300\n");
+    test::writeFile(dir / "elsewhere" / "libs" / "core.lua", "local mine = true\n");
+    test::makeFolderLink(dir / "elsewhere", backups() / "20250101-000000" / "Interface" / "AddOns" / "MyAddon");
+    const auto before = test::filesBelow(dir / "elsewhere");
+
+    const Error cleaned = clean();
+    EXPECT_EQ(test::filesBelow(dir / "elsewhere"), before);
+    EXPECT_FALSE(fs::exists(backups() / "20250101-000000" / "Data"));
+    if (cleaned.ok()) {
+        EXPECT_EQ(names(backups()), (std::vector<std::string>{"20250301-000000"}));
+    } else {
+        // Wine 8 shows a link made on its host as a folder with a reparse point but has no call that deletes one:
+        // the link stays, named in the error, and the next start tries again.
+        EXPECT_TRUE(platform::runsOnWindows()) << cleaned.text();
+        EXPECT_NE(cleaned.text().find("MyAddon"), std::string::npos) << cleaned.text();
+    }
 }
 
 TEST_F(CleanupTest, AddonBackupsAreOrderedByTheirFractions)

@@ -1,10 +1,14 @@
 #include "platform/files.h"
+#include "platform/process.h"
 
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace orvane::platform {
 namespace {
@@ -59,6 +63,76 @@ TEST(Files, RenameErrorNamesBothPaths)
     const Error e = renameReplacing(from, to);
     ASSERT_FALSE(e.ok());
     EXPECT_EQ(e.text().rfind("rename " + from.string() + " " + to.string() + ": ", 0), 0u) << e.text();
+}
+
+// A backup tree in which a folder is a link to a folder outside, the way a player may have linked an addon into the
+// game; nothing outside may change when the tree is removed.
+class FolderLinkTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::map<std::string, std::string> outsideBefore;
+
+    fs::path outside() const { return dir / "outside"; }
+    fs::path tree() const { return dir / "backup"; }
+    fs::path link() const { return tree() / "Interface" / "AddOns" / "Linked"; }
+
+    void SetUp() override
+    {
+        test::writeFile(outside() / "Linked.toc", "## Interface: 30300\n");
+        test::writeFile(outside() / "libs" / "core.lua", "local mine = true\n");
+        test::writeFile(tree() / "Data" / "patch-4.MPQ", "old patch");
+        fs::create_directories(link().parent_path());
+        test::makeFolderLink(outside(), link());
+        outsideBefore = test::filesBelow(outside());
+    }
+
+    // The removal took the link away; or, where the system cannot delete such a link (Wine 8 shows a link made on
+    // its host as a folder with a reparse point but offers no call that deletes one), it left the link and said so.
+    void expectLinkGoneOrReported(const Error& removed)
+    {
+        EXPECT_EQ(test::filesBelow(outside()), outsideBefore);
+        if (removed.ok()) {
+            EXPECT_EQ(fs::symlink_status(link()).type(), fs::file_type::not_found);
+            return;
+        }
+        EXPECT_TRUE(runsOnWindows()) << removed.text();
+        EXPECT_NE(removed.text().find("Linked"), std::string::npos) << removed.text();
+    }
+};
+
+TEST_F(FolderLinkTest, InspectionSeesTheEntryItself)
+{
+    const struct {
+        fs::path path;
+        entryKind kind;
+    } cases[] = {
+        {tree(), entryKind::folder},
+        {tree() / "Data" / "patch-4.MPQ", entryKind::file},
+        {link(), entryKind::link},
+        {dir / "absent", entryKind::missing},
+        {dir / "absent" / "deeper", entryKind::missing},
+    };
+    for (const auto& c : cases) {
+        const Result<entryKind> kind = inspectEntry(c.path);
+        ASSERT_TRUE(kind.ok()) << c.path << ": " << kind.error.text();
+        EXPECT_EQ(kind.value, c.kind) << c.path;
+    }
+}
+
+TEST_F(FolderLinkTest, RemovingATreeNeverEntersALinkInIt)
+{
+    const Error removed = removeTree(tree());
+    expectLinkGoneOrReported(removed);
+    EXPECT_FALSE(fs::exists(tree() / "Data"));
+    if (removed.ok()) {
+        EXPECT_FALSE(fs::exists(tree()));
+    }
+    EXPECT_TRUE(removeTree(dir / "absent").ok());
+}
+
+TEST_F(FolderLinkTest, RemovingALinkLeavesWhatItPointsAt)
+{
+    expectLinkGoneOrReported(removeTree(link()));
 }
 
 } // namespace

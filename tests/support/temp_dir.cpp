@@ -63,4 +63,16 @@ std::string readFile(const std::filesystem::path& path)
     return std::move(buffer).str();
 }
 
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            const std::u8string relative = entry.path().lexically_relative(folder).generic_u8string();
+            out[std::string(relative.begin(), relative.end())] = readFile(entry.path());
+        }
+    }
+    return out;
+}
+
 } // namespace orvane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,8 @@ private:
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
+// Every file below a folder with its content, by relative path with "/": a folder compared before and after an
+// operation must come out byte for byte the same.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder);
 
 } // namespace orvane::test

@@ -1,7 +1,6 @@
 #include "core/addons/archive_install.h"
 
 #include "core/addons/archive_rules.h"
-#include "core/addons/enable.h"
 #include "core/addons/repository.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
@@ -12,7 +11,6 @@
 
 #include "base/paths.h"
 #include "base/text.h"
-#include "base/time_stamp.h"
 
 #include <zip.h>
 
@@ -154,10 +152,8 @@ class stagingFolder {
 public:
     ~stagingFolder()
     {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
-        }
+        if (!m_path.empty())
+            (void)platform::removeTree(m_path);
     }
 
     Error create(const fs::path& parent)
@@ -179,22 +175,6 @@ public:
 private:
     fs::path m_path;
 };
-
-struct activatedAddon {
-    fs::path target;   // the new live folder
-    fs::path backup;   // where the folder it replaced went, empty when there was none
-    fs::path replaced; // the replaced folder's own path (its name may differ in letter case)
-};
-
-void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMove& move)
-{
-    for (auto it = activated.rbegin(); it != activated.rend(); ++it) {
-        std::error_code ec;
-        fs::remove_all(it->target, ec);
-        if (!it->backup.empty())
-            (void)move(it->backup, it->replaced);
-    }
-}
 
 // An entry to write, with its path below the staging folder ("<targetDir>/<path inside the root>").
 struct addonFileToWrite {
@@ -293,15 +273,6 @@ Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& stag
 
 } // namespace
 
-Error moveAddonFolder(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        return Error::fromSystem("rename " + pathToUtf8(from) + " " + pathToUtf8(to) + ": " + systemReason(ec), ec);
-    return {};
-}
-
 Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config)
 {
     using result = Result<std::string>;
@@ -376,43 +347,6 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
     if (Error e = unpack(archive.get(), checked.value, staging.path()))
         return result::failure(e);
 
-    const std::string stamp = utcStampNanos(std::chrono::system_clock::now());
-    const fs::path backupFolder = platform::resolveGamePath(client, ".orvane-backup/addons") / stamp;
-    bool backupMade = false;
-    std::vector<activatedAddon> activated;
-    auto fail = [&](Error e) {
-        rollBack(activated, move);
-        return result::failure(std::move(e));
-    };
-    for (const addonArchiveRoot& root : roots) {
-        const fs::path name = pathFromUtf8(root.targetDir);
-        const fs::path target = addonFolder / name;
-        const fs::path existing = platform::findEntry(addonFolder, root.targetDir);
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(existing, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            return fail(fileSystemError("lstat", existing, ec));
-        activatedAddon step{target, {}, existing};
-        if (fs::exists(status)) {
-            if (fs::is_symlink(status))
-                return fail(Error("refusing to replace symlinked addon directory " + root.targetDir));
-            if (!backupMade) {
-                if (Error e = platform::makeDirectories(backupFolder))
-                    return fail(e);
-                backupMade = true;
-            }
-            step.backup = backupFolder / name;
-            if (Error e = move(existing, step.backup))
-                return fail(Error::wrap("back up existing addon " + root.targetDir, e));
-        }
-        if (Error e = move(staging.path() / name, target)) {
-            if (!step.backup.empty())
-                (void)move(step.backup, existing);
-            return fail(Error::wrap("activate addon " + root.targetDir, e));
-        }
-        activated.push_back(step);
-    }
-
     installedAddons installed;
     installed.Version = defaultVersion;
     for (const addonArchiveRoot& root : roots) {
@@ -420,8 +354,8 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
         if (!root.version.empty())
             installed.Version = root.version;
     }
-    if (Error e = EnableAddons(clientRoot, installed.Names))
-        return fail(e);
+    if (Error e = activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move))
+        return result::failure(e);
     return {std::move(installed), {}};
 }
 

@@ -3,6 +3,7 @@
 // Installing an addon from its ZIP archive: downloaded from a trusted host, proven to be a 3.3.5a addon and
 // nothing else, unpacked into a private staging folder, and moved into place with a backup of what it replaces.
 
+#include "core/addons/activate.h"
 #include "core/addons/catalogue_rules.h"
 #include "core/config/service_config.h"
 
@@ -25,10 +26,6 @@ struct installedAddons {
     std::vector<std::string> Names; // the folders installed, in install order
     std::string Version;
 };
-
-// Moves a folder; the error reads "rename <from> <to>: <reason>". Tests replace it to fail a chosen move.
-using addonFolderMove = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
-Error moveAddonFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive).
 Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,

@@ -76,9 +76,10 @@ void removeIfStale(const fs::path& entry, std::initializer_list<temporaryName> k
     const std::string name = pathToUtf8(entry.filename());
     if (std::none_of(kinds.begin(), kinds.end(), [&](const temporaryName& k) { return isTemporaryName(name, k); }))
         return;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(entry, ec)))
+    const Result<platform::entryKind> kind = platform::inspectEntry(entry);
+    if (!kind.ok() || kind.value != platform::entryKind::file)
         return;
+    std::error_code ec;
     const fs::file_time_type changed = fs::last_write_time(entry, ec);
     if (ec || now - changed < staleTemporaryAge)
         return;
@@ -145,9 +146,9 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
 
     std::vector<timestampedEntry> candidates;
     for (const fs::directory_entry& entry : listed.value) {
-        std::error_code ec;
-        const fs::file_status status = entry.symlink_status(ec);
-        if (ec || fs::is_symlink(status) || fs::is_directory(status) != folders)
+        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::entryKind::link ||
+            (kind.value == platform::entryKind::folder) != folders)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.compare(0, prefix.size(), prefix) != 0)
@@ -162,13 +163,8 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
 
     const std::size_t kept = static_cast<std::size_t>(std::clamp(keep, 0, static_cast<int>(candidates.size())));
     std::vector<Error> failures;
-    for (std::size_t i = kept; i < candidates.size(); ++i) {
-        const fs::path victim = folder / pathFromUtf8(candidates[i].name);
-        std::error_code ec;
-        fs::remove_all(victim, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            failures.push_back(fileSystemError("remove", victim, ec));
-    }
+    for (std::size_t i = kept; i < candidates.size(); ++i)
+        failures.push_back(platform::removeTree(folder / pathFromUtf8(candidates[i].name)));
     return joinErrors(failures);
 }
 
@@ -182,9 +178,8 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
 
     std::vector<Error> failures;
     for (const fs::directory_entry& entry : listed.value) {
-        std::error_code ec;
-        const fs::file_status status = entry.symlink_status(ec);
-        if (ec || fs::is_symlink(status) || fs::is_directory(status))
+        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::entryKind::link || kind.value == platform::entryKind::folder)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.rfind("OrvaneLauncher-", 0) != 0)
@@ -199,6 +194,7 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
         const std::string_view version = std::string_view(name).substr(std::string_view("OrvaneLauncher-").size());
         if (suffix.empty() && (version.empty() || safeVersion(version) != version))
             continue;
+        std::error_code ec;
         if (!fs::remove(entry.path(), ec) && ec && ec != std::errc::no_such_file_or_directory)
             failures.push_back(fileSystemError("remove", entry.path(), ec));
     }

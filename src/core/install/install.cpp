@@ -44,17 +44,20 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
     // The old file is kept under its backup name first (a second link to it, or a copy), and the new one then
     // replaces it in one step: the game folder never lacks the file, whenever the process may die.
     const fs::path backup = platform::resolveGamePath(pathFromUtf8(backupRoot), manifestPath);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    const bool exists = status.type() != fs::file_type::not_found && !ec;
+    const Result<platform::entryKind> kind = platform::inspectEntry(target);
+    if (!kind.ok())
+        return R::failure(kind.error);
+    const bool exists = kind.value != platform::entryKind::missing;
     bool linked = false;
+    std::error_code ec;
     if (exists) {
         if (Error e = platform::makeDirectories(backup.parent_path()))
             return R::failure(e);
-        if (fs::is_regular_file(status)) {
+        // Only a plain file gets a second name; a folder or a link is moved aside as it is.
+        if (kind.value == platform::entryKind::file) {
             // A backup left at this name (by an earlier run killed within the same second) is replaced, as a move
             // onto it would replace it.
-            if (fs::is_regular_file(fs::symlink_status(backup, ec)))
+            if (platform::inspectEntry(backup).value == platform::entryKind::file)
                 fs::remove(backup, ec);
             if (Error e = platform::linkOrCopy(target, backup))
                 return R::failure(e);

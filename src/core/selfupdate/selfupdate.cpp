@@ -254,7 +254,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     // deadline.
     std::error_code ec;
     // A backup of this very second (an attempt that was cut short) makes way for the new one.
-    if (fs::is_regular_file(fs::symlink_status(backup, ec)))
+    if (platform::inspectEntry(backup).value == platform::entryKind::file)
         fs::remove(backup, ec);
     if (Error e = platform::linkOrCopy(target, backup))
         return e;

@@ -1,0 +1,86 @@
+#include "core/addons/activate.h"
+
+#include "core/addons/enable.h"
+#include "core/gamefiles/walk.h"
+
+#include "platform/files.h"
+#include "platform/local_paths.h"
+
+#include "base/paths.h"
+#include "base/time_stamp.h"
+
+#include <chrono>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct activatedAddon {
+    fs::path target;   // the new live folder
+    fs::path backup;   // where the folder it replaced went, empty when there was none
+    fs::path replaced; // the replaced folder's own path (its name may differ in letter case)
+};
+
+void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMove& move)
+{
+    for (auto it = activated.rbegin(); it != activated.rend(); ++it) {
+        (void)platform::removeTree(it->target);
+        if (!it->backup.empty())
+            (void)move(it->backup, it->replaced);
+    }
+}
+
+} // namespace
+
+Error moveAddonFolder(const fs::path& from, const fs::path& to)
+{
+    return platform::renameReplacing(from, to);
+}
+
+Error activateAddonFolders(const std::string& clientFolder, const fs::path& addonFolder, const fs::path& staging,
+                           const std::vector<std::string>& names, const addonFolderMove& move)
+{
+    const std::string stamp = utcStampNanos(std::chrono::system_clock::now());
+    const fs::path backupFolder =
+        platform::resolveGamePath(pathFromUtf8(clientFolder), ".orvane-backup/addons") / stamp;
+    bool backupMade = false;
+    std::vector<activatedAddon> activated;
+    auto fail = [&](Error e) {
+        rollBack(activated, move);
+        return e;
+    };
+    for (const std::string& targetDir : names) {
+        const fs::path name = pathFromUtf8(targetDir);
+        const fs::path target = addonFolder / name;
+        const fs::path existing = platform::findEntry(addonFolder, targetDir);
+        const Result<platform::entryKind> kind = platform::inspectEntry(existing);
+        if (!kind.ok())
+            return fail(kind.error);
+        activatedAddon step{target, {}, existing};
+        if (kind.value != platform::entryKind::missing) {
+            if (kind.value == platform::entryKind::link)
+                return fail(Error("refusing to replace symlinked addon directory " + targetDir));
+            if (!backupMade) {
+                if (Error e = platform::makeDirectories(backupFolder))
+                    return fail(e);
+                backupMade = true;
+            }
+            step.backup = backupFolder / name;
+            if (Error e = move(existing, step.backup))
+                return fail(Error::wrap("back up existing addon " + targetDir, e));
+        }
+        if (Error e = move(staging / name, target)) {
+            if (!step.backup.empty())
+                (void)move(step.backup, existing);
+            return fail(Error::wrap("activate addon " + targetDir, e));
+        }
+        activated.push_back(step);
+    }
+    if (Error e = EnableAddons(clientFolder, names))
+        return fail(e);
+    return {};
+}
+
+} // namespace orvane
