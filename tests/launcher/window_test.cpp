@@ -2,7 +2,7 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/update_window.h"
 
-#include "launcher/theme/palette.h"
+#include "widgets/expected_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 
 namespace orvane::ui {
 namespace {
+
+using namespace orvane::ui::testing;
 
 TEST(Window, MainWindowHasTheTitleAndAFixedSize)
 {
@@ -34,8 +36,8 @@ TEST(Window, WindowsTakeTheLaunchersLookAndIcon)
     applyLauncherLook(*qApp);
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     MainWindow window(settings{});
-    EXPECT_EQ(window.palette().color(QPalette::Window), inkColor);
-    EXPECT_EQ(window.palette().color(QPalette::WindowText), goldColor);
+    EXPECT_EQ(window.palette().color(QPalette::Window), expectedInk);
+    EXPECT_EQ(window.palette().color(QPalette::WindowText), expectedGold);
 }
 
 TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)

@@ -1,7 +1,7 @@
 #include "launcher/assets/assets.h"
-#include "launcher/theme/palette.h"
 #include "launcher/widgets/account_tile.h"
 
+#include "expected_colours.h"
 #include "pointer_events.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +47,21 @@ TEST(AccountTileLook, StateTable)
     const QString outline = QStringLiteral("star-outline.svg");
     const QString edit = QStringLiteral("EDIT");
     const lookCase cases[] = {
-        {"normal", {}, {slateColor, parchmentColor, true, outline, QStringLiteral("SET DEFAULT"), edit}},
+        {"normal", {}, {expectedSlate, expectedParchment, true, outline, QStringLiteral("SET DEFAULT"), edit}},
         {"star hovered",
          {.Hovered = true, .StarHovered = true},
-         {tileHoverColor, parchmentColor, true, outline, QStringLiteral("SET AS DEFAULT"), edit}},
-        {"default", {.Default = true}, {slateColor, parchmentColor, true, filled, QStringLiteral("DEFAULT"), edit}},
+         {expectedTileHover, expectedParchment, true, outline, QStringLiteral("SET AS DEFAULT"), edit}},
+        {"default",
+         {.Default = true},
+         {expectedSlate, expectedParchment, true, filled, QStringLiteral("DEFAULT"), edit}},
         {"default star hovered",
          {.Default = true, .Hovered = true, .StarHovered = true},
-         {tileHoverColor, parchmentColor, true, filled, QStringLiteral("DEFAULT"), edit}},
+         {expectedTileHover, expectedParchment, true, filled, QStringLiteral("DEFAULT"), edit}},
         {"hovered",
          {.Hovered = true},
-         {tileHoverColor, parchmentColor, true, outline, QStringLiteral("SET DEFAULT"), edit}},
-        {"add", {.Add = true}, {slateColor, goldColor, false, {}, {}, {}}},
-        {"add hovered", {.Add = true, .Hovered = true}, {tileHoverColor, goldColor, false, {}, {}, {}}},
+         {expectedTileHover, expectedParchment, true, outline, QStringLiteral("SET DEFAULT"), edit}},
+        {"add", {.Add = true}, {expectedSlate, expectedGold, false, {}, {}, {}}},
+        {"add hovered", {.Add = true, .Hovered = true}, {expectedTileHover, expectedGold, false, {}, {}, {}}},
     };
     for (const lookCase& entry : cases) {
         const accountTileLook look = accountTileLookFor(entry.State);
@@ -173,7 +175,7 @@ TEST_F(AccountTile, TheAddTileLaunchesFromEveryPointAndShowsNoStar)
     EXPECT_TRUE(r.action.Text.isEmpty());
     EXPECT_TRUE(r.edit.Text.isEmpty());
     EXPECT_EQ(r.title.Text, QStringLiteral("+  ADD ACCOUNT"));
-    EXPECT_EQ(r.title.Color, goldColor);
+    EXPECT_EQ(r.title.Color, expectedGold);
 }
 
 TEST_F(AccountTile, TheAddTileIsBuiltWithoutStarOrEdit)
@@ -182,20 +184,20 @@ TEST_F(AccountTile, TheAddTileIsBuiltWithoutStarOrEdit)
     const accountTileRenderer& r = tile->renderer();
     EXPECT_FALSE(r.star.Visible);
     EXPECT_TRUE(r.edit.Text.isEmpty());
-    EXPECT_EQ(r.title.Color, goldColor);
+    EXPECT_EQ(r.title.Color, expectedGold);
 }
 
 TEST_F(AccountTile, IsBuiltAndLaidOutByTheTable)
 {
     const accountTileRenderer& r = tile->renderer();
-    EXPECT_EQ(r.border.Fill, slateColor);
-    EXPECT_EQ(r.border.Stroke, goldColor);
+    EXPECT_EQ(r.border.Fill, expectedSlate);
+    EXPECT_EQ(r.border.Stroke, expectedGold);
     EXPECT_EQ(r.border.StrokeWidth, 1);
-    EXPECT_EQ(r.inner.Fill, slateColor);
-    EXPECT_EQ(r.title.Color, parchmentColor);
+    EXPECT_EQ(r.inner.Fill, expectedSlate);
+    EXPECT_EQ(r.title.Color, expectedParchment);
     EXPECT_TRUE(r.title.Bold);
     EXPECT_EQ(r.title.PointSize, 16);
-    EXPECT_EQ(r.username.Color, goldColor);
+    EXPECT_EQ(r.username.Color, expectedGold);
     EXPECT_FALSE(r.username.Bold);
     EXPECT_EQ(r.username.PointSize, 12);
     EXPECT_TRUE(r.star.Visible);
@@ -203,7 +205,7 @@ TEST_F(AccountTile, IsBuiltAndLaidOutByTheTable)
     EXPECT_TRUE(r.action.Text.isEmpty());
     EXPECT_EQ(r.edit.Text, QStringLiteral("EDIT"));
     for (const textRecord* caption : {&r.action, &r.edit}) {
-        EXPECT_EQ(caption->Color, goldColor);
+        EXPECT_EQ(caption->Color, expectedGold);
         EXPECT_TRUE(caption->Bold);
         EXPECT_EQ(caption->PointSize, 10);
         EXPECT_EQ(caption->Alignment, Qt::AlignTrailing);
@@ -243,7 +245,7 @@ TEST_F(AccountTile, HoverColoursTheInnerFillAndLeavingClearsBothFlags)
     enter(*tile, {20, 80});
     EXPECT_TRUE(tile->hovered());
     EXPECT_FALSE(tile->starHovered());
-    EXPECT_EQ(tile->renderer().inner.Fill, tileHoverColor);
+    EXPECT_EQ(tile->renderer().inner.Fill, expectedTileHover);
     EXPECT_EQ(tile->renderer().action.Text, QStringLiteral("SET DEFAULT"));
 
     moveTo(*tile, {200, 20});
@@ -253,7 +255,7 @@ TEST_F(AccountTile, HoverColoursTheInnerFillAndLeavingClearsBothFlags)
     leave(*tile);
     EXPECT_FALSE(tile->hovered());
     EXPECT_FALSE(tile->starHovered());
-    EXPECT_EQ(tile->renderer().inner.Fill, slateColor);
+    EXPECT_EQ(tile->renderer().inner.Fill, expectedSlate);
     EXPECT_EQ(tile->renderer().action.Text, QStringLiteral("SET DEFAULT"));
 }
 
@@ -295,11 +297,11 @@ TEST_F(AccountTile, PaintsAOnePixelGoldRingAroundTheFill)
         QPainter painter(&image);
         tile->render(&painter);
     }
-    EXPECT_EQ(image.pixelColor(0, 0), goldColor);
-    EXPECT_EQ(image.pixelColor(299, 95), goldColor);
-    EXPECT_EQ(image.pixelColor(150, 0), goldColor);
-    EXPECT_EQ(image.pixelColor(1, 1), slateColor);
-    EXPECT_EQ(image.pixelColor(5, 90), slateColor);
+    EXPECT_EQ(image.pixelColor(0, 0), expectedGold);
+    EXPECT_EQ(image.pixelColor(299, 95), expectedGold);
+    EXPECT_EQ(image.pixelColor(150, 0), expectedGold);
+    EXPECT_EQ(image.pixelColor(1, 1), expectedSlate);
+    EXPECT_EQ(image.pixelColor(5, 90), expectedSlate);
 
     enter(*tile, {20, 80});
     image.fill(Qt::transparent);
@@ -307,8 +309,8 @@ TEST_F(AccountTile, PaintsAOnePixelGoldRingAroundTheFill)
         QPainter painter(&image);
         tile->render(&painter);
     }
-    EXPECT_EQ(image.pixelColor(0, 0), goldColor);
-    EXPECT_EQ(image.pixelColor(5, 90), tileHoverColor);
+    EXPECT_EQ(image.pixelColor(0, 0), expectedGold);
+    EXPECT_EQ(image.pixelColor(5, 90), expectedTileHover);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "launcher/theme/palette.h"
 #include "launcher/widgets/bordered_button.h"
 
+#include "expected_colours.h"
 #include "pointer_events.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +21,33 @@ struct colourCase {
 };
 
 const colourCase colourCases[] = {
-    {"idle", {}, {goldColor, inkColor, parchmentColor, transparentColor}},
-    {"idle dropdown", {.Dropdown = true}, {goldColor, inkColor, parchmentColor, parchmentColor}},
-    {"open dropdown", {.Dropdown = true, .DropdownOpen = true}, {goldColor, inkColor, parchmentColor, parchmentColor}},
-    {"hovered", {.Hovered = true}, {goldColor, goldColor, blackColor, transparentColor}},
-    {"hovered dropdown", {.Dropdown = true, .Hovered = true}, {goldColor, goldColor, blackColor, blackColor}},
-    {"disabled", {.Disabled = true}, {disabledEdgeColor, inkColor, disabledTextColor, transparentColor}},
+    {"idle", {}, {expectedGold, expectedInk, expectedParchment, expectedTransparent}},
+    {"idle dropdown", {.Dropdown = true}, {expectedGold, expectedInk, expectedParchment, expectedParchment}},
+    {"open dropdown",
+     {.Dropdown = true, .DropdownOpen = true},
+     {expectedGold, expectedInk, expectedParchment, expectedParchment}},
+    {"hovered", {.Hovered = true}, {expectedGold, expectedGold, expectedBlack, expectedTransparent}},
+    {"hovered dropdown",
+     {.Dropdown = true, .Hovered = true},
+     {expectedGold, expectedGold, expectedBlack, expectedBlack}},
+    {"disabled", {.Disabled = true}, {expectedDisabledEdge, expectedInk, expectedDisabledText, expectedTransparent}},
     {"disabled dropdown",
      {.Dropdown = true, .Disabled = true},
-     {disabledEdgeColor, inkColor, disabledTextColor, disabledTextColor}},
-    {"primary", {.Primary = true}, {violetColor, violetDeepColor, parchmentColor, transparentColor}},
-    {"primary hovered", {.Hovered = true, .Primary = true}, {violetColor, violetColor, blackColor, transparentColor}},
+     {expectedDisabledEdge, expectedInk, expectedDisabledText, expectedDisabledText}},
+    {"primary", {.Primary = true}, {expectedViolet, expectedVioletDeep, expectedParchment, expectedTransparent}},
+    {"primary hovered",
+     {.Hovered = true, .Primary = true},
+     {expectedViolet, expectedViolet, expectedBlack, expectedTransparent}},
     {"primary hovered dropdown",
      {.Dropdown = true, .Hovered = true, .Primary = true},
-     {violetColor, violetColor, blackColor, blackColor}},
+     {expectedViolet, expectedViolet, expectedBlack, expectedBlack}},
     {"primary disabled",
      {.Disabled = true, .Primary = true},
-     {disabledEdgeColor, inkColor, disabledTextColor, transparentColor}},
+     {expectedDisabledEdge, expectedInk, expectedDisabledText, expectedTransparent}},
     // Hover cannot coexist with disabled through the operations, but the table still puts disabled first.
     {"disabled beats hovered",
      {.Hovered = true, .Disabled = true, .Primary = true},
-     {disabledEdgeColor, inkColor, disabledTextColor, transparentColor}},
+     {expectedDisabledEdge, expectedInk, expectedDisabledText, expectedTransparent}},
 };
 
 TEST(BorderedButtonColours, StateTable)
@@ -111,7 +117,7 @@ TEST_F(BorderedButton, IsBuiltIdleAndLaidOut)
     const borderedButtonRenderer& r = button->renderer();
     EXPECT_EQ(r.objects[0], canvasObject(&r.outer));
     EXPECT_EQ(r.objects[4], canvasObject(&r.chevronRight));
-    expectColours({goldColor, inkColor, parchmentColor, transparentColor}, "built");
+    expectColours({expectedGold, expectedInk, expectedParchment, expectedTransparent}, "built");
     EXPECT_TRUE(r.label.Bold);
     EXPECT_EQ(r.label.PointSize, 13);
     EXPECT_EQ(r.label.Alignment, Qt::AlignHCenter);
@@ -141,38 +147,38 @@ TEST_F(BorderedButton, OperationsDriveTheColours)
     button->Dropdown = true;
     enter(*button, {10, 10});
     EXPECT_TRUE(button->hovered());
-    expectColours({goldColor, goldColor, blackColor, blackColor}, "hovered");
+    expectColours({expectedGold, expectedGold, expectedBlack, expectedBlack}, "hovered");
 
     leave(*button);
     EXPECT_FALSE(button->hovered());
-    expectColours({goldColor, inkColor, parchmentColor, parchmentColor}, "left");
+    expectColours({expectedGold, expectedInk, expectedParchment, expectedParchment}, "left");
 
     enter(*button, {10, 10});
     button->disable();
     EXPECT_FALSE(button->hovered());
     EXPECT_TRUE(button->disabled());
-    expectColours({disabledEdgeColor, inkColor, disabledTextColor, disabledTextColor}, "disabled");
+    expectColours({expectedDisabledEdge, expectedInk, expectedDisabledText, expectedDisabledText}, "disabled");
 
     // No hover colouring while disabled, and leaving still clears the flag.
     enter(*button, {10, 10});
     EXPECT_FALSE(button->hovered());
     leave(*button);
     EXPECT_FALSE(button->hovered());
-    expectColours({disabledEdgeColor, inkColor, disabledTextColor, disabledTextColor}, "disabled, left");
+    expectColours({expectedDisabledEdge, expectedInk, expectedDisabledText, expectedDisabledText}, "disabled, left");
 
     // Enabling does not bring the hover back until the pointer enters again.
     button->enable();
     EXPECT_FALSE(button->hovered());
-    expectColours({goldColor, inkColor, parchmentColor, parchmentColor}, "enabled");
+    expectColours({expectedGold, expectedInk, expectedParchment, expectedParchment}, "enabled");
 }
 
 TEST_F(BorderedButton, PrimaryDisabledIsGreyNotViolet)
 {
     button->Primary = true;
     button->refresh();
-    expectColours({violetColor, violetDeepColor, parchmentColor, transparentColor}, "primary");
+    expectColours({expectedViolet, expectedVioletDeep, expectedParchment, expectedTransparent}, "primary");
     button->disable();
-    expectColours({disabledEdgeColor, inkColor, disabledTextColor, transparentColor}, "primary disabled");
+    expectColours({expectedDisabledEdge, expectedInk, expectedDisabledText, expectedTransparent}, "primary disabled");
 }
 
 TEST_F(BorderedButton, DropdownOpenFlipsTheChevronAtRefresh)

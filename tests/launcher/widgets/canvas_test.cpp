@@ -1,6 +1,7 @@
 #include "launcher/assets/assets.h"
-#include "launcher/theme/palette.h"
 #include "launcher/widgets/canvas.h"
+
+#include "expected_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,19 @@
 namespace orvane::ui {
 namespace {
 
+using namespace orvane::ui::testing;
+
 TEST(FontAwesomeResource, ReplacesEveryCurrentColorAndLeavesTheSourceAlone)
 {
     const QByteArray source = "<svg><path fill=\"currentColor\"/><circle stroke=\"currentColor\"/></svg>";
     const QByteArray copy = source;
-    const imageResource tinted = fontAwesomeResource(QStringLiteral("fa-news-gold.svg"), source, iconGoldTint);
+    const imageResource tinted = fontAwesomeResource(QStringLiteral("fa-news-gold.svg"), source, expectedIconGoldTint);
     EXPECT_EQ(tinted.Name, QStringLiteral("fa-news-gold.svg"));
     EXPECT_EQ(tinted.Content, QByteArray("<svg><path fill=\"#e4b148\"/><circle stroke=\"#e4b148\"/></svg>"));
     EXPECT_EQ(source, copy);
 
     const QByteArray plain = "<svg><path fill=\"#123456\"/></svg>";
-    EXPECT_EQ(fontAwesomeResource(QStringLiteral("x.svg"), plain, iconBlackTint).Content, plain);
+    EXPECT_EQ(fontAwesomeResource(QStringLiteral("x.svg"), plain, expectedIconBlackTint).Content, plain);
 }
 
 // The most opaque pixel of a drawing, which carries the fill colour undiluted by edge smoothing.
@@ -48,7 +51,7 @@ TEST(FontAwesomeResource, TintedRealIconsDrawInTheTint)
         {"accounts", assets::accountsIconSvg()}, {"client", assets::clientIconSvg()},
         {"addons", assets::addonsIconSvg()},     {"configuration", assets::configurationIconSvg()}};
     for (const iconCase& icon : icons) {
-        for (const char* tint : {iconGoldTint, iconDisabledTint}) {
+        for (const char* tint : {expectedIconGoldTint, expectedIconDisabledTint}) {
             imageRecord record(fontAwesomeResource(QStringLiteral("icon.svg"), icon.Source, tint));
             ASSERT_FALSE(record.intrinsicSize().isEmpty()) << icon.Name;
             record.Geometry = QRectF(0, 0, 48, 48);
@@ -83,9 +86,9 @@ TEST(FitInside, KeepsTheAspectRatioAndCentres)
 
 TEST(PaintObjects, DrawsInOrderAndSkipsHiddenObjects)
 {
-    rectRecord below{.Geometry = {0, 0, 10, 10}, .Fill = goldColor};
-    rectRecord above{.Geometry = {0, 0, 5, 10}, .Fill = violetColor};
-    rectRecord hidden{.Geometry = {0, 0, 10, 10}, .Fill = errorColor, .Visible = false};
+    rectRecord below{.Geometry = {0, 0, 10, 10}, .Fill = expectedGold};
+    rectRecord above{.Geometry = {0, 0, 5, 10}, .Fill = expectedViolet};
+    rectRecord hidden{.Geometry = {0, 0, 10, 10}, .Fill = expectedError, .Visible = false};
     const canvasObject objects[] = {&below, &above, &hidden};
 
     QImage image(10, 10, QImage::Format_ARGB32);
@@ -94,8 +97,8 @@ TEST(PaintObjects, DrawsInOrderAndSkipsHiddenObjects)
         QPainter painter(&image);
         paintObjects(painter, objects);
     }
-    EXPECT_EQ(image.pixelColor(2, 5), violetColor);
-    EXPECT_EQ(image.pixelColor(7, 5), goldColor);
+    EXPECT_EQ(image.pixelColor(2, 5), expectedViolet);
+    EXPECT_EQ(image.pixelColor(7, 5), expectedGold);
 }
 
 } // namespace

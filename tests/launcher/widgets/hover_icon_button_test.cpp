@@ -1,7 +1,7 @@
 #include "launcher/assets/assets.h"
-#include "launcher/theme/palette.h"
 #include "launcher/widgets/hover_icon_button.h"
 
+#include "expected_colours.h"
 #include "pointer_events.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@ TEST(IconButtonLook, StateTable)
         iconButtonImage Visible;
     };
     const lookCase cases[] = {
-        {false, false, transparentColor, iconButtonImage::Gold},
-        {true, false, goldColor, iconButtonImage::Black},
-        {false, true, transparentColor, iconButtonImage::Disabled},
-        {true, true, transparentColor, iconButtonImage::Disabled},
+        {false, false, expectedTransparent, iconButtonImage::Gold},
+        {true, false, expectedGold, iconButtonImage::Black},
+        {false, true, expectedTransparent, iconButtonImage::Disabled},
+        {true, true, expectedTransparent, iconButtonImage::Disabled},
     };
     for (const lookCase& entry : cases) {
         const iconButtonLook look = iconButtonLookFor(entry.Hovered, entry.Disabled);
@@ -65,9 +65,9 @@ TEST_F(HoverIconButton, ThreeTintsOfTheRotateIcon)
         const char* Name;
         const char* Tint;
     };
-    const imageCase cases[] = {{&r.goldIcon, "fa-rotate-gold.svg", iconGoldTint},
-                               {&r.blackIcon, "fa-rotate-black.svg", iconBlackTint},
-                               {&r.disabledIcon, "fa-rotate-disabled.svg", iconDisabledTint}};
+    const imageCase cases[] = {{&r.goldIcon, "fa-rotate-gold.svg", expectedIconGoldTint},
+                               {&r.blackIcon, "fa-rotate-black.svg", expectedIconBlackTint},
+                               {&r.disabledIcon, "fa-rotate-disabled.svg", expectedIconDisabledTint}};
     for (const imageCase& entry : cases) {
         EXPECT_EQ(entry.Image->resource().Name, QString::fromLatin1(entry.Name));
         EXPECT_EQ(entry.Image->resource().Content,
@@ -82,20 +82,20 @@ TEST_F(HoverIconButton, ThreeTintsOfTheRotateIcon)
 TEST_F(HoverIconButton, BuiltIdleThenFollowsHoverAndDisable)
 {
     const hoverIconButtonRenderer& r = button->renderer();
-    expectLook(transparentColor, r.goldIcon, "built");
+    expectLook(expectedTransparent, r.goldIcon, "built");
 
     enter(*button, {5, 5});
-    expectLook(goldColor, r.blackIcon, "hovered");
+    expectLook(expectedGold, r.blackIcon, "hovered");
     button->disable();
     EXPECT_FALSE(button->hovered());
-    expectLook(transparentColor, r.disabledIcon, "disabled");
+    expectLook(expectedTransparent, r.disabledIcon, "disabled");
     enter(*button, {5, 5});
     EXPECT_FALSE(button->hovered());
-    expectLook(transparentColor, r.disabledIcon, "disabled, entered");
+    expectLook(expectedTransparent, r.disabledIcon, "disabled, entered");
     leave(*button);
     EXPECT_FALSE(button->hovered());
     button->enable();
-    expectLook(transparentColor, r.goldIcon, "enabled");
+    expectLook(expectedTransparent, r.goldIcon, "enabled");
 }
 
 TEST_F(HoverIconButton, TapsOnlyWhileEnabledAndWithACallback)

@@ -1,7 +1,7 @@
 #include "launcher/assets/assets.h"
-#include "launcher/theme/palette.h"
 #include "launcher/widgets/hover_tab_button.h"
 
+#include "expected_colours.h"
 #include "pointer_events.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,6 @@ namespace {
 
 using namespace orvane::ui::testing;
 
-const QColor selectedBuilt = tabSelectedColor;
-const QColor selectedRefreshed{0x18, 0x12, 0x1F, 245};
-
 TEST(TabButtonColours, StateTables)
 {
     struct colourCase {
@@ -26,19 +23,20 @@ TEST(TabButtonColours, StateTables)
         tabButtonColors Expected;
     };
     const colourCase cases[] = {
-        {"built", tabColorsAtCreation(false), {tabIdleColor, goldColor, transparentColor}},
-        {"built selected", tabColorsAtCreation(true), {selectedBuilt, goldColor, goldColor}},
-        {"idle", tabColorsAfterRefresh(false, false), {tabIdleColor, goldColor, transparentColor}},
-        {"hovered", tabColorsAfterRefresh(true, false), {tabHoverColor, parchmentColor, transparentColor}},
-        {"selected", tabColorsAfterRefresh(false, true), {selectedRefreshed, goldColor, goldColor}},
-        {"selected hovered", tabColorsAfterRefresh(true, true), {selectedRefreshed, parchmentColor, goldColor}},
+        {"built", tabColorsAtCreation(false), {expectedTabIdle, expectedGold, expectedTransparent}},
+        {"built selected", tabColorsAtCreation(true), {expectedTabSelected, expectedGold, expectedGold}},
+        {"idle", tabColorsAfterRefresh(false, false), {expectedTabIdle, expectedGold, expectedTransparent}},
+        {"hovered", tabColorsAfterRefresh(true, false), {expectedTabHover, expectedParchment, expectedTransparent}},
+        {"selected", tabColorsAfterRefresh(false, true), {expectedTabSelectedRefreshed, expectedGold, expectedGold}},
+        {"selected hovered",
+         tabColorsAfterRefresh(true, true),
+         {expectedTabSelectedRefreshed, expectedParchment, expectedGold}},
     };
     for (const colourCase& entry : cases) {
         EXPECT_EQ(entry.Actual.Background, entry.Expected.Background) << entry.Name;
         EXPECT_EQ(entry.Actual.Label, entry.Expected.Label) << entry.Name;
         EXPECT_EQ(entry.Actual.ActiveBorder, entry.Expected.ActiveBorder) << entry.Name;
     }
-    EXPECT_EQ(selectedBuilt.alpha(), 250);
 }
 
 TEST(NewHoverTabButton, NamesAndTintsItsIconsFromTheCaption)
@@ -49,8 +47,8 @@ TEST(NewHoverTabButton, NamesAndTintsItsIconsFromTheCaption)
     EXPECT_EQ(tab->Text, QStringLiteral("Configuration"));
     EXPECT_EQ(tab->IconGold.Name, QStringLiteral("fa-configuration-gold.svg"));
     EXPECT_EQ(tab->IconBlack.Name, QStringLiteral("fa-configuration-black.svg"));
-    EXPECT_EQ(tab->IconGold.Content, QByteArray(source).replace("currentColor", iconGoldTint));
-    EXPECT_EQ(tab->IconBlack.Content, QByteArray(source).replace("currentColor", iconBlackTint));
+    EXPECT_EQ(tab->IconGold.Content, QByteArray(source).replace("currentColor", expectedIconGoldTint));
+    EXPECT_EQ(tab->IconBlack.Content, QByteArray(source).replace("currentColor", expectedIconBlackTint));
     EXPECT_EQ(source, untouched);
     EXPECT_FALSE(tab->selected() || tab->hovered());
 
@@ -105,24 +103,24 @@ TEST_F(HoverTabButton, SelectedBeforeTheFirstDrawIsBuiltAt250ThenRefreshedAt245)
     tab->minimumSizeHint();
     tab->resize(130, 70);
     tab->setSelected(true);
-    expectColours(selectedBuilt, goldColor, goldColor, "built selected");
+    expectColours(expectedTabSelected, expectedGold, expectedGold, "built selected");
     tab->refresh();
-    expectColours(selectedRefreshed, goldColor, goldColor, "refreshed");
+    expectColours(expectedTabSelectedRefreshed, expectedGold, expectedGold, "refreshed");
 }
 
 TEST_F(HoverTabButton, HoverAndSelection)
 {
-    expectColours(tabIdleColor, goldColor, transparentColor, "built");
+    expectColours(expectedTabIdle, expectedGold, expectedTransparent, "built");
     enter(*tab, {3, 3});
-    expectColours(tabHoverColor, parchmentColor, transparentColor, "hovered");
+    expectColours(expectedTabHover, expectedParchment, expectedTransparent, "hovered");
     tab->setSelected(true);
     tab->refresh();
-    expectColours(selectedRefreshed, parchmentColor, goldColor, "selected and hovered");
+    expectColours(expectedTabSelectedRefreshed, expectedParchment, expectedGold, "selected and hovered");
     leave(*tab);
-    expectColours(selectedRefreshed, goldColor, goldColor, "selected");
+    expectColours(expectedTabSelectedRefreshed, expectedGold, expectedGold, "selected");
     tab->setSelected(false);
     tab->refresh();
-    expectColours(tabIdleColor, goldColor, transparentColor, "deselected");
+    expectColours(expectedTabIdle, expectedGold, expectedTransparent, "deselected");
 }
 
 TEST_F(HoverTabButton, TapsCallTheCallbackWhenThereIsOne)

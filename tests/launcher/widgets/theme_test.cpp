@@ -4,6 +4,8 @@
 #include "launcher/theme/text.h"
 #include "launcher/theme/theme.h"
 
+#include "expected_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 namespace orvane::ui {
 namespace {
+
+using namespace orvane::ui::testing;
 
 // A base theme that answers every colour name with a colour telling the variant apart and records what it was
 // asked, so that a fall-through can be seen to reach the base with the same name and variant.
@@ -51,19 +55,19 @@ struct colourCase {
 };
 
 const colourCase windowOverrides[] = {
-    {"background", inkColor},
-    {"button", inkColor},
-    {"menuBackground", inkColor},
-    {"overlayBackground", inkColor},
-    {"hover", slateColor},
-    {"focus", goldColor},
-    {"primary", goldColor},
-    {"foreground", goldColor},
-    {"foregroundOnPrimary", blackColor},
-    {"inputBackground", parchmentColor},
-    {"disabled", themeDisabledColor},
-    {"disabledButton", themeDisabledButtonColor},
-    {"selection", themeSelectionColor},
+    {"background", expectedInk},
+    {"button", expectedInk},
+    {"menuBackground", expectedInk},
+    {"overlayBackground", expectedInk},
+    {"hover", expectedSlate},
+    {"focus", expectedGold},
+    {"primary", expectedGold},
+    {"foreground", expectedGold},
+    {"foregroundOnPrimary", expectedBlack},
+    {"inputBackground", expectedParchment},
+    {"disabled", expectedThemeDisabled},
+    {"disabledButton", expectedThemeDisabledButton},
+    {"selection", expectedThemeSelection},
 };
 
 constexpr themeVariant bothVariants[] = {themeVariant::Dark, themeVariant::Light};
@@ -104,7 +108,7 @@ TEST(OrvaneTheme, OverTheDefaultThemeUnoverriddenNamesAreTheDefaultAnswers)
             EXPECT_EQ(theme.color(asked, variant), defaultTheme().color(asked, variant)) << name;
         }
     }
-    EXPECT_NE(theme.color(QStringLiteral("Focus"), themeVariant::Dark), goldColor);
+    EXPECT_NE(theme.color(QStringLiteral("Focus"), themeVariant::Dark), expectedGold);
 }
 
 TEST(OrvaneTheme, FontsIconsAndSizesComeFromTheBase)
@@ -121,13 +125,13 @@ TEST(OrvaneTheme, FontsIconsAndSizesComeFromTheBase)
 TEST(InputTheme, EntryColoursAndTheWindowThemeForTheRest)
 {
     const colourCase expected[] = {
-        {"foreground", blackColor},
-        {"placeholder", inputPlaceholderColor},
-        {"selection", inputSelectionColor},
-        {"inputBackground", parchmentColor},
-        {"focus", goldColor},
-        {"background", inkColor},
-        {"disabled", themeDisabledColor},
+        {"foreground", expectedBlack},
+        {"placeholder", expectedInputPlaceholder},
+        {"selection", expectedInputSelection},
+        {"inputBackground", expectedParchment},
+        {"focus", expectedGold},
+        {"background", expectedInk},
+        {"disabled", expectedThemeDisabled},
     };
     const inputTheme theme;
     for (const colourCase& entry : expected) {
@@ -208,9 +212,55 @@ TEST(DefaultTheme, StandardIconsSizesAndFonts)
     EXPECT_FALSE(defaultTheme().font({}).bold());
 }
 
+// Every palette constant against its value written out, including those that only the window's panels use.
+TEST(Palette, EveryConstantHasItsValue)
+{
+    struct paletteCase {
+        const char* Name;
+        QColor Actual;
+        QColor Expected;
+    };
+    const paletteCase cases[] = {
+        {"inkColor", inkColor, expectedInk},
+        {"panelFillColor", panelFillColor, expectedPanelFill},
+        {"tabIdleColor", tabIdleColor, expectedTabIdle},
+        {"slateColor", slateColor, expectedSlate},
+        {"goldColor", goldColor, expectedGold},
+        {"violetColor", violetColor, expectedViolet},
+        {"violetDeepColor", violetDeepColor, expectedVioletDeep},
+        {"parchmentColor", parchmentColor, expectedParchment},
+        {"successColor", successColor, expectedSuccess},
+        {"errorColor", errorColor, expectedError},
+        {"blackColor", blackColor, expectedBlack},
+        {"transparentColor", transparentColor, expectedTransparent},
+        {"tileHoverColor", tileHoverColor, expectedTileHover},
+        {"disabledEdgeColor", disabledEdgeColor, expectedDisabledEdge},
+        {"disabledTextColor", disabledTextColor, expectedDisabledText},
+        {"tabSelectedColor", tabSelectedColor, expectedTabSelected},
+        {"tabHoverColor", tabHoverColor, expectedTabHover},
+        {"inputPlaceholderColor", inputPlaceholderColor, expectedInputPlaceholder},
+        {"inputSelectionColor", inputSelectionColor, expectedInputSelection},
+        {"themeDisabledColor", themeDisabledColor, expectedThemeDisabled},
+        {"themeSelectionColor", themeSelectionColor, expectedThemeSelection},
+        {"themeDisabledButtonColor", themeDisabledButtonColor, expectedThemeDisabledButton},
+        {"bronzeStrokeColor", bronzeStrokeColor, expectedBronzeStroke},
+        {"frameStrokeColor", frameStrokeColor, expectedFrameStroke},
+        {"bottomBarColor", bottomBarColor, expectedBottomBar},
+        {"tabBarStrokeColor", tabBarStrokeColor, expectedTabBarStroke},
+        {"statusRuleColor", statusRuleColor, expectedStatusRule},
+        {"statusPanelColor", statusPanelColor, expectedStatusPanel},
+    };
+    for (const paletteCase& entry : cases)
+        EXPECT_EQ(entry.Actual, entry.Expected) << entry.Name;
+    EXPECT_EQ(atAlpha(tabSelectedColor, tabSelectedRefreshedAlpha), expectedTabSelectedRefreshed);
+    EXPECT_STREQ(iconGoldTint, expectedIconGoldTint);
+    EXPECT_STREQ(iconBlackTint, expectedIconBlackTint);
+    EXPECT_STREQ(iconDisabledTint, expectedIconDisabledTint);
+}
+
 TEST(StyleSheetColour, WritesAlphaAsAByte)
 {
-    EXPECT_EQ(styleSheetColour(inputSelectionColor), QStringLiteral("rgba(228, 177, 72, 150)"));
+    EXPECT_EQ(styleSheetColour(expectedInputSelection), QStringLiteral("rgba(228, 177, 72, 150)"));
 }
 
 // The application theme is installed for these tests and the plain look restored after them.
@@ -232,16 +282,16 @@ QColor pixelAt(QWidget& widget, QPoint point)
 TEST_F(AppliedTheme, WindowsAndLabelsTakeTheLauncherColours)
 {
     EXPECT_EQ(&installedTheme(), &themeOf(nullptr));
-    EXPECT_EQ(installedTheme().color(QStringLiteral("foreground"), installedVariant()), goldColor);
+    EXPECT_EQ(installedTheme().color(QStringLiteral("foreground"), installedVariant()), expectedGold);
 
     QWidget window;
     window.setAutoFillBackground(true);
     window.resize(200, 100);
     auto* label = new QLabel(QStringLiteral("gold"), &window);
     label->ensurePolished();
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), goldColor);
-    EXPECT_EQ(window.palette().color(QPalette::Window), inkColor);
-    EXPECT_EQ(pixelAt(window, QPoint(190, 90)), inkColor);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), expectedGold);
+    EXPECT_EQ(window.palette().color(QPalette::Window), expectedInk);
+    EXPECT_EQ(pixelAt(window, QPoint(190, 90)), expectedInk);
 }
 
 TEST_F(AppliedTheme, BlackInputDrawsItsEntryBlackOnParchment)
@@ -262,19 +312,19 @@ TEST_F(AppliedTheme, BlackInputDrawsItsEntryBlackOnParchment)
     EXPECT_EQ(container->layout()->count(), 1);
     EXPECT_EQ(container->findChildren<QWidget*>().size(), 1);
 
-    EXPECT_EQ(entry->palette().color(QPalette::Text), blackColor);
-    EXPECT_EQ(entry->palette().color(QPalette::PlaceholderText), inputPlaceholderColor);
-    EXPECT_EQ(entry->palette().color(QPalette::Highlight), inputSelectionColor);
-    EXPECT_EQ(outside->palette().color(QPalette::WindowText), goldColor);
+    EXPECT_EQ(entry->palette().color(QPalette::Text), expectedBlack);
+    EXPECT_EQ(entry->palette().color(QPalette::PlaceholderText), expectedInputPlaceholder);
+    EXPECT_EQ(entry->palette().color(QPalette::Highlight), expectedInputSelection);
+    EXPECT_EQ(outside->palette().color(QPalette::WindowText), expectedGold);
 
-    EXPECT_EQ(themeOf(entry).color(QStringLiteral("foreground"), installedVariant()), blackColor);
-    EXPECT_EQ(themeOf(entry).color(QStringLiteral("inputBackground"), installedVariant()), parchmentColor);
-    EXPECT_EQ(themeOf(entry).color(QStringLiteral("selection"), installedVariant()), inputSelectionColor);
-    EXPECT_EQ(themeOf(outside).color(QStringLiteral("foreground"), installedVariant()), goldColor);
-    EXPECT_EQ(themeOf(outside).color(QStringLiteral("selection"), installedVariant()), themeSelectionColor);
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("foreground"), installedVariant()), expectedBlack);
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("inputBackground"), installedVariant()), expectedParchment);
+    EXPECT_EQ(themeOf(entry).color(QStringLiteral("selection"), installedVariant()), expectedInputSelection);
+    EXPECT_EQ(themeOf(outside).color(QStringLiteral("foreground"), installedVariant()), expectedGold);
+    EXPECT_EQ(themeOf(outside).color(QStringLiteral("selection"), installedVariant()), expectedThemeSelection);
 
     // The field really is drawn in parchment: a point inside the border, away from the text.
-    EXPECT_EQ(pixelAt(*entry, QPoint(entry->width() - 8, entry->height() / 2)), parchmentColor);
+    EXPECT_EQ(pixelAt(*entry, QPoint(entry->width() - 8, entry->height() / 2)), expectedParchment);
 }
 
 TEST_F(AppliedTheme, AnEntryOutsideBlackInputKeepsTheWindowText)
@@ -282,16 +332,16 @@ TEST_F(AppliedTheme, AnEntryOutsideBlackInputKeepsTheWindowText)
     QWidget window;
     auto* entry = new QLineEdit(&window);
     entry->ensurePolished();
-    EXPECT_EQ(entry->palette().color(QPalette::Text), goldColor);
+    EXPECT_EQ(entry->palette().color(QPalette::Text), expectedGold);
 }
 
 TEST(TextLabel, SetsTextColourSizeAndBoldOnly)
 {
     for (bool bold : {false, true}) {
-        QLabel* label = textLabel(QStringLiteral("<b>SERVER</b>"), parchmentColor, bold, 12);
+        QLabel* label = textLabel(QStringLiteral("<b>SERVER</b>"), expectedParchment, bold, 12);
         EXPECT_EQ(label->text(), QStringLiteral("<b>SERVER</b>"));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), parchmentColor);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), expectedParchment);
         EXPECT_EQ(label->font().pixelSize(), 12);
         EXPECT_EQ(label->font().bold(), bold);
         EXPECT_FALSE(label->font().italic());
