@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -34,28 +35,44 @@ TEST(SelfUpdateHelper, OnlyTheExactOptionFirstMeansUpdaterMode)
     EXPECT_EQ(reports, 0);
 }
 
+// Each case names a process that does not exist and short waits: an argument list that got through would go
+// straight on to the replacement, and report as it went.
 TEST(SelfUpdateHelper, MalformedArgumentsEndSilently)
 {
     test::TempDir dir;
     const std::string target = pathToUtf8(dir / "Orvane Launcher.exe");
     test::writeFile(target, "old");
-    int reports = 0;
-    const textProgress count = [&](const std::string&) { ++reports; };
-    const std::vector<std::vector<std::string>> cases = {
+    const std::string gone = "2147480000";
+    std::vector<std::vector<std::string>> cases = {
         {"--orvane-apply-update"},
-        {"--orvane-apply-update", "1"},
-        {"--orvane-apply-update", "1", target, "extra"},
+        {"--orvane-apply-update", gone},
+        {"--orvane-apply-update", gone, target, "extra"},
         {"--orvane-apply-update", "0", target},
         {"--orvane-apply-update", "-5", target},
         {"--orvane-apply-update", "abc", target},
         {"--orvane-apply-update", "12x", target},
-        {"--orvane-apply-update", "1", pathToUtf8(dir / "update.bat")},
-        {"--orvane-apply-update", "1", pathToUtf8(dir / "missing.exe")},
-        {"--orvane-apply-update", "1", "relative/Orvane Launcher.exe"},
     };
-    for (const auto& args : cases)
-        EXPECT_TRUE(RunSelfUpdateHelperWithProgress(args, count)) << args.size();
-    EXPECT_EQ(reports, 0);
+    if (platform::runsOnWindows()) {
+        // Only an executable is a launcher there, wherever it lies.
+        test::writeFile(dir / "update.bat", "old");
+        cases.push_back({"--orvane-apply-update", gone, pathToUtf8(dir / "update.bat")});
+    } else {
+        // Elsewhere the launcher is an existing regular file named by an absolute path.
+        fs::create_directories(dir / "folder");
+        cases.push_back({"--orvane-apply-update", gone, pathToUtf8(dir / "missing")});
+        cases.push_back({"--orvane-apply-update", gone, pathToUtf8(dir / "folder")});
+        cases.push_back({"--orvane-apply-update", gone, "relative/Orvane Launcher.exe"});
+    }
+    selfUpdateTimings quick;
+    quick.ProcessWait = quick.RetryWindow = quick.CountdownStep = quick.ErrorPause = std::chrono::milliseconds(1);
+    // Nor would it get as far as restarting anything.
+    quick.Replace = [](const fs::path&, const fs::path&) { return Error("no replacement in this test"); };
+    for (const auto& args : cases) {
+        std::vector<std::string> reports;
+        const textProgress record = [&](const std::string& text) { reports.push_back(text); };
+        EXPECT_TRUE(RunSelfUpdateHelperWithProgress(args, record, quick)) << args.back();
+        EXPECT_EQ(reports, std::vector<std::string>{}) << args.back();
+    }
     EXPECT_EQ(test::readFile(target), "old");
 }
 
