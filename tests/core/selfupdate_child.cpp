@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -41,7 +42,10 @@ int main(int argc, char** argv)
         timings);
     if (handled)
         return 0;
-    if (const char* record = std::getenv("ORVANE_RECORD"))
-        std::ofstream(record) << "restarted\n";
+    if (const char* record = std::getenv("ORVANE_RECORD")) {
+        // Appear whole or not at all.
+        std::ofstream(std::string(record) + ".part") << "restarted\n";
+        std::filesystem::rename(std::string(record) + ".part", record);
+    }
     return 0;
 }
