@@ -1,0 +1,363 @@
+#include "launcher/shell/background_task.h"
+
+#include "base/error.h"
+#include "core/progress/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto deadline = 10s;
+
+// Runs the UI thread's events until the condition holds or the deadline passes; returns the condition.
+template <typename Condition> bool waitUntil(Condition condition)
+{
+    const auto end = Clock::now() + deadline;
+    while (!condition() && Clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+// Runs the UI thread's events for a while, long enough for a late delivery that should never come to arrive.
+void runEventsFor(std::chrono::milliseconds span)
+{
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Waits for every background task to end; what they posted is then waiting in the UI thread's queue.
+bool tasksEnded()
+{
+    return backgroundPool().waitForDone(static_cast<int>(std::chrono::milliseconds(deadline).count()));
+}
+
+// Waits for every background task to end, then runs what they posted to the UI thread.
+void finishTasks()
+{
+    ASSERT_TRUE(tasksEnded());
+    QCoreApplication::processEvents();
+}
+
+// Opened by the test, waited on by the work; the work goes on after the deadline regardless, so that a failing
+// test never leaves a task behind.
+class Gate {
+public:
+    void open() { m_promise.set_value(); }
+    // For the work: true when the gate was opened in time.
+    std::function<bool()> waiter() const
+    {
+        return [opened = m_opened] { return opened.wait_for(deadline) == std::future_status::ready; };
+    }
+
+private:
+    std::promise<void> m_promise;
+    std::shared_future<void> m_opened = m_promise.get_future().share();
+};
+
+TEST(BackgroundTask, WorkRunsOffTheUiThreadWithoutBeingWaitedForAndItsResultArrivesOnIt)
+{
+    Gate gate;
+    std::atomic<QThread*> workThread = nullptr;
+    QThread* resultThread = nullptr;
+    std::optional<Result<std::string>> result;
+    QObject context;
+
+    runThenCallback(
+        [waitForGate = gate.waiter(), &workThread]() -> Result<std::string> {
+            workThread = QThread::currentThread();
+            if (!waitForGate())
+                return Result<std::string>::failure(Error("the task was waited for"));
+            return {"content is current", {}};
+        },
+        &context,
+        [&](Result<std::string> r) {
+            resultThread = QThread::currentThread();
+            result = std::move(r);
+        });
+    gate.open();
+
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->ok()) << result->error.text();
+    EXPECT_EQ(result->value, "content is current");
+    EXPECT_NE(workThread.load(), QThread::currentThread());
+    EXPECT_EQ(resultThread, QThread::currentThread());
+}
+
+TEST(BackgroundTask, VoidWorkIsFollowedByItsCallback)
+{
+    std::atomic<bool> workDone = false;
+    bool workDoneBeforeCallback = false;
+    bool called = false;
+    QObject context;
+
+    runThenCallback([&workDone] { workDone = true; }, &context,
+                    [&] {
+                        workDoneBeforeCallback = workDone;
+                        called = true;
+                    });
+
+    ASSERT_TRUE(waitUntil([&] { return called; }));
+    EXPECT_TRUE(workDoneBeforeCallback);
+}
+
+TEST(BackgroundTask, SeveralTasksRunAtOnce)
+{
+    // Each task waits until all of them have started: tasks that ran one after another would time out.
+    constexpr int taskCount = 6;
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+    };
+    auto meeting = std::make_shared<Meeting>();
+    std::vector<std::optional<bool>> allMet(taskCount);
+    QObject context;
+
+    for (int i = 0; i < taskCount; ++i) {
+        runThenCallback(
+            [meeting] {
+                std::unique_lock lock(meeting->mutex);
+                ++meeting->count;
+                meeting->arrived.notify_all();
+                return meeting->arrived.wait_for(lock, deadline, [&] { return meeting->count == taskCount; });
+            },
+            &context, [&allMet, i](bool met) { allMet[i] = met; });
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::all_of(allMet, [](auto met) { return met.has_value(); }); }));
+    for (int i = 0; i < taskCount; ++i)
+        EXPECT_TRUE(*allMet[i]) << "task " << i;
+    finishTasks();
+}
+
+TEST(BackgroundTask, PostedClosuresRunOnTheUiThreadInOrder)
+{
+    constexpr int postCount = 1000;
+    std::vector<int> seen;
+    bool allOnUiThread = true;
+    QObject context;
+    const UiChannel channel(&context);
+
+    runThenCallback(
+        [channel, &seen, &allOnUiThread] {
+            for (int i = 0; i < postCount; ++i) {
+                channel.post([i, &seen, &allOnUiThread] {
+                    allOnUiThread = allOnUiThread && QThread::currentThread() == qApp->thread();
+                    seen.push_back(i);
+                });
+            }
+        },
+        &context, [] {});
+
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == postCount; }));
+    EXPECT_TRUE(allOnUiThread);
+    for (int i = 0; i < postCount; ++i)
+        ASSERT_EQ(seen[i], i);
+}
+
+// When the context goes relative to the work.
+enum class ContextGone { BeforeTheWorkEnds, AfterTheResultIsPosted, BeforeAStatusIsPosted };
+
+std::string contextGoneName(const ::testing::TestParamInfo<ContextGone>& when)
+{
+    switch (when.param) {
+    case ContextGone::BeforeTheWorkEnds:
+        return "BeforeTheWorkEnds";
+    case ContextGone::AfterTheResultIsPosted:
+        return "AfterTheResultIsPosted";
+    case ContextGone::BeforeAStatusIsPosted:
+        return "BeforeAStatusIsPosted";
+    }
+    return "Unknown";
+}
+
+class DestroyedContext : public ::testing::TestWithParam<ContextGone> {};
+
+TEST_P(DestroyedContext, DropsWhatArrivesLate)
+{
+    // The closures write into the label: a delivery after it is gone would be a use after free.
+    bool delivered = false;
+    bool liveDelivered = false;
+    QObject liveContext;
+    auto label = std::make_unique<QLabel>();
+    Gate gate;
+    const auto show = [&delivered, target = label.get()] {
+        delivered = true;
+        target->setText(QStringLiteral("late"));
+    };
+
+    switch (GetParam()) {
+    case ContextGone::BeforeTheWorkEnds:
+        runThenCallback(gate.waiter(), label.get(), [show](bool) { show(); });
+        label.reset();
+        gate.open();
+        break;
+    case ContextGone::AfterTheResultIsPosted:
+        runThenCallback([] { return 1; }, label.get(), [show](int) { show(); });
+        ASSERT_TRUE(tasksEnded());
+        label.reset();
+        break;
+    case ContextGone::BeforeAStatusIsPosted:
+        runThenCallback(
+            [waitForGate = gate.waiter(), channel = UiChannel(label.get()), show] {
+                waitForGate();
+                channel.post(show);
+            },
+            &liveContext, [] {});
+        label.reset();
+        gate.open();
+        break;
+    }
+    // A task for a context still alive shows that the late deliveries had their chance.
+    runThenCallback([] {}, &liveContext, [&liveDelivered] { liveDelivered = true; });
+    finishTasks();
+
+    EXPECT_TRUE(liveDelivered);
+    EXPECT_FALSE(delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DestroyedContext,
+                         ::testing::Values(ContextGone::BeforeTheWorkEnds, ContextGone::AfterTheResultIsPosted,
+                                           ContextGone::BeforeAStatusIsPosted),
+                         contextGoneName);
+
+TEST(BackgroundTask, AFloodOfProgressArrivesAsAFewLatestValuesBeforeTheResult)
+{
+    constexpr std::int64_t reportCount = 100000;
+    std::vector<std::int64_t> shown;
+    bool shownOnUiThread = true;
+    std::optional<std::size_t> shownBeforeResult;
+    QObject context;
+
+    const auto started = Clock::now();
+    runWithProgress<UpdateProgress>(
+        [](const progressCallback& progress) {
+            for (std::int64_t done = 1; done <= reportCount; ++done)
+                report(progress, "Downloading Data/patch-4.MPQ", done, reportCount);
+            return Error();
+        },
+        &context,
+        [&](const UpdateProgress& progress) {
+            shownOnUiThread = shownOnUiThread && QThread::currentThread() == qApp->thread();
+            shown.push_back(progress.BytesDownloaded);
+        },
+        [&](const Error&) { shownBeforeResult = shown.size(); });
+    ASSERT_TRUE(waitUntil([&] { return shownBeforeResult.has_value(); }));
+    const auto elapsed = Clock::now() - started;
+    // Nothing may follow the result, not even a delivery already waiting for its frame.
+    runEventsFor(5 * progressFrame);
+
+    EXPECT_TRUE(shownOnUiThread);
+    EXPECT_EQ(shown.size(), *shownBeforeResult);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), reportCount);
+    EXPECT_TRUE(std::ranges::is_sorted(shown) && std::ranges::adjacent_find(shown) == shown.end());
+    // One delivery per frame of the time it all took, and the final one that comes with the result.
+    const auto frames = static_cast<std::size_t>(elapsed / progressFrame);
+    EXPECT_LE(shown.size(), frames + 2) << "over " << frames << " frames";
+}
+
+TEST(BackgroundTask, EachProgressReportArrivesWhenTheUiKeepsUp)
+{
+    // The work waits for each text to be shown before the next: nothing is skipped, and a report arrives without a
+    // later one to push it.
+    const std::vector<std::string> texts = {"Checking for game updates before launch\u2026", "Writing realmlist.wtf",
+                                            "Game launched"};
+    std::vector<std::string> shown;
+    std::atomic<std::size_t> shownCount = 0;
+    std::optional<bool> workSawEachShown;
+    QObject context;
+
+    runWithProgress<std::string>(
+        [texts, &shownCount](const std::function<void(const std::string&)>& progress) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                progress(texts[i]);
+                const auto end = Clock::now() + deadline;
+                while (shownCount < i + 1 && Clock::now() < end)
+                    std::this_thread::sleep_for(1ms);
+                if (shownCount != i + 1)
+                    return false;
+            }
+            return true;
+        },
+        &context,
+        [&](const std::string& text) {
+            shown.push_back(text);
+            ++shownCount;
+        },
+        [&](bool sawEach) { workSawEachShown = sawEach; });
+
+    ASSERT_TRUE(waitUntil([&] { return workSawEachShown.has_value(); }));
+    EXPECT_TRUE(*workSawEachShown);
+    EXPECT_EQ(shown, texts);
+}
+
+TEST(BackgroundTask, ProgressForADestroyedContextIsDropped)
+{
+    std::size_t shownCount = 0;
+    bool resultDelivered = false;
+    auto label = std::make_unique<QLabel>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+
+    runWithProgress<int>(
+        [stop](const std::function<void(const int&)>& progress) {
+            const auto end = Clock::now() + deadline;
+            for (int i = 0; !*stop && Clock::now() < end; ++i)
+                progress(i);
+        },
+        label.get(),
+        [&shownCount, target = label.get()](int value) {
+            ++shownCount;
+            target->setText(QString::number(value));
+        },
+        [&resultDelivered] { resultDelivered = true; });
+    ASSERT_TRUE(waitUntil([&] { return shownCount > 0; }));
+    const std::size_t shownWhileAlive = shownCount;
+    label.reset();
+    // Deliveries already asked for, some of them waiting for their frame, now have no context.
+    runEventsFor(5 * progressFrame);
+    *stop = true;
+    finishTasks();
+
+    EXPECT_EQ(shownCount, shownWhileAlive);
+    EXPECT_FALSE(resultDelivered);
+}
+
+TEST(BackgroundTaskDeathTest, AnExceptionFromTheWorkEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            QObject context;
+            bool called = false;
+            runThenCallback([]() -> int { throw std::runtime_error("broken invariant"); }, &context,
+                            [&called](int) { called = true; });
+            (void)waitUntil([&] { return called; });
+        },
+        "broken invariant");
+}
+
+} // namespace
+} // namespace orvane::ui
