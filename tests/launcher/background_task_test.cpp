@@ -180,9 +180,9 @@ TEST(BackgroundTask, PostedClosuresRunOnTheUiThreadInOrder)
 // When the context goes relative to the work.
 enum class ContextGone { BeforeTheWorkEnds, AfterTheResultIsPosted, BeforeAStatusIsPosted };
 
-std::string contextGoneName(const ::testing::TestParamInfo<ContextGone>& when)
+const char* nameOf(ContextGone when)
 {
-    switch (when.param) {
+    switch (when) {
     case ContextGone::BeforeTheWorkEnds:
         return "BeforeTheWorkEnds";
     case ContextGone::AfterTheResultIsPosted:
@@ -191,6 +191,11 @@ std::string contextGoneName(const ::testing::TestParamInfo<ContextGone>& when)
         return "BeforeAStatusIsPosted";
     }
     return "Unknown";
+}
+
+void PrintTo(ContextGone when, std::ostream* os)
+{
+    *os << nameOf(when);
 }
 
 class DestroyedContext : public ::testing::TestWithParam<ContextGone> {};
@@ -241,7 +246,7 @@ TEST_P(DestroyedContext, DropsWhatArrivesLate)
 INSTANTIATE_TEST_SUITE_P(Cases, DestroyedContext,
                          ::testing::Values(ContextGone::BeforeTheWorkEnds, ContextGone::AfterTheResultIsPosted,
                                            ContextGone::BeforeAStatusIsPosted),
-                         contextGoneName);
+                         [](const ::testing::TestParamInfo<ContextGone>& param) { return nameOf(param.param); });
 
 TEST(BackgroundTask, AFloodOfProgressArrivesAsAFewLatestValuesBeforeTheResult)
 {
