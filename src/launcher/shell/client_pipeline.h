@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/error.h"
+#include "core/client/validate.h"
+#include "core/config/service_config.h"
+#include "core/content/content.h"
+#include "core/progress/progress.h"
+#include "core/settings/settings.h"
+#include "launcher/shell/flow_runner.h"
+#include "launcher/shell/shell_controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvane::ui {
+
+// The services the pipeline calls. Validate, CheckContent and UpdateWithDetailedProgress run on a worker;
+// saveSettings runs on the UI thread.
+struct pipelineServices {
+    std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
+    std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
+    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress)>
+        UpdateWithDetailedProgress;
+    std::function<void(const settings& record)> saveSettings;
+};
+
+// The real services, talking to the server that `config` names.
+pipelineServices defaultPipelineServices(serviceConfig config);
+
+// The status line for a failed installation: a file that could not be replaced is held open by the running game.
+std::string installErrorStatus(const Error& error);
+
+// Brings the chosen game folder to ready to play in three steps that chain by themselves: a folder choice starts
+// the validation, a valid folder starts the content check, and a check that finds outdated files starts the
+// installation. Each step tells the view what its row, the status line and the client icon show, keeps the shared
+// flags, and ends by refreshing the controls. Neither step checks launcherBusy: while one runs, the controls that
+// could start another are disabled, and the chain runs one step after the other.
+//
+// UI thread only; the service calls run through the runner.
+class clientPipeline {
+public:
+    clientPipeline(settings& record, shellControls& shell, flowRunner& runner, pipelineServices services);
+
+    // The answer of the folder-open dialog: no value when it was cancelled or failed, which changes nothing.
+    void selectClient(const std::optional<std::string>& chosenFolder);
+    // Validates the folder box's text.
+    void validateClient();
+    // Compares the managed files of `ClientPath` with the signed manifest.
+    void checkUpdates();
+    // Downloads and installs the managed files of `ClientPath`.
+    void installPatch();
+    // The end of the start-up task: "Ready", then, with a folder configured, the validation and what it chains to.
+    void finishStartup();
+
+private:
+    void finishValidation(std::uint64_t run, const Result<validatedClient>& result);
+    void finishCheck(const Result<contentStatus>& result);
+    void showInstallProgress(const UpdateProgress& progress);
+    void finishInstall(const Result<std::string>& result);
+    void setStep(pipelineStep step, stepState state, const std::string& detail);
+    void clearContentFlags();
+
+    settings& m_settings;
+    shellControls& m_shell;
+    flowRunner& m_runner;
+    pipelineServices m_services;
+    // Counts validations, so that the result of one that a newer folder choice or retry overtook is dropped.
+    std::uint64_t m_validationRun = 0;
+};
+
+} // namespace orvane::ui

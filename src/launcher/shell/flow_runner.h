@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace orvane::ui {
+
+// Where a flow runs its service calls, so that the UI thread never waits on the disk or the network and every
+// widget and settings change still happens on the UI thread.
+//
+// `run` hands the work to a worker and returns at once. The work receives `post`, which queues a function to run
+// on the UI thread; the functions one piece of work posts run in the order it posted them. The window's runner
+// drops what is still queued once the window is gone, so a flow must live as long as the window that holds it.
+// Tests use a runner that does everything on their own thread.
+class flowRunner {
+public:
+    using uiCall = std::function<void()>;
+    using poster = std::function<void(uiCall)>;
+    using work = std::function<void(const poster& post)>;
+
+    virtual ~flowRunner() = default;
+    virtual void run(work task) = 0;
+};
+
+} // namespace orvane::ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane::ui {
+
+// The three rows of the STATUS column, in the order the window stacks them.
+enum class pipelineStep { Validate, Check, Install };
+
+// What a row shows: each state has its own icon and detail colour.
+enum class stepState { Pending, Working, Complete, Failed };
+
+// The icon of the client selector row. The window starts it at Failed, before any validation has run.
+enum class clientState { Working, Success, Failed };
+
+// The fixed texts of a row, and the detail it shows while pending before anything has run.
+struct stepTexts {
+    std::string_view number;
+    std::string_view title;
+    std::string_view initialDetail;
+};
+stepTexts textsOf(pipelineStep step);
+
+// The embedded status icons ("status-pending.svg", ...).
+std::string_view iconOf(stepState state);
+std::string_view iconOf(clientState state);
+
+// The enabled state of every shell control that refreshControls governs.
+struct controlStates {
+    bool selectClient = true;
+    bool validateRetry = true;
+    bool checkRetry = true;
+    bool installRetry = true;
+    bool play = true;
+    bool updateCheck = true;
+
+    bool operator==(const controlStates&) const = default;
+};
+
+// What the shell's flows show. The window implements it with the real widgets; it only shows what it is told and
+// decides nothing. Every call comes on the UI thread.
+class pipelineView {
+public:
+    virtual ~pipelineView() = default;
+
+    // The row's icon and detail colour follow from the state.
+    virtual void setStep(pipelineStep step, stepState state, const std::string& detail) = 0;
+    virtual void setStatus(const std::string& text) = 0;
+    // Sets the bar's value (0 to 1) and shows it.
+    virtual void showProgressValue(double fraction) = 0;
+    // Hides the bar and puts its value back to 0.
+    virtual void hideProgress() = 0;
+    virtual void setClientPathText(const std::string& text) = 0;
+    virtual void setClientState(clientState state) = 0;
+    // Disabling a button also clears its hovered look.
+    virtual void setControls(const controlStates& controls) = 0;
+};
+
+} // namespace orvane::ui

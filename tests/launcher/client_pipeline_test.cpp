@@ -1,0 +1,732 @@
+#include "launcher/shell/client_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvane::ui {
+
+// Found by GoogleTest next to the type.
+void PrintTo(const controlStates& c, std::ostream* os)
+{
+    *os << "{select " << c.selectClient << ", validate " << c.validateRetry << ", check " << c.checkRetry
+        << ", install " << c.installRetry << ", play " << c.play << ", update check " << c.updateCheck << '}';
+}
+
+namespace {
+
+const char* const stateNames[] = {"pending", "working", "complete", "failed"};
+
+struct row {
+    stepState state = stepState::Pending;
+    std::string detail;
+
+    bool operator==(const row&) const = default;
+};
+
+void PrintTo(const row& r, std::ostream* os)
+{
+    *os << stateNames[static_cast<int>(r.state)] << " \"" << r.detail << '"';
+}
+
+row pendingRow(pipelineStep step)
+{
+    return {stepState::Pending, std::string(textsOf(step).initialDetail)};
+}
+
+// What the window would show, as the flows left it, with the history of the rows and the status line.
+class recordingView : public pipelineView {
+public:
+    std::array<row, 3> rows{pendingRow(pipelineStep::Validate), pendingRow(pipelineStep::Check),
+                            pendingRow(pipelineStep::Install)};
+    std::vector<std::pair<pipelineStep, row>> rowLog;
+    std::string status = "Starting launcher\u2026";
+    std::vector<std::string> statusLog;
+    bool progressVisible = false;
+    double progressValue = 0;
+    std::string clientPathText;
+    clientState client = clientState::Failed;
+    controlStates controls;
+    int calls = 0;
+
+    const row& rowOf(pipelineStep step) const { return rows[static_cast<std::size_t>(step)]; }
+    std::vector<row> rowHistory(pipelineStep step) const
+    {
+        std::vector<row> history;
+        for (const auto& [s, r] : rowLog)
+            if (s == step)
+                history.push_back(r);
+        return history;
+    }
+
+    void setStep(pipelineStep step, stepState state, const std::string& detail) override
+    {
+        ++calls;
+        rows[static_cast<std::size_t>(step)] = {state, detail};
+        rowLog.emplace_back(step, row{state, detail});
+    }
+    void setStatus(const std::string& text) override
+    {
+        ++calls;
+        status = text;
+        statusLog.push_back(text);
+    }
+    void showProgressValue(double fraction) override
+    {
+        ++calls;
+        progressVisible = true;
+        progressValue = fraction;
+    }
+    void hideProgress() override
+    {
+        ++calls;
+        progressVisible = false;
+        progressValue = 0;
+    }
+    void setClientPathText(const std::string& text) override
+    {
+        ++calls;
+        clientPathText = text;
+    }
+    void setClientState(clientState state) override
+    {
+        ++calls;
+        client = state;
+    }
+    void setControls(const controlStates& c) override
+    {
+        ++calls;
+        controls = c;
+    }
+};
+
+// Runs the work at once on the test's thread. Work can be held until the test releases it, and what the work
+// posts to the UI thread can be held until the test delivers it, to play a slow worker or a busy UI thread.
+class testRunner : public flowRunner {
+public:
+    bool holdWork = false;
+    bool holdPosts = false;
+
+    void run(work task) override
+    {
+        if (holdWork)
+            m_work.push_back(std::move(task));
+        else
+            runNow(task);
+    }
+
+    // Runs the held work, the one given by its place in the queue of held work.
+    void releaseWork(std::size_t index)
+    {
+        work task = std::move(m_work.at(index));
+        m_work.erase(m_work.begin() + static_cast<std::ptrdiff_t>(index));
+        runNow(task);
+    }
+    std::size_t heldWork() const { return m_work.size(); }
+
+    // Delivers what the work posted, at most `count` calls.
+    void deliverPosts(std::size_t count = SIZE_MAX)
+    {
+        for (; count > 0 && !m_posted.empty(); --count) {
+            uiCall call = std::move(m_posted.front());
+            m_posted.pop_front();
+            call();
+        }
+    }
+
+private:
+    void runNow(const work& task)
+    {
+        task([this](uiCall call) {
+            if (holdPosts)
+                m_posted.push_back(std::move(call));
+            else
+                call();
+        });
+    }
+
+    std::vector<work> m_work;
+    std::deque<uiCall> m_posted;
+};
+
+// What the window showed, and the flags, at the moment a service was called.
+struct snapshot {
+    std::array<row, 3> rows;
+    std::string status;
+    std::vector<std::string> statusLog;
+    controlStates controls;
+    clientState client;
+    bool busy, validated, checked, upToDate;
+    std::string savedClientPath;
+    bool progressVisible;
+    double progressValue;
+};
+
+class ClientPipelineTest : public ::testing::Test {
+protected:
+    settings record;
+    shellFlags flags;
+    recordingView view;
+    std::optional<shellControls> shell;
+    testRunner runner;
+    std::optional<clientPipeline> pipeline;
+
+    // The stand-in services' answers, and what they were asked.
+    Result<validatedClient> validation{{"C:\\Games\\WoW", "3.3.5.12340"}, {}};
+    Result<contentStatus> check{{"7", true, 0}, {}};
+    Result<std::string> install{"Orvane files installed", {}};
+    std::vector<UpdateProgress> reports;
+    std::vector<std::string> validatedPaths, checkedFolders, updatedFolders;
+    std::vector<settings> saved;
+    std::vector<snapshot> atValidate, atCheck, atUpdate;
+    // What the window showed after each progress report had been delivered.
+    std::vector<snapshot> afterReport;
+
+    void SetUp() override { start(""); }
+
+    // Builds the shell state as start-up does, with the loaded client folder in the folder box.
+    void start(const std::string& clientPath)
+    {
+        record.ClientPath = clientPath;
+        view.clientPathText = clientPath;
+        shell.emplace(flags, view, clientPath);
+        pipelineServices services;
+        services.Validate = [this](const std::string& path) {
+            validatedPaths.push_back(path);
+            atValidate.push_back(take());
+            return validation;
+        };
+        services.CheckContent = [this](const std::string& folder) {
+            checkedFolders.push_back(folder);
+            atCheck.push_back(take());
+            return check;
+        };
+        services.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress) {
+            updatedFolders.push_back(folder);
+            atUpdate.push_back(take());
+            for (const UpdateProgress& r : reports) {
+                progress(r);
+                afterReport.push_back(take());
+            }
+            return install;
+        };
+        services.saveSettings = [this](const settings& s) { saved.push_back(s); };
+        pipeline.emplace(record, *shell, runner, std::move(services));
+    }
+
+    snapshot take() const
+    {
+        return {view.rows,
+                view.status,
+                view.statusLog,
+                view.controls,
+                view.client,
+                flags.launcherBusy,
+                flags.clientValidated,
+                flags.contentChecked,
+                flags.contentUpToDate,
+                saved.empty() ? std::string("(nothing saved)") : saved.back().ClientPath,
+                view.progressVisible,
+                view.progressValue};
+    }
+};
+
+constexpr controlStates allDisabled{false, false, false, false, false, false};
+
+TEST(ControlRules, FollowTheFlagsAndTheFolderText)
+{
+    struct ruleCase {
+        const char* name;
+        bool busy, validated, checked, upToDate;
+        const char* folder;
+        controlStates expected;
+    };
+    const ruleCase cases[] = {
+        {"no folder", false, false, false, false, "", {true, false, false, false, false, true}},
+        {"folder of spaces", false, false, false, false, "   ", {true, false, false, false, false, true}},
+        {"folder of tabs and no-break spaces",
+         false,
+         false,
+         false,
+         false,
+         "\t\u00a0",
+         {true, false, false, false, false, true}},
+        {"folder chosen", false, false, false, false, " C:\\WoW ", {true, true, false, false, true, true}},
+        {"validated", false, true, false, false, "C:\\WoW", {true, true, true, false, true, true}},
+        {"checked, outdated", false, true, true, false, "C:\\WoW", {true, true, true, true, true, true}},
+        {"checked, up to date", false, true, true, true, "C:\\WoW", {true, true, true, false, true, true}},
+        {"checked but not validated", false, false, true, false, "C:\\WoW", {true, true, false, false, true, true}},
+        {"outdated but not checked", false, true, false, false, "C:\\WoW", {true, true, true, false, true, true}},
+        {"busy", true, true, true, false, "C:\\WoW", allDisabled},
+        {"busy without folder", true, false, false, false, "", allDisabled},
+    };
+    for (const ruleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controlStatesFor(c.busy, c.validated, c.checked, c.upToDate, c.folder), c.expected);
+    }
+}
+
+TEST(InstallErrorStatus, ALockedFileAsksToCloseTheGame)
+{
+    const std::string closeGame = "Error: you need to close your game before updating it.";
+    struct errorCase {
+        Error error;
+        std::string status;
+    };
+    const errorCase cases[] = {
+        {Error("rename C:\\WoW\\Data\\patch-O.MPQ C:\\WoW\\.orvane-backup\\patch-O.MPQ: access is denied"), closeGame},
+        {Error::wrap("install Data/patch-O.MPQ", Error("rename a b: the process cannot access the file")), closeGame},
+        {Error("Rename a b: sharing violation"), closeGame},
+        {Error("RENAME a b"), closeGame},
+        {Error("could not rename"), "could not rename"},
+        {Error("could not rename the file"), closeGame},
+        {Error("renamed a b"), "renamed a b"},
+        {Error("download patch-O.MPQ: status 404"), "download patch-O.MPQ: status 404"},
+    };
+    for (const errorCase& c : cases) {
+        SCOPED_TRACE(c.error.text());
+        EXPECT_EQ(installErrorStatus(c.error), c.status);
+    }
+}
+
+// Each outcome of a folder choice and the chain it starts, as the window is left when the chain stops.
+struct outcomeCase {
+    const char* name;
+    Result<validatedClient> validation;
+    Result<contentStatus> check;
+    Result<std::string> install;
+    std::array<row, 3> rows;
+    std::string status;
+    bool validated, checked, upToDate;
+    clientState client;
+    controlStates controls;
+    int checks, installs;
+};
+
+void PrintTo(const outcomeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Result<validatedClient> validFolder{{"D:\\Games\\WoW", "3.3.5.12340"}, {}};
+const Result<contentStatus> threeOutdated{{"7", false, 3}, {}};
+const row validated{stepState::Complete, "Build 3.3.5.12340"};
+const row threeFound{stepState::Complete, "3 file(s) found"};
+
+const outcomeCase outcomes[] = {
+    {"WrongFolder",
+     Result<validatedClient>::failure(Error("wow.exe not found in D:\\Games\\WoW\\")),
+     {},
+     {},
+     {row{stepState::Failed, "Invalid client"}, pendingRow(pipelineStep::Check), pendingRow(pipelineStep::Install)},
+     "wow.exe not found in D:\\Games\\WoW\\",
+     false,
+     false,
+     false,
+     clientState::Failed,
+     {true, true, false, false, true, true},
+     0,
+     0},
+    {"AllFilesCurrent",
+     validFolder,
+     {{"7", true, 0}, {}},
+     {},
+     {validated, row{stepState::Complete, "Up to date"}, row{stepState::Complete, "No patch needed"}},
+     "Client ready",
+     true,
+     true,
+     true,
+     clientState::Success,
+     {true, true, true, false, true, true},
+     1,
+     0},
+    {"CheckFailed",
+     validFolder,
+     Result<contentStatus>::failure(Error("fetch manifest: could not resolve host")),
+     {},
+     {validated, row{stepState::Failed, "Check failed"}, pendingRow(pipelineStep::Install)},
+     "fetch manifest: could not resolve host",
+     true,
+     false,
+     false,
+     clientState::Success,
+     {true, true, true, false, true, true},
+     1,
+     0},
+    {"Installed",
+     validFolder,
+     threeOutdated,
+     {"Installed 3 file(s)", {}},
+     {validated, threeFound, row{stepState::Complete, "Installed"}},
+     "Installed 3 file(s)",
+     true,
+     true,
+     true,
+     clientState::Success,
+     {true, true, true, false, true, true},
+     1,
+     1},
+    {"PatchFailed",
+     validFolder,
+     threeOutdated,
+     Result<std::string>::failure(Error("download patch-O.MPQ: sha-256 mismatch")),
+     {validated, threeFound, row{stepState::Failed, "Patch failed"}},
+     "download patch-O.MPQ: sha-256 mismatch",
+     true,
+     true,
+     false,
+     clientState::Success,
+     {true, true, true, true, true, true},
+     1,
+     1},
+    {"PatchBlockedByTheRunningGame",
+     validFolder,
+     threeOutdated,
+     Result<std::string>::failure(Error::wrap("install Data/patch-O.MPQ", Error("rename D:\\a D:\\b: access denied"))),
+     {validated, threeFound, row{stepState::Failed, "Patch failed"}},
+     "Error: you need to close your game before updating it.",
+     true,
+     true,
+     false,
+     clientState::Success,
+     {true, true, true, true, true, true},
+     1,
+     1},
+};
+
+class ChainOutcome : public ClientPipelineTest, public ::testing::WithParamInterface<outcomeCase> {};
+
+TEST_P(ChainOutcome, LeavesRowsStatusFlagsAndControlsAsTheOutcomeSays)
+{
+    const outcomeCase& c = GetParam();
+    validation = c.validation;
+    check = c.check;
+    install = c.install;
+
+    pipeline->selectClient("D:\\Games\\WoW\\");
+
+    EXPECT_EQ(view.rows, c.rows);
+    EXPECT_EQ(view.status, c.status);
+    EXPECT_EQ(flags.clientValidated, c.validated);
+    EXPECT_EQ(flags.contentChecked, c.checked);
+    EXPECT_EQ(flags.contentUpToDate, c.upToDate);
+    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_EQ(view.client, c.client);
+    EXPECT_EQ(view.controls, c.controls);
+    EXPECT_FALSE(view.progressVisible);
+    EXPECT_EQ(view.progressValue, 0);
+    EXPECT_EQ(checkedFolders.size(), static_cast<std::size_t>(c.checks));
+    EXPECT_EQ(updatedFolders.size(), static_cast<std::size_t>(c.installs));
+    // The choice is saved before validating; a valid folder is saved again in its cleaned form.
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.front().ClientPath, "D:\\Games\\WoW\\");
+    EXPECT_EQ(record.ClientPath, c.validated ? "D:\\Games\\WoW" : "D:\\Games\\WoW\\");
+    EXPECT_EQ(saved.back(), record);
+    // The folder box keeps the folder as the user chose it.
+    EXPECT_EQ(view.clientPathText, "D:\\Games\\WoW\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ChainOutcome, ::testing::ValuesIn(outcomes),
+                         [](const ::testing::TestParamInfo<outcomeCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
+{
+    validation = validFolder;
+    check = threeOutdated;
+    view.status = "Ready";
+    record.Environment = "orvane";
+
+    pipeline->selectClient("D:\\Games\\WoW\\");
+
+    // Folder chosen: the rows are back to pending and the validation reads the chosen text.
+    ASSERT_EQ(atValidate.size(), 1u);
+    EXPECT_EQ(validatedPaths, std::vector<std::string>{"D:\\Games\\WoW\\"});
+    EXPECT_EQ(atValidate[0].rows,
+              (std::array<row, 3>{row{stepState::Working, "Reading Wow.exe\u2026"}, pendingRow(pipelineStep::Check),
+                                  pendingRow(pipelineStep::Install)}));
+    EXPECT_EQ(atValidate[0].status, "Ready");
+    EXPECT_EQ(atValidate[0].client, clientState::Working);
+    EXPECT_EQ(atValidate[0].savedClientPath, "D:\\Games\\WoW\\");
+    EXPECT_EQ(saved.front().Environment, "orvane");
+    EXPECT_FALSE(atValidate[0].busy);
+
+    // Valid, checking: the check compares the cleaned folder while every starter is disabled.
+    ASSERT_EQ(atCheck.size(), 1u);
+    EXPECT_EQ(checkedFolders, std::vector<std::string>{"D:\\Games\\WoW"});
+    EXPECT_EQ(atCheck[0].rows, (std::array<row, 3>{validated, row{stepState::Working, "Checking\u2026"},
+                                                   pendingRow(pipelineStep::Install)}));
+    EXPECT_EQ(atCheck[0].status, "Comparing signed Orvane files\u2026");
+    EXPECT_EQ(atCheck[0].client, clientState::Success);
+    EXPECT_EQ(atCheck[0].savedClientPath, "D:\\Games\\WoW");
+    EXPECT_TRUE(atCheck[0].busy);
+    EXPECT_TRUE(atCheck[0].validated);
+    EXPECT_EQ(atCheck[0].controls, allDisabled);
+    EXPECT_EQ(atCheck[0].statusLog,
+              (std::vector<std::string>{"Client validated", "Comparing signed Orvane files\u2026"}));
+
+    // Files outdated: the install row offers the patch, then the installation starts by itself.
+    ASSERT_EQ(atUpdate.size(), 1u);
+    EXPECT_EQ(updatedFolders, std::vector<std::string>{"D:\\Games\\WoW"});
+    EXPECT_EQ(atUpdate[0].rows,
+              (std::array<row, 3>{validated, threeFound, row{stepState::Working, "Installing\u2026"}}));
+    EXPECT_EQ(view.rowHistory(pipelineStep::Install),
+              (std::vector<row>{pendingRow(pipelineStep::Install), row{stepState::Pending, "Patch available"},
+                                row{stepState::Working, "Installing\u2026"}, row{stepState::Complete, "Installed"}}));
+    EXPECT_EQ(atUpdate[0].statusLog,
+              (std::vector<std::string>{"Client validated", "Comparing signed Orvane files\u2026",
+                                        "Installing required files\u2026", "Installing signed Orvane files\u2026"}));
+    EXPECT_TRUE(atUpdate[0].busy);
+    EXPECT_TRUE(atUpdate[0].checked);
+    EXPECT_FALSE(atUpdate[0].upToDate);
+    EXPECT_EQ(atUpdate[0].controls, allDisabled);
+}
+
+TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
+{
+    check = threeOutdated;
+    reports = {{"Fetching the signed manifest\u2026", 0, 0},
+               {"Downloading patch-O.MPQ\u2026", 50, 200},
+               {"Downloading patch-O.MPQ\u2026", 200, 200},
+               {"Installing patch-O.MPQ\u2026", 0, 0}};
+    struct bar {
+        bool visible;
+        double value;
+    };
+    const bar bars[] = {{false, 0}, {true, 0.25}, {true, 1.0}, {true, 1.0}};
+
+    pipeline->selectClient("C:\\Games\\WoW");
+
+    ASSERT_EQ(afterReport.size(), reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(reports[i].Message + " " + std::to_string(reports[i].BytesDownloaded));
+        EXPECT_EQ(afterReport[i].status, reports[i].Message);
+        EXPECT_EQ(afterReport[i].rows[2], (row{stepState::Working, reports[i].Message}));
+        EXPECT_EQ(afterReport[i].progressVisible, bars[i].visible);
+        EXPECT_EQ(afterReport[i].progressValue, bars[i].value);
+        EXPECT_TRUE(afterReport[i].busy);
+    }
+    // The end of the installation hides the bar again.
+    EXPECT_FALSE(view.progressVisible);
+    EXPECT_EQ(view.progressValue, 0);
+    EXPECT_EQ(view.status, "Orvane files installed");
+}
+
+TEST_F(ClientPipelineTest, CancellingTheFolderDialogChangesNothing)
+{
+    pipeline->selectClient(std::nullopt);
+
+    EXPECT_EQ(view.calls, 0);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(validatedPaths.empty());
+    EXPECT_EQ(record.ClientPath, "");
+}
+
+TEST_F(ClientPipelineTest, AFolderChoiceStartsAfresh)
+{
+    // A first folder that was checked and patched, then a folder without Wow.exe.
+    check = threeOutdated;
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_TRUE(flags.contentUpToDate);
+    validation = Result<validatedClient>::failure(Error("open E:\\Wow.exe: file not found"));
+
+    pipeline->selectClient("E:\\");
+
+    EXPECT_EQ(atValidate.back().rows,
+              (std::array<row, 3>{row{stepState::Working, "Reading Wow.exe\u2026"}, pendingRow(pipelineStep::Check),
+                                  pendingRow(pipelineStep::Install)}));
+    EXPECT_FALSE(atValidate.back().validated);
+    EXPECT_FALSE(atValidate.back().checked);
+    EXPECT_FALSE(atValidate.back().upToDate);
+    EXPECT_EQ(atValidate.back().controls, (controlStates{true, true, false, false, true, true}));
+    EXPECT_EQ(view.status, "open E:\\Wow.exe: file not found");
+    EXPECT_EQ(view.client, clientState::Failed);
+    EXPECT_EQ(record.ClientPath, "E:\\");
+    EXPECT_EQ(saved.back().ClientPath, "E:\\");
+    EXPECT_EQ(view.controls, (controlStates{true, true, false, false, true, true}));
+}
+
+TEST_F(ClientPipelineTest, RetryingTheValidationForgetsTheCheck)
+{
+    check = threeOutdated;
+    install = Result<std::string>::failure(Error("download patch-O.MPQ: status 503"));
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_TRUE(view.controls.installRetry);
+
+    check = {{"7", true, 0}, {}};
+    pipeline->validateClient();
+
+    EXPECT_EQ(validatedPaths.back(), "C:\\Games\\WoW");
+    ASSERT_EQ(atCheck.size(), 2u);
+    EXPECT_TRUE(atCheck.back().validated);
+    EXPECT_FALSE(atCheck.back().checked);
+    EXPECT_FALSE(atCheck.back().upToDate);
+    // The rows of the earlier run stay until the chained steps replace them.
+    EXPECT_EQ(atCheck.back().rows[2], (row{stepState::Failed, "Patch failed"}));
+    EXPECT_EQ(view.rows, (std::array<row, 3>{validated, row{stepState::Complete, "Up to date"},
+                                             row{stepState::Complete, "No patch needed"}}));
+}
+
+TEST_F(ClientPipelineTest, RetriesRunOnlyTheirOwnStep)
+{
+    check = threeOutdated;
+    install = Result<std::string>::failure(Error("rename a b: in use"));
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_EQ(updatedFolders.size(), 1u);
+
+    install = {"Orvane files installed", {}};
+    pipeline->installPatch();
+    EXPECT_EQ(atCheck.size(), 1u);
+    EXPECT_EQ(updatedFolders.size(), 2u);
+    EXPECT_EQ(view.rows[1], threeFound);
+    EXPECT_EQ(view.rows[2], (row{stepState::Complete, "Installed"}));
+    EXPECT_EQ(view.status, "Orvane files installed");
+    EXPECT_TRUE(flags.contentUpToDate);
+
+    pipeline->checkUpdates();
+    EXPECT_EQ(atValidate.size(), 1u);
+    EXPECT_EQ(atCheck.size(), 2u);
+    EXPECT_EQ(updatedFolders.size(), 3u);
+}
+
+TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
+{
+    flags.launcherBusy = true;
+    view.progressVisible = true;
+
+    pipeline->finishStartup();
+
+    EXPECT_EQ(view.status, "Ready");
+    EXPECT_TRUE(validatedPaths.empty());
+    EXPECT_TRUE(view.rowLog.empty());
+    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(view.progressVisible);
+    EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
+}
+
+TEST_F(ClientPipelineTest, StartUpWithAFolderValidatesChecksAndPatches)
+{
+    start("C:\\Games\\WoW");
+    check = threeOutdated;
+
+    pipeline->finishStartup();
+
+    EXPECT_EQ(atValidate.at(0).status, "Ready");
+    EXPECT_EQ(validatedPaths, std::vector<std::string>{"C:\\Games\\WoW"});
+    EXPECT_EQ(updatedFolders.size(), 1u);
+    EXPECT_EQ(view.rows, (std::array<row, 3>{validated, threeFound, row{stepState::Complete, "Installed"}}));
+    EXPECT_EQ(view.status, "Orvane files installed");
+}
+
+TEST_F(ClientPipelineTest, StartUpValidatesTheFolderBoxText)
+{
+    // A folder of blanks is configured: the start-up validates it and the validation refuses it.
+    start("  ");
+    validation = Result<validatedClient>::failure(Error("select the game folder"));
+
+    pipeline->finishStartup();
+
+    EXPECT_EQ(validatedPaths, std::vector<std::string>{"  "});
+    EXPECT_EQ(view.rows[0], (row{stepState::Failed, "Invalid client"}));
+    EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
+}
+
+TEST_F(ClientPipelineTest, TheAddonHookRunsLastAtEveryRefresh)
+{
+    std::vector<std::pair<bool, controlStates>> seen;
+    shell->setAddonControlsHook([&] { seen.emplace_back(flags.launcherBusy, view.controls); });
+    check = threeOutdated;
+
+    pipeline->selectClient("C:\\Games\\WoW");
+
+    ASSERT_FALSE(seen.empty());
+    // The hook sees the shell's controls already set from the same flags.
+    for (const auto& [busy, controls] : seen)
+        EXPECT_EQ(controls == allDisabled, busy);
+    EXPECT_EQ(seen.back(), std::make_pair(false, view.controls));
+}
+
+// A slow validation that a newer folder choice overtook must not undo that choice, in either order of arrival.
+TEST_F(ClientPipelineTest, AnOvertakenValidationIsDropped)
+{
+    for (const std::size_t first : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(first == 0 ? "older answers first" : "newer answers first");
+        start("");
+        validatedPaths.clear();
+        checkedFolders.clear();
+        runner.holdWork = true;
+        pipeline->selectClient("C:\\Old");
+        pipeline->selectClient("D:\\New");
+        ASSERT_EQ(runner.heldWork(), 2u);
+        runner.holdWork = false;
+
+        validation = first == 0 ? Result<validatedClient>{{"C:\\Old", "3.3.5.12340"}, {}}
+                                : Result<validatedClient>{{"D:\\New", "3.3.5.12340"}, {}};
+        runner.releaseWork(first);
+        validation = first == 0 ? Result<validatedClient>{{"D:\\New", "3.3.5.12340"}, {}}
+                                : Result<validatedClient>{{"C:\\Old", "3.3.5.12340"}, {}};
+        runner.releaseWork(0);
+
+        EXPECT_EQ(record.ClientPath, "D:\\New");
+        EXPECT_EQ(saved.back().ClientPath, "D:\\New");
+        EXPECT_EQ(checkedFolders, std::vector<std::string>{"D:\\New"});
+    }
+}
+
+// A flood of reports reaches the UI thread as the newest one, before the result.
+TEST_F(ClientPipelineTest, ProgressReportsQueuedTogetherShowOnlyTheNewest)
+{
+    check = threeOutdated;
+    reports = {{"Downloading patch-O.MPQ\u2026", 10, 200},
+               {"Downloading patch-O.MPQ\u2026", 20, 200},
+               {"Downloading patch-O.MPQ\u2026", 150, 200}};
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_EQ(updatedFolders.size(), 1u);
+    view.statusLog.clear();
+    view.rowLog.clear();
+
+    runner.holdPosts = true;
+    pipeline->installPatch();
+    runner.deliverPosts(1);
+    EXPECT_TRUE(view.progressVisible);
+    EXPECT_EQ(view.progressValue, 0.75);
+    runner.deliverPosts();
+
+    EXPECT_EQ(view.rowHistory(pipelineStep::Install),
+              (std::vector<row>{row{stepState::Working, "Installing\u2026"},
+                                row{stepState::Working, "Downloading patch-O.MPQ\u2026"},
+                                row{stepState::Complete, "Installed"}}));
+    EXPECT_EQ(view.statusLog, (std::vector<std::string>{"Installing signed Orvane files\u2026",
+                                                        "Downloading patch-O.MPQ\u2026", "Orvane files installed"}));
+    EXPECT_FALSE(view.progressVisible);
+}
+
+TEST_F(ClientPipelineTest, BusyStateAndProgress)
+{
+    shell->showProgress("Downloading\u2026", 1, 4);
+    shell->setBusy(true, "");
+    EXPECT_EQ(view.status, "Downloading\u2026");
+    EXPECT_TRUE(view.progressVisible) << "setting the flag leaves the bar";
+    EXPECT_EQ(view.controls, allDisabled);
+
+    shell->showProgress("", 3, 4);
+    EXPECT_EQ(view.status, "") << "an empty report message still replaces the status line";
+    EXPECT_EQ(view.progressValue, 0.75);
+
+    shell->setBusy(false, "Addon installed");
+    EXPECT_EQ(view.status, "Addon installed");
+    EXPECT_FALSE(view.progressVisible);
+    EXPECT_EQ(view.progressValue, 0);
+    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_TRUE(view.controls.selectClient);
+}
+
+} // namespace
+} // namespace orvane::ui
