@@ -29,33 +29,31 @@ public:
     }
 };
 
-// Runs each piece of work at once on the calling thread, and its steps right after.
-void runAtOnce(const std::function<uiStep(const postToUi&)>& work)
-{
-    uiStep last = work([](const uiStep& step) { step(); });
-    last();
-}
-
-// Holds the work until the test releases it, so that the state in between can be seen. Steps posted by the work
-// queue up and run, in order, when it has finished.
-struct heldRunner {
-    std::deque<std::function<uiStep(const postToUi&)>> held;
-
-    flowRunner runner()
+// Runs each piece of work at once on the calling thread, and what it posts right away.
+struct immediateRunner final : flowRunner {
+    void run(work task) override
     {
-        return [this](std::function<uiStep(const postToUi&)> work) { held.push_back(std::move(work)); };
+        task([](const uiCall& call) { call(); });
     }
+};
+
+immediateRunner atOnce;
+
+// Holds the work until the test releases it, so that the state in between can be seen. What the work posts runs,
+// in order, when it has finished.
+struct heldRunner final : flowRunner {
+    std::deque<work> held;
+
+    void run(work task) override { held.push_back(std::move(task)); }
     void releaseNext()
     {
         ASSERT_FALSE(held.empty());
-        auto work = std::move(held.front());
+        work task = std::move(held.front());
         held.pop_front();
-        std::vector<uiStep> posted;
-        uiStep result = work([&posted](uiStep step) { posted.push_back(std::move(step)); });
-        // The work's own result runs after what it posted.
-        posted.push_back(std::move(result));
-        for (const uiStep& step : posted)
-            step();
+        std::vector<uiCall> posted;
+        task([&posted](uiCall call) { posted.push_back(std::move(call)); });
+        for (const uiCall& call : posted)
+            call();
     }
 };
 
@@ -177,7 +175,7 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
     for (const testCase& c : cases) {
         scriptedServices services{c.fetched, c.started};
         recordingView view;
-        launcherUpdateCheck check(view, runAtOnce, services.services(), "2.5.2");
+        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
         EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
         EXPECT_EQ(view.events, c.events) << c.name;
         EXPECT_EQ(services.fetches, 1) << c.name;
@@ -231,7 +229,7 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
     for (const testCase& c : cases) {
         scriptedServices services({}, c.started);
         recordingView view;
-        launcherUpdateCheck check(view, runAtOnce, services.services(), "2.5.2");
+        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
         check.runAutomaticUpdate(c.autoUpdate, c.fetched, [&view] { view.events.push_back("go on"); });
         EXPECT_EQ(view.events, c.events) << c.name;
         EXPECT_EQ(services.fetches, 0) << c.name;
@@ -256,7 +254,7 @@ TEST(LauncherUpdateCheck, ATapWhileACheckRunsIsRefused)
     scriptedServices services{{offering("2.5.2"), {}}, {true, {}}};
     recordingView view;
     heldRunner held;
-    launcherUpdateCheck check(view, held.runner(), services.services(), "2.5.2");
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
 
     EXPECT_TRUE(check.checkLauncherUpdate());
     EXPECT_EQ(view.events, std::vector<std::string>{checking});
@@ -281,7 +279,7 @@ TEST(LauncherUpdateCheck, ATapWhileAnotherLauncherTaskRunsIsRefused)
     scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
     recordingView view;
     view.launcherBusy = true;
-    launcherUpdateCheck check(view, runAtOnce, services.services(), "2.5.2");
+    launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
     EXPECT_FALSE(check.checkLauncherUpdate());
     EXPECT_TRUE(view.events.empty());
     EXPECT_EQ(services.fetches, 0);
@@ -292,7 +290,7 @@ TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
     scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
     recordingView view;
     heldRunner held;
-    launcherUpdateCheck check(view, held.runner(), services.services(), "2.5.2");
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
 
     ASSERT_TRUE(check.checkLauncherUpdate());
     held.releaseNext(); // the fetch
@@ -312,7 +310,7 @@ TEST(LauncherUpdateCheck, StartUpLeavesTheUpdateToACheckAlreadyRunning)
     scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
     recordingView view;
     heldRunner held;
-    launcherUpdateCheck check(view, held.runner(), services.services(), "2.5.2");
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
 
     ASSERT_TRUE(check.checkLauncherUpdate());
     bool wentOn = false;
@@ -327,7 +325,7 @@ TEST(LauncherUpdateCheck, ATapDuringTheStartUpUpdateIsRefused)
     scriptedServices services{{offering("2.6.0"), {}}, startFailure()};
     recordingView view;
     heldRunner held;
-    launcherUpdateCheck check(view, held.runner(), services.services(), "2.5.2");
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
 
     bool wentOn = false;
     check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, [&wentOn] { wentOn = true; });

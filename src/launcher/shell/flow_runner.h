@@ -6,25 +6,30 @@
 
 namespace orvane::ui {
 
-// The part of a task that must run on the UI thread: a widget change, a change of the shared state, a decision.
-using uiStep = std::function<void()>;
+// Where a flow runs its service calls, so that the UI thread never waits on the disk or the network and every
+// widget and settings change still happens on the UI thread.
+//
+// `run` hands the work to a worker and returns at once. The work receives `post`, which queues a function to run
+// on the UI thread; the functions one piece of work posts run in the order it posted them. The window's runner
+// drops what is still queued once the window is gone, so a flow must live as long as the window that holds it.
+// Tests use a runner that does everything on their own thread.
+class flowRunner {
+public:
+    using uiCall = std::function<void()>;
+    using poster = std::function<void(uiCall)>;
+    using work = std::function<void(const poster& post)>;
 
-// Hands a step to the UI thread. Safe to call from any thread; steps run in the order they were posted.
-using postToUi = std::function<void(uiStep)>;
+    virtual ~flowRunner() = default;
+    virtual void run(work task) = 0;
+};
 
-// How a flow runs work away from the UI thread. The runner calls `work` on a worker with a `postToUi` for progress;
-// the step that `work` returns runs on the UI thread after every step the work posted. The window passes a runner
-// over its background tasks; tests pass one that runs everything at once, or one that holds the work until they
-// release it.
-using flowRunner = std::function<void(std::function<uiStep(const postToUi&)> work)>;
-
-// Runs `work` through the runner and hands its value to `done` on the UI thread.
-template <typename T, typename Work, typename Done> void runThen(const flowRunner& runner, Work work, Done done)
+// Runs `work` through the runner and hands its value to `done` on the UI thread, after everything the work posted.
+template <typename T, typename Work, typename Done> void runThen(flowRunner& runner, Work work, Done done)
 {
-    runner([work = std::move(work), done = std::move(done)](const postToUi& post) -> uiStep {
-        // std::function needs a copyable step; the value may only be movable.
+    runner.run([work = std::move(work), done = std::move(done)](const flowRunner::poster& post) {
+        // std::function needs a copyable call; the value may only be movable.
         auto value = std::make_shared<T>(work(post));
-        return [done, value] { done(std::move(*value)); };
+        post([done, value] { done(std::move(*value)); });
     });
 }
 

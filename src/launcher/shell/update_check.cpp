@@ -28,10 +28,9 @@ bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::s
     return autoUpdate && fetched.ok() && offersNewerLauncher(fetched.value, currentVersion);
 }
 
-launcherUpdateCheck::launcherUpdateCheck(launcherUpdateView& view, flowRunner runner, launcherUpdateServices services,
+launcherUpdateCheck::launcherUpdateCheck(launcherUpdateView& view, flowRunner& runner, launcherUpdateServices services,
                                          std::string currentVersion)
-    : m_view(view), m_runner(std::move(runner)), m_services(std::move(services)),
-      m_currentVersion(std::move(currentVersion))
+    : m_view(view), m_runner(runner), m_services(std::move(services)), m_currentVersion(std::move(currentVersion))
 {
 }
 
@@ -43,7 +42,7 @@ bool launcherUpdateCheck::checkLauncherUpdate()
     m_running = true;
     m_view.setBusy(true, "Checking for launcher updates\u2026");
     runThen<Result<Manifest>>(
-        m_runner, [fetch = m_services.FetchManifest](const postToUi&) { return fetch(); },
+        m_runner, [fetch = m_services.FetchManifest](const flowRunner::poster&) { return fetch(); },
         [this](Result<Manifest> fetched) {
             if (!fetched.ok()) {
                 m_running = false;
@@ -97,7 +96,7 @@ void launcherUpdateCheck::startUpdate(Manifest manifest, std::function<void(cons
     runThen<startResult>(
         m_runner,
         [start = m_services.StartLauncherUpdateWithProgress, manifest = std::move(manifest),
-         this](const postToUi& post) {
+         this](const flowRunner::poster& post) {
             textProgress progress = [this, post](const std::string& message) {
                 post([this, message] { m_view.setStatusText(message); });
             };

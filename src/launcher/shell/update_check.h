@@ -49,7 +49,7 @@ public:
 // the UI thread; the runner must drop its steps once it is gone.
 class launcherUpdateCheck {
 public:
-    launcherUpdateCheck(launcherUpdateView& view, flowRunner runner, launcherUpdateServices services,
+    launcherUpdateCheck(launcherUpdateView& view, flowRunner& runner, launcherUpdateServices services,
                         std::string currentVersion);
 
     // A tap on the button. Whatever `AutoUpdate` says, a newer release is installed. Refused (false) while a
@@ -76,7 +76,7 @@ private:
     bool finishUpdate(const startResult& started);
 
     launcherUpdateView& m_view;
-    flowRunner m_runner;
+    flowRunner& m_runner;
     launcherUpdateServices m_services;
     std::string m_currentVersion;
     bool m_running = false;
