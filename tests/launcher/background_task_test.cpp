@@ -177,6 +177,37 @@ TEST(BackgroundTask, PostedClosuresRunOnTheUiThreadInOrder)
         ASSERT_EQ(seen[i], i);
 }
 
+// The runner the flows get: runThen's value arrives on the UI thread after what the work posted, and nothing
+// arrives once the context is gone.
+TEST(BackgroundTask, TheFlowRunnerDeliversInOrderWhileItsContextLives)
+{
+    std::vector<std::string> seen;
+    bool allOnUiThread = true;
+    auto record = [&](std::string what) {
+        allOnUiThread = allOnUiThread && QThread::currentThread() == qApp->thread();
+        seen.push_back(std::move(what));
+    };
+    {
+        QObject context;
+        backgroundFlowRunner runner(&context);
+        runThen<int>(
+            runner,
+            [&](const flowRunner::poster& post) {
+                post([&] { record("progress"); });
+                return 42;
+            },
+            [&](int value) { record("result " + std::to_string(value)); });
+        ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"progress", "result 42"}));
+        EXPECT_TRUE(allOnUiThread);
+
+        runThen<int>(runner, [](const flowRunner::poster&) { return 7; }, [&](int) { record("late"); });
+        ASSERT_TRUE(tasksEnded());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2u) << "a result for a destroyed context ran";
+}
+
 // When the context goes relative to the work.
 enum class ContextGone { BeforeTheWorkEnds, AfterTheResultIsPosted, BeforeAStatusIsPosted };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/shell/flow_runner.h"
+
 #include <QObject>
 #include <QThreadPool>
 
@@ -181,5 +183,22 @@ void runWithProgress(Work work, QObject* context, ShowProgress showProgress, Don
                         done(std::forward<decltype(result)>(result)...);
                     });
 }
+
+// The runner the window gives its flows: work on the launcher's pool, and what the work posts delivered to the
+// context's thread in order, or dropped once the context is gone.
+class backgroundFlowRunner final : public flowRunner {
+public:
+    explicit backgroundFlowRunner(QObject* context) : m_channel(context) {}
+
+    void run(work task) override
+    {
+        detail::startTask([task = std::move(task), channel = m_channel] {
+            task([&channel](uiCall call) { channel.post(std::move(call)); });
+        });
+    }
+
+private:
+    UiChannel m_channel;
+};
 
 } // namespace orvane::ui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace orvane::ui {
 
@@ -20,5 +22,15 @@ public:
     virtual ~flowRunner() = default;
     virtual void run(work task) = 0;
 };
+
+// Runs `work` through the runner and hands its value to `done` on the UI thread, after everything the work posted.
+template <typename T, typename Work, typename Done> void runThen(flowRunner& runner, Work work, Done done)
+{
+    runner.run([work = std::move(work), done = std::move(done)](const flowRunner::poster& post) {
+        // std::function needs a copyable call; the value may only be movable.
+        auto value = std::make_shared<T>(work(post));
+        post([done, value] { done(std::move(*value)); });
+    });
+}
 
 } // namespace orvane::ui

@@ -1,0 +1,343 @@
+#include "launcher/shell/update_check.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::ui {
+namespace {
+
+// Records what the update check was told, one line per call, in order.
+class recordingView : public launcherUpdateView {
+public:
+    std::vector<std::string> events;
+    bool launcherBusy = false;
+
+    void setBusy(bool busy, const std::string& status) override
+    {
+        launcherBusy = busy;
+        events.push_back(std::string(busy ? "busy " : "idle ") + status);
+    }
+    bool busy() const override { return launcherBusy; }
+    void setStatusText(const std::string& text) override { events.push_back("status " + text); }
+    void closeWindowAfter(std::chrono::milliseconds delay) override
+    {
+        events.push_back("close after " + std::to_string(delay.count()) + " ms");
+    }
+};
+
+// Runs each piece of work at once on the calling thread, and what it posts right away.
+struct immediateRunner final : flowRunner {
+    void run(work task) override
+    {
+        task([](const uiCall& call) { call(); });
+    }
+};
+
+immediateRunner atOnce;
+
+// Holds the work until the test releases it, so that the state in between can be seen. What the work posts runs,
+// in order, when it has finished.
+struct heldRunner final : flowRunner {
+    std::deque<work> held;
+
+    void run(work task) override { held.push_back(std::move(task)); }
+    void releaseNext()
+    {
+        ASSERT_FALSE(held.empty());
+        work task = std::move(held.front());
+        held.pop_front();
+        std::vector<uiCall> posted;
+        task([&posted](uiCall call) { posted.push_back(std::move(call)); });
+        for (const uiCall& call : posted)
+            call();
+    }
+};
+
+const std::string updaterReady = "Updater ready. Switching to the installation window\u2026";
+
+// Stand-in services: a scripted fetch and a scripted start that reports two messages first.
+struct scriptedServices {
+    scriptedServices(Result<Manifest> fetchResult, Result<bool> startResult)
+        : fetched(std::move(fetchResult)), started(std::move(startResult))
+    {
+    }
+
+    Result<Manifest> fetched;
+    Result<bool> started;
+    int fetches = 0;
+    std::vector<Manifest> startedWith;
+
+    launcherUpdateServices services()
+    {
+        return {
+            [this] {
+                ++fetches;
+                return fetched;
+            },
+            [this](const textProgress& progress, const Manifest& manifest) {
+                startedWith.push_back(manifest);
+                progress("Downloading launcher 9.9.9\u2026");
+                progress(updaterReady);
+                return started;
+            },
+        };
+    }
+};
+
+// A manifest naming the release on every platform's key, or none.
+Manifest offering(std::optional<std::string> version)
+{
+    Manifest manifest;
+    manifest.Version = "42";
+    if (version) {
+        LauncherRelease release{*version, "https://downloads.test/launcher", std::string(64, 'a'), 1024};
+        manifest.Launcher = release;
+        manifest.LauncherLinux = release;
+    }
+    return manifest;
+}
+
+Result<Manifest> fetchFailure()
+{
+    return Result<Manifest>::failure(Error::wrap("fetch manifest", Error("connection refused")));
+}
+
+Result<bool> startFailure()
+{
+    return Result<bool>::failure(Error::wrap("verify launcher", Error("sha-256 mismatch")));
+}
+
+const std::string checking = "busy Checking for launcher updates\u2026";
+const std::string downloading = "busy Downloading launcher update\u2026";
+const std::string progressShown[] = {"status Downloading launcher 9.9.9\u2026", "status " + updaterReady};
+
+TEST(LauncherUpdateCheck, OnDemandOutcomes)
+{
+    struct testCase {
+        std::string name;
+        Result<Manifest> fetched;
+        Result<bool> started;
+        bool startCalled;
+        std::vector<std::string> events;
+        bool running;
+    };
+    std::vector<testCase> cases{
+        {"no network",
+         fetchFailure(),
+         {true, {}},
+         false,
+         {checking, "idle Launcher update check failed: fetch manifest: connection refused"},
+         false},
+        {"no release",
+         {offering(std::nullopt), {}},
+         {true, {}},
+         false,
+         {checking, "idle Launcher is up to date"},
+         false},
+        {"same release", {offering("2.5.2"), {}}, {true, {}}, false, {checking, "idle Launcher is up to date"}, false},
+        {"same release with a prefix",
+         {offering("v2.5.2"), {}},
+         {true, {}},
+         false,
+         {checking, "idle Launcher is up to date"},
+         false},
+        {"older release", {offering("2.5.1"), {}}, {true, {}}, false, {checking, "idle Launcher is up to date"}, false},
+        {"newer release started",
+         {offering("2.5.10"), {}},
+         {true, {}},
+         true,
+         {checking, progressShown[0], progressShown[1], "close after 500 ms"},
+         true},
+        {"newer release failed",
+         {offering("2.6.0"), {}},
+         startFailure(),
+         true,
+         {checking, progressShown[0], progressShown[1],
+          "idle Launcher update error: verify launcher: sha-256 mismatch"},
+         false},
+        {"an error even though started",
+         {offering("2.6.0"), {}},
+         {true, Error("start updater: denied")},
+         true,
+         {checking, progressShown[0], progressShown[1], "idle Launcher update error: start updater: denied"},
+         false},
+        {"newer release but nothing started",
+         {offering("3"), {}},
+         {false, {}},
+         true,
+         {checking, progressShown[0], progressShown[1], "idle Launcher is up to date"},
+         false},
+    };
+    for (const testCase& c : cases) {
+        scriptedServices services{c.fetched, c.started};
+        recordingView view;
+        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
+        EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
+        EXPECT_EQ(view.events, c.events) << c.name;
+        EXPECT_EQ(services.fetches, 1) << c.name;
+        ASSERT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
+        if (c.startCalled) {
+            EXPECT_EQ(services.startedWith.front(), c.fetched.value) << c.name;
+        }
+        // After the updater has started the window is closing: the busy flag and the check stay set.
+        EXPECT_EQ(check.running(), c.running) << c.name;
+        EXPECT_EQ(view.launcherBusy, c.running) << c.name;
+    }
+}
+
+TEST(LauncherUpdateCheck, StartUpOutcomes)
+{
+    struct testCase {
+        std::string name;
+        bool autoUpdate;
+        Result<Manifest> fetched;
+        Result<bool> started;
+        bool startCalled;
+        std::vector<std::string> events;
+    };
+    std::vector<testCase> cases{
+        {"auto update off", false, {offering("2.6.0"), {}}, {true, {}}, false, {"go on"}},
+        {"no network", true, fetchFailure(), {true, {}}, false, {"go on"}},
+        {"no release", true, {offering(std::nullopt), {}}, {true, {}}, false, {"go on"}},
+        {"same release", true, {offering("2.5.2"), {}}, {true, {}}, false, {"go on"}},
+        {"older release", true, {offering("2.4.9"), {}}, {true, {}}, false, {"go on"}},
+        // No "Ready" and no validation: the start-up task ends with the window.
+        {"newer release started",
+         true,
+         {offering("2.5.3"), {}},
+         {true, {}},
+         true,
+         {downloading, progressShown[0], progressShown[1], "close after 500 ms"}},
+        {"newer release failed",
+         true,
+         {offering("2.5.3"), {}},
+         startFailure(),
+         true,
+         {downloading, progressShown[0], progressShown[1],
+          "idle Launcher update error: verify launcher: sha-256 mismatch", "go on"}},
+        {"newer release but nothing started",
+         true,
+         {offering("2.5.3"), {}},
+         {false, {}},
+         true,
+         {downloading, progressShown[0], progressShown[1], "go on"}},
+    };
+    for (const testCase& c : cases) {
+        scriptedServices services({}, c.started);
+        recordingView view;
+        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
+        check.runAutomaticUpdate(c.autoUpdate, c.fetched, [&view] { view.events.push_back("go on"); });
+        EXPECT_EQ(view.events, c.events) << c.name;
+        EXPECT_EQ(services.fetches, 0) << c.name;
+        ASSERT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
+        if (c.startCalled) {
+            EXPECT_EQ(services.startedWith.front(), c.fetched.value) << c.name;
+        }
+    }
+}
+
+TEST(LauncherUpdateCheck, TheVersionComparedIsTheOneGiven)
+{
+    EXPECT_TRUE(offersNewerLauncher(offering("2.5.3"), "2.5.2"));
+    EXPECT_FALSE(offersNewerLauncher(offering("2.5.3"), "2.5.3"));
+    EXPECT_FALSE(offersNewerLauncher(offering(std::nullopt), "0"));
+    EXPECT_TRUE(automaticUpdateDue(true, {offering("2.5.3"), {}}, "2.5.2"));
+    EXPECT_FALSE(automaticUpdateDue(false, {offering("2.5.3"), {}}, "2.5.2"));
+}
+
+TEST(LauncherUpdateCheck, ATapWhileACheckRunsIsRefused)
+{
+    scriptedServices services{{offering("2.5.2"), {}}, {true, {}}};
+    recordingView view;
+    heldRunner held;
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+
+    EXPECT_TRUE(check.checkLauncherUpdate());
+    EXPECT_EQ(view.events, std::vector<std::string>{checking});
+    EXPECT_TRUE(check.running());
+    EXPECT_EQ(services.fetches, 0);
+
+    // The button is already disabled; a tap delivered before that is dropped.
+    EXPECT_FALSE(check.checkLauncherUpdate());
+    EXPECT_EQ(held.held.size(), 1u);
+
+    held.releaseNext();
+    EXPECT_EQ(view.events, (std::vector<std::string>{checking, "idle Launcher is up to date"}));
+    EXPECT_FALSE(check.running());
+
+    // Once idle the button works again.
+    EXPECT_TRUE(check.checkLauncherUpdate());
+    EXPECT_EQ(held.held.size(), 1u);
+}
+
+TEST(LauncherUpdateCheck, ATapWhileAnotherLauncherTaskRunsIsRefused)
+{
+    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+    recordingView view;
+    view.launcherBusy = true;
+    launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
+    EXPECT_FALSE(check.checkLauncherUpdate());
+    EXPECT_TRUE(view.events.empty());
+    EXPECT_EQ(services.fetches, 0);
+}
+
+TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
+{
+    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+    recordingView view;
+    heldRunner held;
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+
+    ASSERT_TRUE(check.checkLauncherUpdate());
+    held.releaseNext(); // the fetch
+    EXPECT_EQ(view.events, std::vector<std::string>{checking});
+    EXPECT_TRUE(services.startedWith.empty());
+    held.releaseNext(); // the staging
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{checking, progressShown[0], progressShown[1], "close after 500 ms"}));
+
+    // The window is closing: nothing starts again.
+    EXPECT_FALSE(check.checkLauncherUpdate());
+    EXPECT_TRUE(held.held.empty());
+}
+
+TEST(LauncherUpdateCheck, StartUpLeavesTheUpdateToACheckAlreadyRunning)
+{
+    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+    recordingView view;
+    heldRunner held;
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+
+    ASSERT_TRUE(check.checkLauncherUpdate());
+    bool wentOn = false;
+    check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, [&wentOn] { wentOn = true; });
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(view.events, std::vector<std::string>{checking});
+    EXPECT_EQ(held.held.size(), 1u);
+}
+
+TEST(LauncherUpdateCheck, ATapDuringTheStartUpUpdateIsRefused)
+{
+    scriptedServices services{{offering("2.6.0"), {}}, startFailure()};
+    recordingView view;
+    heldRunner held;
+    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+
+    bool wentOn = false;
+    check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, [&wentOn] { wentOn = true; });
+    EXPECT_EQ(view.events, std::vector<std::string>{downloading});
+    EXPECT_FALSE(wentOn);
+    EXPECT_FALSE(check.checkLauncherUpdate());
+
+    held.releaseNext();
+    EXPECT_TRUE(wentOn);
+    EXPECT_FALSE(check.running());
+    EXPECT_EQ(services.fetches, 0);
+}
+
+} // namespace
+} // namespace orvane::ui
