@@ -201,7 +201,8 @@ TEST(BackgroundTask, TheFlowRunnerDeliversInOrderWhileItsContextLives)
         EXPECT_EQ(seen, (std::vector<std::string>{"progress", "result 42"}));
         EXPECT_TRUE(allOnUiThread);
 
-        runThen<int>(runner, [](const flowRunner::poster&) { return 7; }, [&](int) { record("late"); });
+        runThen<int>(
+            runner, [](const flowRunner::poster&) { return 7; }, [&](int) { record("late"); });
         ASSERT_TRUE(tasksEnded());
     }
     QCoreApplication::processEvents();

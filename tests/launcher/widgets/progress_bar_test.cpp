@@ -84,8 +84,9 @@ TEST_F(ProgressBarTest, ThePercentageIsReadableAtEveryValue)
         }
         ASSERT_GT(pixels[0] + pixels[1], 0) << "no text drawn";
         for (int side : {0, 1}) {
-            if (pixels[side] > 0)
+            if (pixels[side] > 0) {
                 EXPECT_GE(best[side], 4.5) << (side == 0 ? "over the chunk" : "over the track");
+            }
         }
     }
 }
