@@ -1,5 +1,6 @@
 #include "launcher/shell/update_window.h"
 
+#include "launcher/shell/background_task.h"
 #include "launcher/shell/identity.h"
 
 #include "core/selfupdate/selfupdate.h"
@@ -8,30 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <mutex>
-#include <thread>
-
 namespace orvane::ui {
 
-// Hands the helper's reports from its task to the window. The window clears the pointer when it goes, under the
-// lock, so a report never reaches a destroyed window; a queued call to a window destroyed meanwhile is dropped.
-struct UpdateWindow::Bridge {
-    std::mutex mutex;
-    UpdateWindow* window = nullptr;
-
-    template <typename F> void post(F&& change)
-    {
-        std::lock_guard lock(mutex);
-        if (window)
-            QMetaObject::invokeMethod(
-                window, [target = window, change = std::forward<F>(change)] { change(target); }, Qt::QueuedConnection);
-    }
-};
-
 UpdateWindow::UpdateWindow(std::vector<std::string> arguments, QWidget* parent)
-    : QWidget(parent), m_arguments(std::move(arguments)), m_bridge(std::make_shared<Bridge>())
+    : QWidget(parent), m_arguments(std::move(arguments))
 {
-    m_bridge->window = this;
     setWindowTitle(QStringLiteral("Updating Orvane Launcher"));
     resize(windowWidth, windowHeight);
     auto* layout = new QVBoxLayout(this);
@@ -47,12 +29,6 @@ UpdateWindow::UpdateWindow(std::vector<std::string> arguments, QWidget* parent)
     layout->addStretch();
 }
 
-UpdateWindow::~UpdateWindow()
-{
-    std::lock_guard lock(m_bridge->mutex);
-    m_bridge->window = nullptr;
-}
-
 QString UpdateWindow::status() const
 {
     return m_status->text();
@@ -60,13 +36,16 @@ QString UpdateWindow::status() const
 
 void UpdateWindow::start()
 {
-    std::thread([bridge = m_bridge, arguments = m_arguments] {
-        (void)RunSelfUpdateHelperWithProgress(arguments, [&bridge](const std::string& text) {
-            bridge->post([text](UpdateWindow* w) { w->m_status->setText(QString::fromStdString(text)); });
-        });
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        bridge->post([](UpdateWindow* w) { w->close(); });
-    }).detach();
+    // Every report is shown (the helper counts down in them); they reach the label on the UI thread, and none after
+    // the window has gone.
+    const UiChannel channel(m_status);
+    runThenCallback(
+        [channel, arguments = m_arguments, label = m_status] {
+            (void)RunSelfUpdateHelperWithProgress(arguments, [&channel, label](const std::string& text) {
+                channel.post([label, text] { label->setText(QString::fromStdString(text)); });
+            });
+        },
+        this, [this] { QTimer::singleShot(std::chrono::seconds(1), this, &QWidget::close); });
 }
 
 } // namespace orvane::ui

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@ class UpdateWindow : public QWidget {
 
 public:
     explicit UpdateWindow(std::vector<std::string> arguments, QWidget* parent = nullptr);
-    ~UpdateWindow() override;
 
     const std::vector<std::string>& arguments() const { return m_arguments; }
     QString status() const;
@@ -26,11 +24,8 @@ public:
     void start();
 
 private:
-    struct Bridge;
-
     std::vector<std::string> m_arguments;
     QLabel* m_status = nullptr;
-    std::shared_ptr<Bridge> m_bridge;
 };
 
 } // namespace orvane::ui
