@@ -1,4 +1,4 @@
-#include "launcher/shell/environments.h"
+#include "launcher/flows/environments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/shell/update_check.h"
+#include "launcher/flows/update_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "launcher/shell/update_window.h"
 
-#include "launcher/shell/background_task.h"
 #include "launcher/shell/identity.h"
+#include "launcher/tasks/background_task.h"
 
 #include "core/selfupdate/selfupdate.h"
 

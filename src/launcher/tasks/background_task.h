@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/shell/flow_runner.h"
+#include "launcher/tasks/flow_runner.h"
 
 #include <QObject>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "launcher/shell/shell_controls.h"
+#include "launcher/flows/shell_controls.h"
 
 #include "base/text.h"
 

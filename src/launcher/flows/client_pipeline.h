@@ -6,8 +6,8 @@
 #include "core/content/content.h"
 #include "core/progress/progress.h"
 #include "core/settings/settings.h"
-#include "launcher/shell/flow_runner.h"
-#include "launcher/shell/shell_controls.h"
+#include "launcher/flows/shell_controls.h"
+#include "launcher/tasks/flow_runner.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "launcher/shell/environments.h"
+#include "launcher/flows/environments.h"
 
 #include "launcher/layouts/launcher_layouts.h"
 #include "launcher/shell/identity.h"

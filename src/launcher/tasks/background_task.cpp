@@ -1,4 +1,4 @@
-#include "launcher/shell/background_task.h"
+#include "launcher/tasks/background_task.h"
 
 #include <QThread>
 #include <QTimer>

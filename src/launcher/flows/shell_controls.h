@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/shell/pipeline_view.h"
+#include "launcher/flows/pipeline_view.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "launcher/shell/client_pipeline.h"
+#include "launcher/flows/client_pipeline.h"
 
 #include "base/text.h"
 

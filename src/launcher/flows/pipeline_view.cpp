@@ -1,4 +1,4 @@
-#include "launcher/shell/pipeline_view.h"
+#include "launcher/flows/pipeline_view.h"
 
 namespace orvane::ui {
 

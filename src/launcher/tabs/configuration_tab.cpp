@@ -1,0 +1,56 @@
+#include "launcher/tabs/configuration_tab.h"
+
+#include "launcher/theme/palette.h"
+#include "launcher/theme/text.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace orvane::ui {
+
+ConfigurationTab::ConfigurationTab(settings& record, saveFunction save, QWidget* parent)
+    : QWidget(parent), m_record(record), m_save(std::move(save))
+{
+    auto* layout = new QVBoxLayout(this);
+    QLabel* heading = textLabel(QStringLiteral("LAUNCHER SETTINGS"), goldColor, true, 12);
+    auto* behaviour = new QLabel(QStringLiteral("Launcher behaviour"), this);
+    m_autoUpdate = new QCheckBox(QStringLiteral("Automatically install launcher updates at startup"), this);
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    auto* note = new QLabel(
+        QStringLiteral(
+            "Saved account passwords are copied to the clipboard at launch and are never typed automatically."),
+        this);
+    note->setWordWrap(true);
+    QWidget* const children[] = {heading, behaviour, m_autoUpdate, separator, note};
+    for (QWidget* child : children)
+        layout->addWidget(child);
+    layout->addStretch();
+
+    syncAutoUpdateChecks();
+    connect(m_autoUpdate, &QCheckBox::toggled, this, &ConfigurationTab::autoUpdateChanged);
+}
+
+void ConfigurationTab::syncAutoUpdateChecks()
+{
+    if (m_syncing)
+        return;
+    // Set while the box follows the record, and cleared however the block is left.
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    m_autoUpdate->setChecked(m_record.AutoUpdate);
+}
+
+void ConfigurationTab::autoUpdateChanged(bool checked)
+{
+    if (m_syncing)
+        return;
+    m_record.AutoUpdate = checked;
+    if (m_save)
+        m_save(m_record);
+    syncAutoUpdateChecks();
+}
+
+} // namespace orvane::ui

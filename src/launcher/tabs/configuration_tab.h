@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/settings/settings.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+
+namespace orvane::ui {
+
+// The Configuration tab's content: the launcher-update preference and a note on saved passwords. The check box
+// edits `AutoUpdate` of the shell's one settings record and saves the whole record; it is the shell's only
+// auto-update check box. UI thread only.
+class ConfigurationTab : public QWidget {
+    Q_OBJECT
+
+public:
+    using saveFunction = std::function<void(const settings& record)>;
+
+    ConfigurationTab(settings& record, saveFunction save, QWidget* parent = nullptr);
+
+    // Sets the check box from `AutoUpdate`; the change this causes is not taken for the user's and saves nothing.
+    void syncAutoUpdateChecks();
+
+    QCheckBox* autoUpdateCheck() const { return m_autoUpdate; }
+
+private:
+    void autoUpdateChanged(bool checked);
+
+    settings& m_record;
+    saveFunction m_save;
+    QCheckBox* m_autoUpdate = nullptr;
+    bool m_syncing = false;
+};
+
+} // namespace orvane::ui
