@@ -3,6 +3,8 @@
 #include "launcher/assets/assets.h"
 #include "launcher/theme/palette.h"
 
+#include <QFocusEvent>
+
 namespace orvane::ui {
 
 namespace {
@@ -42,6 +44,20 @@ accountTileLook accountTileLookFor(const accountTileState& state)
         look.Action = state.StarHovered ? QStringLiteral("SET AS DEFAULT") : QStringLiteral("SET DEFAULT");
     }
     return look;
+}
+
+QRectF accountTileFocusBox(tileZone zone, QSizeF size)
+{
+    const qreal w = size.width();
+    switch (zone) {
+    case tileZone::Star:
+        return {w - 158, 12, 148, 30};
+    case tileZone::Edit:
+        return {w - 74, 63, 64, 26};
+    case tileZone::Body:
+        break;
+    }
+    return {3, 3, w - 6, size.height() - 6};
 }
 
 accountTileRenderer::accountTileRenderer(const accountTile& owner) : tile(owner)
@@ -95,6 +111,8 @@ void accountTileRenderer::refresh()
         star.setResource(starResource(look.StarImage));
     action.Text = look.Action;
     edit.Text = look.Edit;
+    focusRing.Geometry = accountTileFocusBox(tile.focusZone(), QSizeF(tile.size()));
+    refreshFocusRing(focusRing, tile, false);
 }
 
 accountTile::accountTile(QWidget* parent) : drawnWidget(parent)
@@ -106,9 +124,14 @@ accountTile::~accountTile() = default;
 
 void accountTile::tapped(QPointF position)
 {
+    tapZone(accountTileZone(position, width()));
+}
+
+void accountTile::tapZone(tileZone zone)
+{
     std::function<void()>* callback = &OnLaunch;
     if (!Add) {
-        switch (accountTileZone(position, width())) {
+        switch (zone) {
         case tileZone::Star:
             callback = &OnDefault;
             break;
@@ -150,6 +173,41 @@ void accountTile::updateStarHover(QPointF position)
         return;
     m_starHovered = inStar;
     refresh();
+}
+
+bool accountTile::focusNextPrevChild(bool next)
+{
+    if (!Add) {
+        const int zone = static_cast<int>(m_focusZone) + (next ? 1 : -1);
+        if (zone >= static_cast<int>(tileZone::Body) && zone <= static_cast<int>(tileZone::Edit)) {
+            m_focusZone = static_cast<tileZone>(zone);
+            refresh();
+            return true;
+        }
+    }
+    return drawnWidget::focusNextPrevChild(next);
+}
+
+void accountTile::focusInEvent(QFocusEvent* event)
+{
+    // Coming back to the window or from a popup keeps the zone.
+    if (event->reason() == Qt::BacktabFocusReason && !Add)
+        m_focusZone = tileZone::Edit;
+    else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_focusZone = tileZone::Body;
+    drawnWidget::focusInEvent(event);
+}
+
+QString accountTile::accessibleText(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Name)
+        return Label;
+    if (kind == QAccessible::Description) {
+        if (Add)
+            return QStringLiteral("Adds an account");
+        return QStringLiteral("Launches the game with the account ") + Label;
+    }
+    return {};
 }
 
 void accountTile::refresh()
