@@ -88,6 +88,10 @@ public:
 
     void activate() override { tapZone(m_focusZone); }
     QString accessibleText(QAccessible::Text kind) const override;
+    // The tile with the star and "EDIT" corners as two child buttons (none on the add-account tile).
+    QAccessibleInterface* makeAccessible() override;
+    // What screen readers call the star and the edit corner, and what they say each does.
+    QString zoneText(tileZone zone, QAccessible::Text kind) const;
     // Calls the zone's callback, if there is one; the add-account tile launches from every zone.
     void tapZone(tileZone zone);
     // The zone Enter and Space tap, and the focus ring surrounds.
@@ -108,6 +112,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Tells screen readers which zone the keyboard moved to inside the tile.
+    void announceFocusZone();
+
     bool m_hovered = false;
     bool m_starHovered = false;
     tileZone m_focusZone = tileZone::Body;

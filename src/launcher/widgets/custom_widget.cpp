@@ -3,7 +3,6 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/widgets/canvas.h"
 
-#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,51 +12,10 @@ namespace orvane::ui {
 
 namespace {
 
-// What screen readers see of a drawn widget: the widget's role, caption, description and states, and a press
-// action that does what a tap does.
-class drawnControlAccessible final : public QAccessibleWidget {
-public:
-    explicit drawnControlAccessible(customWidget* control) : QAccessibleWidget(control, control->accessibleRole()) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        // A name set on the widget itself wins over the caption.
-        const QString own = QAccessibleWidget::text(kind);
-        return own.isEmpty() ? control()->accessibleText(kind) : own;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        control()->addAccessibleStates(state);
-        return state;
-    }
-
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction())
-            control()->activate();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == pressAction())
-            return {QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(action);
-    }
-
-private:
-    customWidget* control() const { return static_cast<customWidget*>(widget()); }
-};
-
 QAccessibleInterface* drawnControlFactory(const QString&, QObject* object)
 {
     if (auto* control = qobject_cast<customWidget*>(object))
-        return new drawnControlAccessible(control);
+        return control->makeAccessible();
     return nullptr;
 }
 
@@ -87,6 +45,50 @@ customWidget::customWidget(QWidget* parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, false);
     setFocusPolicy(Qt::TabFocus);
+}
+
+QAccessibleInterface* customWidget::makeAccessible()
+{
+    return new drawnControlAccessible(this);
+}
+
+drawnControlAccessible::drawnControlAccessible(customWidget* control)
+    : QAccessibleWidget(control, control->accessibleRole())
+{
+}
+
+QString drawnControlAccessible::text(QAccessible::Text kind) const
+{
+    // A name set on the widget itself wins over the caption.
+    const QString own = QAccessibleWidget::text(kind);
+    return own.isEmpty() ? control()->accessibleText(kind) : own;
+}
+
+QAccessible::State drawnControlAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    control()->addAccessibleStates(state);
+    return state;
+}
+
+QStringList drawnControlAccessible::actionNames() const
+{
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+}
+
+void drawnControlAccessible::doAction(const QString& action)
+{
+    if (action == pressAction())
+        control()->activate();
+    else
+        QAccessibleWidget::doAction(action);
+}
+
+QStringList drawnControlAccessible::keyBindingsForAction(const QString& action) const
+{
+    if (action == pressAction())
+        return {QStringLiteral("Space")};
+    return QAccessibleWidget::keyBindingsForAction(action);
 }
 
 void customWidget::setKeyboardReachable(bool reachable)

@@ -3,6 +3,7 @@
 #include "launcher/widgets/canvas.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QWidget>
 
 #include <memory>
@@ -39,6 +40,9 @@ public:
     virtual QString accessibleText(QAccessible::Text kind) const = 0;
     // Adds the widget's own states (disabled, selected) to those Qt derives from the widget.
     virtual void addAccessibleStates(QAccessible::State& state) const { (void)state; }
+    // The interface screen readers see; Qt owns it. A widget with separately tappable parts returns one that
+    // has those parts as children.
+    virtual QAccessibleInterface* makeAccessible();
 
     // The widget has focus and it came from the keyboard.
     bool focusRing() const { return m_focusRing; }
@@ -65,6 +69,22 @@ private:
     // Focus came from the keyboard last time: kept while the window is inactive or a popup is open, so that the
     // ring comes back with the focus.
     bool m_keyboardFocus = false;
+};
+
+// What screen readers see of a drawn widget: the widget's role, caption, description and states, and a press
+// action that does what a tap does.
+class drawnControlAccessible : public QAccessibleWidget {
+public:
+    explicit drawnControlAccessible(customWidget* control);
+
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+protected:
+    customWidget* control() const { return static_cast<customWidget*>(widget()); }
 };
 
 // The focus ring: a frame StrokeWidth pixels wide inside the given box, hidden until refreshed with focus.

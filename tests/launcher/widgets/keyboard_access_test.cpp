@@ -38,25 +38,36 @@ struct controlKind {
 };
 
 const controlKind controlKinds[] = {
-    {"bordered button", QAccessible::Button, "SELECT CLIENT", {180, 42},
+    {"bordered button",
+     QAccessible::Button,
+     "SELECT CLIENT",
+     {180, 42},
      [](std::function<void()> onTap) { return newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(onTap)); },
      [](customWidget& w) -> const rectRecord& { return static_cast<borderedButton&>(w).renderer().focusRing; }},
-    {"icon button", QAccessible::Button, "Check for updates", {32, 32},
+    {"icon button",
+     QAccessible::Button,
+     "Check for updates",
+     {32, 32},
      [](std::function<void()> onTap) {
          auto* button = new hoverIconButton(std::move(onTap));
          button->Caption = QStringLiteral("Check for updates");
          return button;
      },
      [](customWidget& w) -> const rectRecord& { return static_cast<hoverIconButton&>(w).renderer().focusRing; }},
-    {"tab button", QAccessible::PageTab, "Accounts", {120, 68},
+    {"tab button",
+     QAccessible::PageTab,
+     "Accounts",
+     {120, 68},
      [](std::function<void()> onTap) {
          return newHoverTabButton(QStringLiteral("Accounts"), assets::accountsIconSvg(), std::move(onTap));
      },
      [](customWidget& w) -> const rectRecord& { return static_cast<hoverTabButton&>(w).renderer().focusRing; }},
-    {"account tile", QAccessible::Button, "Main", {300, 96},
+    {"account tile",
+     QAccessible::Button,
+     "Main",
+     {300, 96},
      [](std::function<void()> onTap) {
-         return newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false, std::move(onTap), {},
-                               {});
+         return newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false, std::move(onTap), {}, {});
      },
      [](customWidget& w) -> const rectRecord& { return static_cast<accountTile&>(w).renderer().focusRing; }},
 };
@@ -317,24 +328,24 @@ TEST_F(KeyboardAccess, DisabledButtonsLeaveTheTabOrder)
         {"icon button", 1, [](customWidget& w) { static_cast<hoverIconButton&>(w).disable(); },
          [](customWidget& w) { static_cast<hoverIconButton&>(w).enable(); }},
     };
-    for (const disableCase& entry : cases) {
-        customWidget& w = *controls[entry.Index];
-        const controlKind& kind = controlKinds[entry.Index];
+    for (const disableCase& button : cases) {
+        customWidget& w = *controls[button.Index];
+        const controlKind& kind = controlKinds[button.Index];
         w.setFocus(Qt::TabFocusReason);
-        entry.Disable(w);
-        EXPECT_FALSE(w.hasFocus()) << entry.Name;
-        EXPECT_FALSE(kind.Ring(w).Visible) << entry.Name;
-        EXPECT_EQ(w.focusPolicy(), Qt::NoFocus) << entry.Name;
+        button.Disable(w);
+        EXPECT_FALSE(w.hasFocus()) << button.Name;
+        EXPECT_FALSE(kind.Ring(w).Visible) << button.Name;
+        EXPECT_EQ(w.focusPolicy(), Qt::NoFocus) << button.Name;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&w);
-        EXPECT_TRUE(face->state().disabled) << entry.Name;
+        EXPECT_TRUE(face->state().disabled) << button.Name;
         const int before = tapsOf(kind);
         sendKey(w, Qt::Key_Return);
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(tapsOf(kind), before) << entry.Name;
+        EXPECT_EQ(tapsOf(kind), before) << button.Name;
 
-        entry.Enable(w);
-        EXPECT_EQ(w.focusPolicy(), Qt::TabFocus) << entry.Name;
-        EXPECT_FALSE(face->state().disabled) << entry.Name;
+        button.Enable(w);
+        EXPECT_EQ(w.focusPolicy(), Qt::TabFocus) << button.Name;
+        EXPECT_FALSE(face->state().disabled) << button.Name;
     }
 }
 
@@ -387,18 +398,91 @@ TEST(AccountTileKeys, FocusBoxesSitInsideTheTileAroundTheirZones)
     for (const tileZone zone : {tileZone::Body, tileZone::Star, tileZone::Edit}) {
         const QRectF box = accountTileFocusBox(zone, size);
         EXPECT_TRUE(tileBox.contains(box)) << static_cast<int>(zone);
-        if (zone != tileZone::Body)
+        if (zone != tileZone::Body) {
             EXPECT_EQ(accountTileZone(box.center(), size.width()), zone) << static_cast<int>(zone);
+        }
     }
 }
 
 TEST(AccountTileKeys, ScreenReadersHearWhatTheTileDoes)
 {
-    std::unique_ptr<accountTile> tile(newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false,
-                                                     {}, {}, {}));
+    std::unique_ptr<accountTile> tile(
+        newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false, {}, {}, {}));
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile.get());
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Main"));
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Launches the game with the account Main"));
+}
+
+// The star and edit corners are buttons of their own for screen readers, each pressing its own callback.
+TEST(AccountTileKeys, TheStarAndEditCornersAreChildButtons)
+{
+    struct childCase {
+        const char* Name;
+        bool Default;
+        int Index;
+        const char* ChildName;
+        int Defaults;
+        int Edits;
+    };
+    const childCase cases[] = {
+        {"star", false, 0, "Set as default", 1, 0},
+        {"star of the default", true, 0, "Default account", 1, 0},
+        {"edit", false, 1, "Edit", 0, 1},
+    };
+    for (const childCase& entry : cases) {
+        int launches = 0;
+        int defaults = 0;
+        int edits = 0;
+        std::unique_ptr<accountTile> tile(newAccountTile(
+            QStringLiteral("Main"), QStringLiteral("stormrider42"), entry.Default, [&] { ++launches; },
+            [&] { ++defaults; }, [&] { ++edits; }));
+        tile->resize(300, 96);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile.get());
+        ASSERT_EQ(face->childCount(), 2) << entry.Name;
+        QAccessibleInterface* child = face->child(entry.Index);
+        ASSERT_NE(child, nullptr) << entry.Name;
+        EXPECT_EQ(face->indexOfChild(child), entry.Index) << entry.Name;
+        EXPECT_EQ(child->parent(), face) << entry.Name;
+        EXPECT_EQ(child->role(), QAccessible::Button) << entry.Name;
+        EXPECT_EQ(child->text(QAccessible::Name), QString::fromUtf8(entry.ChildName)) << entry.Name;
+        EXPECT_FALSE(child->text(QAccessible::Description).isEmpty()) << entry.Name;
+        EXPECT_EQ(face->childAt(child->rect().center().x(), child->rect().center().y()), child) << entry.Name;
+        ASSERT_NE(child->actionInterface(), nullptr) << entry.Name;
+        child->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(launches, 0) << entry.Name;
+        EXPECT_EQ(defaults, entry.Defaults) << entry.Name;
+        EXPECT_EQ(edits, entry.Edits) << entry.Name;
+    }
+}
+
+TEST(AccountTileKeys, TheAddTileHasNoChildButtons)
+{
+    accountTile tile;
+    tile.Label = QString::fromLatin1(addAccountLabel);
+    tile.Add = true;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&tile)->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&tile)->text(QAccessible::Name),
+              QString::fromLatin1(addAccountLabel));
+}
+
+TEST_F(KeyboardAccess, TheFocusedTileZoneIsTheFocusedChild)
+{
+    auto& tile = static_cast<accountTile&>(*controls.back());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tile);
+    tile.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(face->focusChild(), nullptr);
+    EXPECT_TRUE(face->state().focused);
+    const struct {
+        tileZone Zone;
+        int Child;
+    } steps[] = {{tileZone::Star, 0}, {tileZone::Edit, 1}};
+    for (const auto& step : steps) {
+        pressTab();
+        ASSERT_EQ(tile.focusZone(), step.Zone);
+        EXPECT_EQ(face->focusChild(), face->child(step.Child));
+        EXPECT_TRUE(face->child(step.Child)->state().focused);
+        EXPECT_FALSE(face->child(1 - step.Child)->state().focused);
+    }
 }
 
 } // namespace
