@@ -19,8 +19,8 @@ namespace orvane::ui {
 // moves focus, so the mouse user's view (an entry keeping its focus outline, say) stays as it was. Enter, Return
 // and Space call activate(), which does what a tap does. The focus ring is drawn only while focus came from the
 // keyboard (Tab, Backtab or a shortcut); focusRing() is that state flag, read by the renderers. Screen readers
-// see each widget through one accessible interface that asks the widget for its role, texts and states, and
-// whose press action is activate().
+// see each widget through a drawnControlAccessible (one factory, installed by the first drawn widget), which asks
+// the widget for its role, texts and states and whose press action is activate().
 class customWidget : public QWidget {
     Q_OBJECT
 public:
