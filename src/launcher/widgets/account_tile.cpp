@@ -3,6 +3,10 @@
 #include "launcher/assets/assets.h"
 #include "launcher/theme/palette.h"
 
+#include <QFocusEvent>
+#include <QPointer>
+#include <QWindow>
+
 namespace orvane::ui {
 
 namespace {
@@ -11,6 +15,124 @@ imageResource starResource(const QString& name)
 {
     return {name, assets::namedResource(name)};
 }
+
+// The star or the edit corner of a tile, as a button of its own for screen readers.
+class tileZoneAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    tileZoneAccessible(accountTile* tile, tileZone zone) : m_tile(tile), m_zone(zone) {}
+
+    bool isValid() const override { return !m_tile.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_tile ? m_tile->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_tile.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override { return m_tile ? m_tile->zoneText(m_zone, kind) : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::Button; }
+
+    QRect rect() const override
+    {
+        if (!m_tile)
+            return {};
+        const QRect box = accountTileFocusBox(m_zone, QSizeF(m_tile->size())).toAlignedRect();
+        return {m_tile->mapToGlobal(box.topLeft()), box.size()};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_tile)
+            return state;
+        state.focusable = true;
+        state.focused = m_tile->hasFocus() && m_tile->focusZone() == m_zone;
+        state.invisible = !m_tile->isVisible();
+        if (m_zone == tileZone::Star) {
+            state.checkable = true;
+            state.checked = m_tile->Default;
+        }
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    void doAction(const QString& action) override
+    {
+        if (m_tile && action == pressAction())
+            m_tile->tapZone(m_zone);
+    }
+
+private:
+    QPointer<accountTile> m_tile;
+    tileZone m_zone;
+};
+
+// The tile, with its star and edit corners as children. The children are registered with Qt's cache, which
+// deletes them when the tile's interface goes.
+class accountTileAccessible final : public drawnControlAccessible {
+public:
+    explicit accountTileAccessible(accountTile* tile) : drawnControlAccessible(tile) {}
+
+    ~accountTileAccessible() override
+    {
+        for (const QAccessible::Id id : m_zoneIds) {
+            if (id != 0)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return tile()->Add ? 0 : 2; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        QAccessible::Id& id = m_zoneIds[static_cast<std::size_t>(index)];
+        if (id == 0)
+            id = QAccessible::registerAccessibleInterface(new tileZoneAccessible(tile(), zoneOf(index)));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int index = 0; index < childCount(); ++index) {
+            if (m_zoneIds[static_cast<std::size_t>(index)] != 0 && this->child(index) == child)
+                return index;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (!tile()->hasFocus() || tile()->focusZone() == tileZone::Body)
+            return nullptr;
+        return child(tile()->focusZone() == tileZone::Star ? 0 : 1);
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int index = 0; index < childCount(); ++index) {
+            if (child(index)->rect().contains(x, y))
+                return child(index);
+        }
+        return nullptr;
+    }
+
+private:
+    static tileZone zoneOf(int index) { return index == 0 ? tileZone::Star : tileZone::Edit; }
+    accountTile* tile() const { return static_cast<accountTile*>(control()); }
+
+    mutable std::array<QAccessible::Id, 2> m_zoneIds{};
+};
 
 } // namespace
 
@@ -42,6 +164,20 @@ accountTileLook accountTileLookFor(const accountTileState& state)
         look.Action = state.StarHovered ? QStringLiteral("SET AS DEFAULT") : QStringLiteral("SET DEFAULT");
     }
     return look;
+}
+
+QRectF accountTileFocusBox(tileZone zone, QSizeF size)
+{
+    const qreal w = size.width();
+    switch (zone) {
+    case tileZone::Star:
+        return {w - 158, 12, 148, 30};
+    case tileZone::Edit:
+        return {w - 74, 63, 64, 26};
+    case tileZone::Body:
+        break;
+    }
+    return {3, 3, w - 6, size.height() - 6};
 }
 
 accountTileRenderer::accountTileRenderer(const accountTile& owner) : tile(owner)
@@ -95,6 +231,8 @@ void accountTileRenderer::refresh()
         star.setResource(starResource(look.StarImage));
     action.Text = look.Action;
     edit.Text = look.Edit;
+    focusRing.Geometry = accountTileFocusBox(tile.focusZone(), QSizeF(tile.size()));
+    refreshFocusRing(focusRing, tile, false);
 }
 
 accountTile::accountTile(QWidget* parent) : drawnWidget(parent)
@@ -106,9 +244,14 @@ accountTile::~accountTile() = default;
 
 void accountTile::tapped(QPointF position)
 {
+    tapZone(accountTileZone(position, width()));
+}
+
+void accountTile::tapZone(tileZone zone)
+{
     std::function<void()>* callback = &OnLaunch;
     if (!Add) {
-        switch (accountTileZone(position, width())) {
+        switch (zone) {
         case tileZone::Star:
             callback = &OnDefault;
             break;
@@ -150,6 +293,84 @@ void accountTile::updateStarHover(QPointF position)
         return;
     m_starHovered = inStar;
     refresh();
+}
+
+bool accountTile::focusNextPrevChild(bool next)
+{
+    if (!Add) {
+        const int zone = static_cast<int>(m_focusZone) + (next ? 1 : -1);
+        if (zone >= static_cast<int>(tileZone::Body) && zone <= static_cast<int>(tileZone::Edit)) {
+            m_focusZone = static_cast<tileZone>(zone);
+            refresh();
+            announceFocusZone();
+            return true;
+        }
+    }
+    return drawnWidget::focusNextPrevChild(next);
+}
+
+void accountTile::announceFocusZone()
+{
+    // Qt delivers accessibility events only while a screen reader is listening.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
+    if (m_focusZone != tileZone::Body)
+        face = face->child(m_focusZone == tileZone::Star ? 0 : 1);
+    QAccessibleEvent event(face, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void accountTile::focusInEvent(QFocusEvent* event)
+{
+    // Coming back to the window or from a popup keeps the zone.
+    if (event->reason() == Qt::BacktabFocusReason && !Add)
+        m_focusZone = tileZone::Edit;
+    else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_focusZone = tileZone::Body;
+    drawnWidget::focusInEvent(event);
+}
+
+QAccessibleInterface* accountTile::makeAccessible()
+{
+    return new accountTileAccessible(this);
+}
+
+QString accountTile::zoneText(tileZone zone, QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Name) {
+        switch (zone) {
+        case tileZone::Star:
+            return Default ? QStringLiteral("Default account") : QStringLiteral("Set as default");
+        case tileZone::Edit:
+            return QStringLiteral("Edit");
+        case tileZone::Body:
+            return Label;
+        }
+    }
+    if (kind == QAccessible::Description) {
+        switch (zone) {
+        case tileZone::Star:
+            return QStringLiteral("Makes ") + Label + QStringLiteral(" the default account");
+        case tileZone::Edit:
+            return QStringLiteral("Edits the account ") + Label;
+        case tileZone::Body:
+            return accessibleText(kind);
+        }
+    }
+    return {};
+}
+
+QString accountTile::accessibleText(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Name)
+        return Label;
+    if (kind == QAccessible::Description) {
+        if (Add)
+            return QStringLiteral("Adds an account");
+        return QStringLiteral("Launches the game with the account ") + Label;
+    }
+    return {};
 }
 
 void accountTile::refresh()

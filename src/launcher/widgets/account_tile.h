@@ -32,6 +32,10 @@ struct accountTileState {
 
 accountTileLook accountTileLookFor(const accountTileState& state);
 
+// Where the focus ring goes while the keyboard is on a zone: inside the border around the whole tile for the
+// body, around the star and its caption, around the "EDIT" caption.
+QRectF accountTileFocusBox(tileZone zone, QSizeF size);
+
 class accountTile;
 
 struct accountTileRenderer {
@@ -51,12 +55,17 @@ struct accountTileRenderer {
     imageRecord star;
     textRecord action;
     textRecord edit;
-    const std::array<canvasObject, 7> objects{&border, &inner, &title, &username, &star, &action, &edit};
+    rectRecord focusRing = focusRingRecord();
+    const std::array<canvasObject, 8> objects{&border, &inner, &title, &username, &star, &action, &edit, &focusRing};
 };
 
 // One saved account on the Accounts tab: the body launches, the star zone makes it the default, the "EDIT" corner
 // opens the editor. The add-account tile is a tile with Label "+  ADD ACCOUNT", Add set and only OnLaunch: every
 // tap on it launches. Fields are set before the first draw and do not change afterwards.
+//
+// From the keyboard each zone is a stop of its own: Tab enters the tile on the body, then moves to the star and
+// to "EDIT" before it leaves the tile (Backtab the other way round), and Enter or Space taps the zone the focus is
+// on. The add-account tile is one stop.
 class accountTile : public drawnWidget<accountTile, accountTileRenderer> {
     Q_OBJECT
 public:
@@ -76,6 +85,18 @@ public:
     void mouseMoved(QPointF position) override;
     void mouseOut() override;
     void refresh() override;
+
+    void activate() override { tapZone(m_focusZone); }
+    QString accessibleText(QAccessible::Text kind) const override;
+    // The tile with the star and "EDIT" corners as two child buttons (none on the add-account tile).
+    QAccessibleInterface* makeAccessible() override;
+    // What screen readers call the star and the edit corner, and what they say each does.
+    QString zoneText(tileZone zone, QAccessible::Text kind) const;
+    // Calls the zone's callback, if there is one; the add-account tile launches from every zone.
+    void tapZone(tileZone zone);
+    // The zone Enter and Space tap, and the focus ring surrounds.
+    tileZone focusZone() const { return m_focusZone; }
+
     // Refreshes only when the pointer crosses the star zone's border.
     void updateStarHover(QPointF position);
 
@@ -86,9 +107,17 @@ public:
     QSize minimumSizeHint() const override { return {300, 96}; }
     QSize sizeHint() const override { return {300, 96}; }
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    // Tells screen readers which zone the keyboard moved to inside the tile.
+    void announceFocusZone();
+
     bool m_hovered = false;
     bool m_starHovered = false;
+    tileZone m_focusZone = tileZone::Body;
 };
 
 inline constexpr const char* addAccountLabel = "+  ADD ACCOUNT";

@@ -71,6 +71,7 @@ void borderedButtonRenderer::layout(QSizeF size)
     chevronLeft.To = chevron.Left.p2();
     chevronRight.From = chevron.Right.p1();
     chevronRight.To = chevron.Right.p2();
+    focusRing.Geometry = QRectF(5, 5, size.width() - 10, size.height() - 10);
 }
 
 QSizeF borderedButtonRenderer::minSize() const
@@ -88,6 +89,8 @@ void borderedButtonRenderer::refresh()
     label.Color = colors.Label;
     chevronLeft.Color = colors.Chevron;
     chevronRight.Color = colors.Chevron;
+    // A hovered button is a solid slab of its frame colour.
+    refreshFocusRing(focusRing, button, button.hovered());
 }
 
 borderedButton::borderedButton(QWidget* parent) : drawnWidget(parent) {}
@@ -125,6 +128,7 @@ void borderedButton::mouseOut()
 void borderedButton::enable()
 {
     m_disabled = false;
+    setKeyboardReachable(true);
     refresh();
 }
 
@@ -132,7 +136,23 @@ void borderedButton::disable()
 {
     m_hovered = false;
     m_disabled = true;
+    setKeyboardReachable(false);
     refresh();
+}
+
+QString borderedButton::accessibleText(QAccessible::Text kind) const
+{
+    return kind == QAccessible::Name ? Text : QString();
+}
+
+void borderedButton::addAccessibleStates(QAccessible::State& state) const
+{
+    state.disabled = m_disabled;
+    if (Dropdown) {
+        state.hasPopup = true;
+        state.expandable = true;
+        state.expanded = DropdownOpen;
+    }
 }
 
 void borderedButton::refresh()

@@ -60,7 +60,9 @@ struct borderedButtonRenderer {
     textRecord label;
     lineRecord chevronLeft;
     lineRecord chevronRight;
-    const std::array<canvasObject, 5> objects{&outer, &inner, &label, &chevronLeft, &chevronRight};
+    // Inside the frame, 2 pixels from it.
+    rectRecord focusRing = focusRingRecord();
+    const std::array<canvasObject, 6> objects{&outer, &inner, &label, &chevronLeft, &chevronRight, &focusRing};
 };
 
 // The launcher's framed text button ("SELECT CLIENT", "SERVER", "PLAY", the server menu entries). Set Primary or
@@ -83,6 +85,11 @@ public:
     void mouseOut() override;
     void refresh() override;
 
+    void activate() override { tapped(); }
+    QString accessibleText(QAccessible::Text kind) const override;
+    void addAccessibleStates(QAccessible::State& state) const override;
+
+    // Also takes the button out of the Tab order.
     void enable();
     // Drops the hover at once; enabling does not bring it back until the pointer enters again.
     void disable();

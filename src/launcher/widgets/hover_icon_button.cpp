@@ -32,6 +32,7 @@ void hoverIconButtonRenderer::layout(QSizeF size)
     goldIcon.Geometry = box;
     blackIcon.Geometry = box;
     disabledIcon.Geometry = box;
+    focusRing.Geometry = QRectF(QPointF(0, 0), size);
 }
 
 void hoverIconButtonRenderer::refresh()
@@ -41,6 +42,7 @@ void hoverIconButtonRenderer::refresh()
     goldIcon.Visible = look.Visible == iconButtonImage::Gold;
     blackIcon.Visible = look.Visible == iconButtonImage::Black;
     disabledIcon.Visible = look.Visible == iconButtonImage::Disabled;
+    refreshFocusRing(focusRing, button, look.Background != transparentColor);
 }
 
 hoverIconButton::hoverIconButton(std::function<void()> onTapped, QWidget* parent)
@@ -76,6 +78,7 @@ void hoverIconButton::mouseOut()
 void hoverIconButton::enable()
 {
     m_disabled = false;
+    setKeyboardReachable(true);
     refresh();
 }
 
@@ -83,7 +86,13 @@ void hoverIconButton::disable()
 {
     m_hovered = false;
     m_disabled = true;
+    setKeyboardReachable(false);
     refresh();
+}
+
+QString hoverIconButton::accessibleText(QAccessible::Text kind) const
+{
+    return kind == QAccessible::Name ? Caption : QString();
 }
 
 void hoverIconButton::refresh()

@@ -34,7 +34,9 @@ struct hoverIconButtonRenderer {
     imageRecord goldIcon;
     imageRecord blackIcon;
     imageRecord disabledIcon;
-    const std::array<canvasObject, 4> objects{&background, &goldIcon, &blackIcon, &disabledIcon};
+    // Along the edge.
+    rectRecord focusRing = focusRingRecord();
+    const std::array<canvasObject, 5> objects{&background, &goldIcon, &blackIcon, &disabledIcon, &focusRing};
 };
 
 // The small circular-arrow button (retry a step, check for an update again, reload the news). Starts enabled and
@@ -46,6 +48,8 @@ public:
     ~hoverIconButton() override;
 
     std::function<void()> OnTapped;
+    // Not drawn: what screen readers call the button. Owners name what it does here ("Check for updates").
+    QString Caption = QStringLiteral("Try again");
 
     void tapped(QPointF position = {}) override;
     void mouseIn(QPointF position = {}) override;
@@ -53,6 +57,11 @@ public:
     void mouseOut() override;
     void refresh() override;
 
+    void activate() override { tapped(); }
+    QString accessibleText(QAccessible::Text kind) const override;
+    void addAccessibleStates(QAccessible::State& state) const override { state.disabled = m_disabled; }
+
+    // Also takes the button out of the Tab order.
     void enable();
     void disable();
     bool hovered() const { return m_hovered; }

@@ -70,6 +70,7 @@ void hoverTabRenderer::layout(QSizeF size)
     blackIcon.Geometry = iconBox;
     label.Geometry = QRectF(0, 39, size.width(), textMinSize(label).height());
     activeBorder.Geometry = QRectF(0, size.height() - 3, size.width(), 3);
+    focusRing.Geometry = QRectF(QPointF(0, 0), size);
 }
 
 QSizeF hoverTabRenderer::minSize() const
@@ -85,6 +86,7 @@ void hoverTabRenderer::refresh()
     activeBorder.Fill = colors.ActiveBorder;
     goldIcon.Visible = true;
     blackIcon.Visible = false;
+    refreshFocusRing(focusRing, button, false);
 }
 
 hoverTabButton::hoverTabButton(QWidget* parent) : drawnWidget(parent) {}
@@ -115,6 +117,17 @@ void hoverTabButton::refresh()
 {
     renderer().refresh();
     update();
+}
+
+QString hoverTabButton::accessibleText(QAccessible::Text kind) const
+{
+    return kind == QAccessible::Name ? Text : QString();
+}
+
+void hoverTabButton::addAccessibleStates(QAccessible::State& state) const
+{
+    state.selectable = true;
+    state.selected = m_selected;
 }
 
 QSize hoverTabButton::minimumSizeHint() const

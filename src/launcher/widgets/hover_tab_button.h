@@ -43,7 +43,9 @@ struct hoverTabRenderer {
     imageRecord blackIcon;
     textRecord label;
     rectRecord activeBorder;
-    const std::array<canvasObject, 5> objects{&background, &goldIcon, &blackIcon, &label, &activeBorder};
+    // Along the edge, over the selection bar.
+    rectRecord focusRing = focusRingRecord();
+    const std::array<canvasObject, 6> objects{&background, &goldIcon, &blackIcon, &label, &activeBorder, &focusRing};
 };
 
 // An icon-over-caption tab of the tab bar. The bar's owner selects a tab with setSelected() on every tab (true
@@ -64,6 +66,11 @@ public:
     void mouseMoved(QPointF position = {}) override;
     void mouseOut() override;
     void refresh() override;
+
+    void activate() override { tapped(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+    QString accessibleText(QAccessible::Text kind) const override;
+    void addAccessibleStates(QAccessible::State& state) const override;
 
     // Stored only; shows at the next refresh() (or at the first draw).
     void setSelected(bool selected) { m_selected = selected; }
