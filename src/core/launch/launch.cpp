@@ -12,40 +12,53 @@
 
 namespace orvane {
 
-Error Launch(const std::string& clientFolder)
+namespace {
+
+// Starts the game in a folder that validation has accepted; the stale item cache goes first.
+Result<std::int64_t> startValidatedClient(const std::string& root)
+{
+    using R = Result<std::int64_t>;
+    if (Error e = clearItemQueryCache(root))
+        return R::failure(Error::wrap("clear stale item cache", e));
+    const std::filesystem::path folder = pathFromUtf8(root);
+    return platform::startGame(pathToUtf8(platform::findEntry(folder, "Wow.exe")), pathToUtf8(folder));
+}
+
+// Both entry points: validate once, enable the server addon, write the account name when there is one, start.
+Error launchClient(const std::string& clientFolder, const std::string* accountName)
 {
     const Result<validatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return client.error;
     if (Error e = EnableAddons(client.value.Root, {serverAddonName}))
         return e;
-    return launchProcess(client.value.Root).error;
+    if (accountName) {
+        if (trimSpace(*accountName).empty())
+            return Error("account name is missing");
+        if (Error e = rememberAccountName(client.value.Root, *accountName))
+            return e;
+    }
+    return startValidatedClient(client.value.Root).error;
+}
+
+} // namespace
+
+Error Launch(const std::string& clientFolder)
+{
+    return launchClient(clientFolder, nullptr);
 }
 
 Error LaunchWithAccount(const std::string& clientFolder, const std::string& accountName)
 {
-    const Result<validatedClient> client = Validate(clientFolder);
-    if (!client.ok())
-        return client.error;
-    if (Error e = EnableAddons(client.value.Root, {serverAddonName}))
-        return e;
-    if (trimSpace(accountName).empty())
-        return Error("account name is missing");
-    if (Error e = rememberAccountName(client.value.Root, accountName))
-        return e;
-    return launchProcess(client.value.Root).error;
+    return launchClient(clientFolder, &accountName);
 }
 
 Result<std::int64_t> launchProcess(const std::string& clientFolder)
 {
-    using R = Result<std::int64_t>;
     const Result<validatedClient> client = Validate(clientFolder);
     if (!client.ok())
-        return R::failure(client.error);
-    if (Error e = clearItemQueryCache(client.value.Root))
-        return R::failure(Error::wrap("clear stale item cache", e));
-    const std::filesystem::path root = pathFromUtf8(client.value.Root);
-    return platform::startGame(pathToUtf8(platform::findEntry(root, "Wow.exe")), pathToUtf8(root));
+        return Result<std::int64_t>::failure(client.error);
+    return startValidatedClient(client.value.Root);
 }
 
 Error rememberAccountName(const std::string& clientFolder, const std::string& accountName)
