@@ -598,7 +598,6 @@ TEST_F(ClientPipelineTest, RetriesRunOnlyTheirOwnStep)
 
 TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
 {
-    flags.launcherBusy = true;
     view.progressVisible = true;
 
     pipeline->finishStartup();
@@ -609,6 +608,21 @@ TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
     EXPECT_FALSE(flags.launcherBusy);
     EXPECT_FALSE(view.progressVisible);
     EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
+}
+
+TEST_F(ClientPipelineTest, StartUpLeavesATaskStartedMeanwhileAlone)
+{
+    record.ClientPath = "/games/wow";
+    shell->setClientPathText("/games/wow");
+    flags.launcherBusy = true;
+    view.status = "Checking for launcher updates\u2026";
+
+    pipeline->finishStartup();
+
+    EXPECT_EQ(view.status, "Checking for launcher updates\u2026");
+    EXPECT_TRUE(flags.launcherBusy);
+    EXPECT_TRUE(validatedPaths.empty());
+    EXPECT_TRUE(view.rowLog.empty());
 }
 
 TEST_F(ClientPipelineTest, StartUpWithAFolderValidatesChecksAndPatches)

@@ -224,7 +224,7 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
          {offering("2.5.3"), {}},
          {false, {}},
          true,
-         {downloading, progressShown[0], progressShown[1], "go on"}},
+         {downloading, progressShown[0], progressShown[1], "idle ", "go on"}},
     };
     for (const testCase& c : cases) {
         scriptedServices services({}, c.started);

@@ -22,7 +22,7 @@ using namespace orvane::ui::testing;
 
 TEST(Window, MainWindowHasTheTitleAndAFixedSize)
 {
-    MainWindow window(settings{});
+    MainWindow window(settings{}, windowServices{});
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Launcher 2.5.2"));
     EXPECT_EQ(window.minimumSize(), QSize(1180, 760));
     EXPECT_EQ(window.maximumSize(), QSize(1180, 760));
@@ -35,7 +35,7 @@ TEST(Window, WindowsTakeTheLaunchersLookAndIcon)
 {
     applyLauncherLook(*qApp);
     EXPECT_FALSE(QApplication::windowIcon().isNull());
-    MainWindow window(settings{});
+    MainWindow window(settings{}, windowServices{});
     EXPECT_EQ(window.palette().color(QPalette::Window), expectedInk);
     EXPECT_EQ(window.palette().color(QPalette::WindowText), expectedGold);
 }

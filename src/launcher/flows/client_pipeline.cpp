@@ -200,6 +200,11 @@ void clientPipeline::finishInstall(const Result<std::string>& result)
 
 void clientPipeline::finishStartup()
 {
+    // A task the user started meanwhile (a launcher update check, or a folder chosen and already being checked)
+    // keeps the busy flag and the status line: "Ready" would re-enable its controls while it runs, and a second
+    // validation would chain a second check.
+    if (m_shell.flags().launcherBusy)
+        return;
     m_shell.setBusy(false, "Ready");
     if (!m_settings.ClientPath.empty())
         validateClient();

@@ -73,8 +73,12 @@ void launcherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
     m_running = true;
     m_view.setBusy(true, "Downloading launcher update\u2026");
     startUpdate(fetched.value, [this, goOn = std::move(goOn)](const startResult& started) {
-        if (!finishUpdate(started))
-            goOn();
+        if (finishUpdate(started))
+            return;
+        // Start-up goes on as the one task running; the update it tried holds the busy flag no longer.
+        if (started.Outcome == outcome::nothingStarted)
+            m_view.setBusy(false, {});
+        goOn();
     });
 }
 

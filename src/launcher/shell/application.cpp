@@ -32,11 +32,8 @@ int runNormal(QApplication& app)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
-    settings loaded = loadSettings();
-    if (loaded.Environment.empty())
-        loaded.Environment = defaultEnvironmentId;
-
-    MainWindow window(std::move(loaded));
+    MainWindow window(loadSettings(), defaultWindowServices(defaultServiceConfig()));
+    window.start();
     window.show();
     app.exec();
     return 0;

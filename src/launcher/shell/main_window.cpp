@@ -1,31 +1,467 @@
 #include "launcher/shell/main_window.h"
 
+#include "launcher/assets/assets.h"
+#include "launcher/layouts/containers.h"
+#include "launcher/layouts/guardian_image.h"
+#include "launcher/shell/composition.h"
 #include "launcher/shell/identity.h"
+#include "launcher/shell/server_menu.h"
+#include "launcher/tabs/configuration_tab.h"
+#include "launcher/theme/application_theme.h"
+#include "launcher/theme/palette.h"
+#include "launcher/theme/text.h"
+#include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/hover_icon_button.h"
+#include "launcher/widgets/hover_tab_button.h"
 
+#include "core/cleanup/cleanup.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QProgressBar>
+#include <QTimer>
 
 namespace orvane::ui {
 
-MainWindow::MainWindow(settings loaded, QWidget* parent) : QWidget(parent), m_settings(std::move(loaded))
+namespace {
+
+constexpr int progressSteps = 1000;
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void openFolderDialog(QWidget& window, std::function<void(std::string folder)> answer)
+{
+    auto* dialog = new QFileDialog(&window, QStringLiteral("Select client folder"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(920, 680);
+    QObject::connect(dialog, &QFileDialog::fileSelected, &window, [answer = std::move(answer)](const QString& folder) {
+        answer(QDir::toNativeSeparators(folder).toStdString());
+    });
+    dialog->open();
+}
+
+// The tab bar's strip of tabs: the left and right arrow keys move to the neighbouring tab and select it.
+class TabStrip final : public QWidget {
+public:
+    TabStrip(const std::array<hoverTabButton*, tabCount>& tabs) : m_tabs(tabs)
+    {
+        auto* layout = new GeometryLayout(flushColumnsLayout{}, this);
+        for (hoverTabButton* tab : tabs) {
+            tab->setParent(this);
+            layout->addWidget(tab);
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+        int focused = -1;
+        for (int i = 0; i < tabCount; ++i)
+            if (m_tabs[static_cast<std::size_t>(i)]->hasFocus())
+                focused = i;
+        if (step == 0 || focused < 0) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        hoverTabButton* next = m_tabs[static_cast<std::size_t>((focused + step + tabCount) % tabCount)];
+        next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->activate();
+    }
+
+private:
+    std::array<hoverTabButton*, tabCount> m_tabs;
+};
+
+QWidget* separator()
+{
+    auto* line = new CanvasRectangle(installedTheme().color(QStringLiteral("separator"), installedVariant()));
+    line->setMinimumSize(1, static_cast<int>(installedTheme().size(QStringLiteral("separator"))));
+    return line;
+}
+
+QWidget* statusCard(StepRow* row)
+{
+    return stack({new CanvasRectangle(slateColor, bronzeStrokeColor, 1), padded(row)});
+}
+
+} // namespace
+
+windowServices defaultWindowServices(const serviceConfig& config)
+{
+    windowServices services;
+    services.LogonHost = config.LogonHost;
+    services.saveSettings = [](const settings& record) { saveSettings(record); };
+    services.CleanupObsoleteVersions = [](const std::string& clientPath) { (void)CleanupObsoleteVersions(clientPath); };
+    services.pipeline = defaultPipelineServices(config);
+    services.launcherUpdate = launcherUpdateServicesFor(config);
+    services.chooseFolder = openFolderDialog;
+    return services;
+}
+
+MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent)
+    : QWidget(parent), m_settings(std::move(loaded)), m_environments(builtInEnvironments(services.LogonHost)),
+      m_services(std::move(services))
 {
     setWindowTitle(QString::fromStdString(launcherWindowTitle()));
     setFixedSize(windowWidth, windowHeight);
+    applyDefaultEnvironment(m_settings);
+    m_services.pipeline.saveSettings = [this](const settings& record) { save(record); };
 
-    auto* layout = new QVBoxLayout(this);
-    m_status = new QLabel(QStringLiteral("Starting launcher\u2026"), this);
-    m_status->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_status);
+    build();
+
+    pipelineView& pipelineShown = *this;
+    serverEnvironmentsView& serversShown = *this;
+    launcherUpdateView& updateShown = *this;
+    m_shell = std::make_unique<shellControls>(m_flags, pipelineShown, m_settings.ClientPath);
+    m_pipeline = std::make_unique<clientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
+    m_servers = std::make_unique<serverEnvironments>(
+        m_settings, m_environments, serversShown, [this](const settings& record) { save(record); },
+        [this] { return m_flags.contentUpToDate.load(); });
+    m_launcherUpdate =
+        std::make_unique<launcherUpdateCheck>(updateShown, m_runner, m_services.launcherUpdate, build::launcherVersion);
+
+    m_servers->refreshServerButtons();
+    m_configuration->syncAutoUpdateChecks();
+    selectTab(static_cast<int>(tabIndex::News));
 }
 
-void MainWindow::setStatus(const QString& text)
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build()
 {
-    m_status->setText(text);
+    m_clientIcon = new StatusIcon(toQString(iconOf(clientState::Failed)));
+    m_clientIcon->setAccessibleName(describe(clientState::Failed));
+    m_clientPath = textLabel(QString::fromStdString(m_settings.ClientPath), blackColor, false, 13);
+    m_selectClient = newBorderedButton(QStringLiteral("SELECT CLIENT"), [this] { chooseClientFolder(); });
+    m_steps = {
+        new StepRow(pipelineStep::Validate, [this] { m_pipeline->validateClient(); }),
+        new StepRow(pipelineStep::Check, [this] { m_pipeline->checkUpdates(); }),
+        new StepRow(pipelineStep::Install, [this] { m_pipeline->installPatch(); }),
+    };
+
+    QWidget* body = border({
+        .top = buildHeader(),
+        .bottom = buildBottomBar(),
+        .centre = padded(container(launcherBodyLayout{statueColumnWidth, statusColumnWidth, bodyColumnGap},
+                                   {
+                                       m_leftColumn = stack({new CanvasRectangle(transparentColor)}),
+                                       buildTabArea(),
+                                       buildStatusColumn(),
+                                   })),
+    });
+
+    auto* statue =
+        container(statueOverlayLayout{}, {new CanvasImage(clippedGuardianImage(assets::guardianStatuePng()))});
+    statue->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new GeometryLayout(stackLayout{}, this);
+    for (QWidget* child :
+         {static_cast<QWidget*>(new CanvasImage(QImage::fromData(assets::eraBackdropPng(), "PNG"))), statue, body,
+          static_cast<QWidget*>(new CanvasRectangle(transparentColor, frameStrokeColor, 2))}) {
+        child->setParent(this);
+        layout->addWidget(child);
+    }
+    setTabOrder();
+}
+
+QWidget* MainWindow::buildHeader()
+{
+    QLabel* title = textLabel(QStringLiteral("ORVANE"), parchmentColor, true, 27);
+    title->setAlignment(Qt::AlignCenter);
+    QLabel* subtitle = textLabel(QStringLiteral("VANILLA  \u2022  THE BURNING CRUSADE  \u2022  WRATH OF THE LICH KING"),
+                                 goldColor, true, 11);
+    subtitle->setAlignment(Qt::AlignCenter);
+    m_header = container(fixedHeightLayout{headerHeight}, {centred(verticalBox({centred(title), centred(subtitle)}))});
+    return m_header;
+}
+
+QWidget* MainWindow::buildBottomBar()
+{
+    m_status = textLabel(QStringLiteral("Starting launcher\u2026"), parchmentColor, true, 13);
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, progressSteps);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_progress->hide();
+
+    m_updateCheck = new hoverIconButton([this] { m_launcherUpdate->checkLauncherUpdate(); });
+    m_updateCheck->Caption = QStringLiteral("Check for launcher updates");
+    m_server = newBorderedButton(QStringLiteral("SERVER"), [this] { m_servers->openServerMenu(); });
+    m_server->Dropdown = true;
+    m_play = newBorderedButton(QStringLiteral("PLAY"), {});
+    m_play->Primary = true;
+
+    QLabel* version =
+        textLabel(QStringLiteral("VERSION ") + QString::fromUtf8(build::launcherVersion), parchmentColor, false, 11);
+    QWidget* left = container(leftInsetLayout{bottomBarInset},
+                              {horizontalBox({m_status, centred(fixedCell(220, 18, m_progress))})});
+    QWidget* right = container(rightInsetLayout{bottomBarInset}, {centred(horizontalBox({
+                                                                     centred(horizontalBox({version, m_updateCheck})),
+                                                                     fixedCell(150, 42, m_server),
+                                                                     fixedCell(120, 42, m_play),
+                                                                 }))});
+    m_bottomBar =
+        container(fixedHeightLayout{bottomBarHeight}, {stack({new CanvasRectangle(bottomBarColor, bronzeStrokeColor, 1),
+                                                              padded(border({.left = left, .right = right}))})});
+    return m_bottomBar;
+}
+
+QWidget* MainWindow::buildStatusColumn()
+{
+    QWidget* rule = container(fixedHeightLayout{statusRuleHeight}, {new CanvasRectangle(statusRuleColor)});
+    QWidget* cards = verticalBox({
+        statusCard(m_steps[0]),
+        separator(),
+        statusCard(m_steps[1]),
+        separator(),
+        statusCard(m_steps[2]),
+    });
+    m_statusColumn = framedPanel(
+        statusPanelColor, border({.top = verticalBox({heading(QStringLiteral("STATUS")), rule}), .centre = cards}));
+    return m_statusColumn;
+}
+
+QWidget* MainWindow::buildTabArea()
+{
+    struct tabSpec {
+        const char* label;
+        QByteArray icon;
+    };
+    const std::array<tabSpec, tabCount> specs{{
+        {"News", assets::newsIconSvg()},
+        {"Accounts", assets::accountsIconSvg()},
+        {"Client", assets::clientIconSvg()},
+        {"Addons", assets::addonsIconSvg()},
+        {"Configuration", assets::configurationIconSvg()},
+    }};
+    for (int i = 0; i < tabCount; ++i)
+        m_tabs[static_cast<std::size_t>(i)] =
+            newHoverTabButton(QString::fromLatin1(specs[static_cast<std::size_t>(i)].label),
+                              specs[static_cast<std::size_t>(i)].icon, [this, i] { selectTab(i); });
+    m_tabBar = container(fixedHeightLayout{tabBarHeight},
+                         {stack({new CanvasRectangle(transparentColor, tabBarStrokeColor, 1), new TabStrip(m_tabs)})});
+
+    auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
+    m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
+    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
+    m_panels = {
+        panelOf(border({.top = heading(QStringLiteral("LATEST NEWS"))})),
+        panelOf(border({.top = heading(QStringLiteral("YOUR ACCOUNTS"))})),
+        panelOf(
+            stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
+        panelOf(border({.top = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})),
+        panelOf(m_configuration),
+    };
+
+    m_tabContent = new QWidget;
+    new GeometryLayout(stackLayout{}, m_tabContent);
+    for (QWidget* panel : m_panels) {
+        panel->setParent(m_tabContent);
+        panel->hide();
+    }
+    return container(flushTopLayout{tabBarHeight}, {m_tabBar, m_tabContent});
+}
+
+void MainWindow::setTabOrder()
+{
+    std::vector<QWidget*> order(m_tabs.begin(), m_tabs.end());
+    order.push_back(m_selectClient);
+    order.push_back(m_configuration->autoUpdateCheck());
+    for (StepRow* row : m_steps)
+        order.push_back(row->retryButton());
+    order.push_back(m_updateCheck);
+    order.push_back(m_server);
+    order.push_back(m_play);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::start()
+{
+    m_shell->refreshControls();
+    runThenCallback(
+        [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.launcherUpdate.FetchManifest,
+         clientPath = m_settings.ClientPath] {
+            if (cleanup)
+                cleanup(clientPath);
+            return fetch();
+        },
+        this,
+        [this](Result<Manifest> fetched) {
+            if (fetched.ok())
+                m_servers->applyManifestEnvironments(fetched.value.Realms, fetched.value.DefaultEnvironment);
+            m_launcherUpdate->runAutomaticUpdate(m_settings.AutoUpdate, fetched,
+                                                 [this] { m_pipeline->finishStartup(); });
+        });
+}
+
+void MainWindow::selectTab(int index)
+{
+    if (index < 0 || index >= tabCount)
+        return;
+    auto* layout = m_tabContent->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* shown = item->widget())
+            shown->hide();
+        delete item;
+    }
+    QWidget* panel = m_panels[static_cast<std::size_t>(index)];
+    layout->addWidget(panel);
+    panel->show();
+    layout->activate();
+    for (int i = 0; i < tabCount; ++i) {
+        hoverTabButton* tab = m_tabs[static_cast<std::size_t>(i)];
+        tab->setSelected(i == index);
+        tab->refresh();
+    }
+    m_selectedTab = index;
 }
 
 QString MainWindow::status() const
 {
     return m_status->text();
+}
+
+void MainWindow::save(const settings& record)
+{
+    if (m_services.saveSettings)
+        m_services.saveSettings(record);
+}
+
+void MainWindow::chooseClientFolder()
+{
+    if (!m_services.chooseFolder)
+        return;
+    m_services.chooseFolder(*this, [window = QPointer<MainWindow>(this)](std::string folder) {
+        if (window)
+            window->m_pipeline->selectClient(std::move(folder));
+    });
+}
+
+void MainWindow::setStep(pipelineStep step, stepState state, const std::string& detail)
+{
+    stepRow(step)->setState(state, QString::fromStdString(detail));
+}
+
+void MainWindow::setStatus(const std::string& text)
+{
+    m_status->setText(QString::fromStdString(text));
+}
+
+void MainWindow::showProgressValue(double fraction)
+{
+    m_progress->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * progressSteps)));
+    m_progress->show();
+}
+
+void MainWindow::hideProgress()
+{
+    m_progress->hide();
+    m_progress->setValue(0);
+}
+
+void MainWindow::setClientPathText(const std::string& text)
+{
+    m_clientPath->setText(QString::fromStdString(text));
+}
+
+void MainWindow::setClientState(clientState state)
+{
+    m_clientIcon->setResource(toQString(iconOf(state)), describe(state));
+}
+
+void MainWindow::setControls(const controlStates& controls)
+{
+    auto apply = [](auto* button, bool enabled) {
+        if (enabled)
+            button->enable();
+        else
+            button->disable();
+    };
+    apply(m_selectClient, controls.selectClient);
+    m_steps[0]->setRetryEnabled(controls.validateRetry);
+    m_steps[1]->setRetryEnabled(controls.checkRetry);
+    m_steps[2]->setRetryEnabled(controls.installRetry);
+    apply(m_play, controls.play);
+    apply(m_updateCheck, controls.updateCheck);
+}
+
+void MainWindow::setServerName(const std::string& name)
+{
+    m_server->Text = QString::fromStdString(name);
+    m_server->refresh();
+    m_server->updateGeometry();
+}
+
+void MainWindow::showServerMenu(const std::vector<serverMenuEntry>& entries)
+{
+    const QPoint position = m_server->mapTo(this, QPoint(0, 0));
+    const LayoutRect placement =
+        serverMenuPlacement({static_cast<double>(position.x()), static_cast<double>(position.y())},
+                            static_cast<double>(m_server->width()), entries.size());
+    const bool fromKeyboard = m_server->focusRing();
+    m_serverMenu = new ServerMenuOverlay(
+        *this, entries, placement, [this](const std::string& id) { m_servers->selectEnvironment(id); },
+        [this] { m_servers->closeServerMenu(); });
+    m_serverMenu->show();
+    m_serverMenu->focusSelectedEntry(fromKeyboard);
+    m_server->DropdownOpen = true;
+    m_server->refresh();
+}
+
+void MainWindow::hideServerMenu()
+{
+    if (ServerMenuOverlay* menu = m_serverMenu) {
+        QWidget* focused = focusWidget();
+        const bool hadFocus = focused && menu->isAncestorOf(focused);
+        bool keyboard = false;
+        for (borderedButton* entry : menu->entries())
+            keyboard = keyboard || entry->focusRing();
+        // The menu may be closing from one of its own entries' taps: it goes once that tap is over.
+        menu->hide();
+        menu->deleteLater();
+        m_serverMenu = nullptr;
+        if (hadFocus)
+            m_server->setFocus(keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+    m_server->DropdownOpen = false;
+    m_server->refresh();
+}
+
+std::string MainWindow::statusText() const
+{
+    return m_status->text().toStdString();
+}
+
+void MainWindow::setStatusText(const std::string& text)
+{
+    m_shell->setStatus(text);
+}
+
+void MainWindow::setBusy(bool busy, const std::string& status)
+{
+    m_shell->setBusy(busy, status);
+}
+
+bool MainWindow::busy() const
+{
+    return m_flags.launcherBusy;
+}
+
+void MainWindow::closeWindowAfter(std::chrono::milliseconds delay)
+{
+    QTimer::singleShot(delay, this, [this] { close(); });
 }
 
 } // namespace orvane::ui

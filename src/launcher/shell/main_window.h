@@ -1,27 +1,172 @@
 #pragma once
 
+#include "core/config/service_config.h"
+#include "core/manifest/manifest.h"
 #include "core/settings/settings.h"
+#include "launcher/flows/client_pipeline.h"
+#include "launcher/flows/environments.h"
+#include "launcher/flows/shell_controls.h"
+#include "launcher/flows/update_check.h"
+#include "launcher/shell/server_menu.h"
+#include "launcher/tasks/background_task.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 class QLabel;
+class QProgressBar;
 
 namespace orvane::ui {
 
-// The launcher's one top-level window: fixed at 1180 x 760, titled with the launcher's name and version.
-class MainWindow : public QWidget {
+class ConfigurationTab;
+class ServerMenuOverlay;
+class StatusIcon;
+class StepRow;
+class borderedButton;
+class hoverIconButton;
+class hoverTabButton;
+
+// The folder-open dialog: opened over the window without waiting for it; `answer` later receives the chosen
+// folder, and is never called when the dialog is cancelled.
+using folderChooser = std::function<void(QWidget& window, std::function<void(std::string folder)> answer)>;
+
+// Everything the window reaches outside itself. The real program uses defaultWindowServices; tests point the
+// services at a loopback server or make one fail.
+struct windowServices {
+    std::string LogonHost;
+    std::function<void(const settings& record)> saveSettings;
+    // Start-up's first step; its outcome is ignored.
+    std::function<void(const std::string& clientPath)> CleanupObsoleteVersions;
+    // Validation, content check and installation; their saveSettings is replaced by the one above.
+    pipelineServices pipeline;
+    // The manifest fetch (also start-up's) and the launcher update.
+    launcherUpdateServices launcherUpdate;
+    folderChooser chooseFolder;
+};
+
+windowServices defaultWindowServices(const serviceConfig& config);
+
+// The tabs, in the order of the tab bar.
+enum class tabIndex { News = 0, Accounts = 1, Client = 2, Addons = 3, Configuration = 4 };
+inline constexpr int tabCount = 5;
+
+// The launcher's one window: backdrop and statue, the header, the tab bar over the selected panel, the STATUS
+// column and the bottom bar. It owns the state every flow shares (the settings record, the environments, the four
+// flags) and shows what the flows decide; it decides nothing itself. Everything here runs on the UI thread;
+// background work reports back through the window as context, so a closed window drops late results.
+class MainWindow final : public QWidget,
+                         private pipelineView,
+                         private serverEnvironmentsView,
+                         private launcherUpdateView {
     Q_OBJECT
 
 public:
-    explicit MainWindow(settings loaded, QWidget* parent = nullptr);
+    // Builds the whole window: repairs an unknown stored environment (saving it), sets the Configuration tab from
+    // the settings and selects the News tab.
+    MainWindow(settings loaded, windowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The first actions and the start-up task: clean-up, manifest, environments, automatic launcher update,
+    // "Ready", and the validation of a configured client. Returns at once.
+    void start();
+
+    void selectTab(int index);
+    int selectedTab() const { return m_selectedTab; }
 
     const settings& currentSettings() const { return m_settings; }
-    void setStatus(const QString& text);
+    const std::vector<RealmEnvironment>& environments() const { return m_environments; }
+    const shellFlags& flags() const { return m_flags; }
     QString status() const;
 
+    // The window's controls, for its tests and its pictures.
+    StepRow* stepRow(pipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
+    borderedButton* selectClientButton() const { return m_selectClient; }
+    borderedButton* playButton() const { return m_play; }
+    borderedButton* serverButton() const { return m_server; }
+    hoverIconButton* updateCheckButton() const { return m_updateCheck; }
+    hoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
+    QWidget* panel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
+    QWidget* tabContent() const { return m_tabContent; }
+    QWidget* tabBar() const { return m_tabBar; }
+    QWidget* header() const { return m_header; }
+    QWidget* bottomBar() const { return m_bottomBar; }
+    QWidget* statusColumn() const { return m_statusColumn; }
+    QWidget* leftColumn() const { return m_leftColumn; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QLabel* clientPathLabel() const { return m_clientPath; }
+    StatusIcon* clientStatusIcon() const { return m_clientIcon; }
+    ConfigurationTab* configurationTab() const { return m_configuration; }
+    // The open SERVER menu, or none.
+    ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
+
 private:
+    void build();
+    QWidget* buildHeader();
+    QWidget* buildBottomBar();
+    QWidget* buildStatusColumn();
+    QWidget* buildTabArea();
+    void setTabOrder();
+    void save(const settings& record);
+    void chooseClientFolder();
+
+    // pipelineView
+    void setStep(pipelineStep step, stepState state, const std::string& detail) override;
+    void setStatus(const std::string& text) override;
+    void showProgressValue(double fraction) override;
+    void hideProgress() override;
+    void setClientPathText(const std::string& text) override;
+    void setClientState(clientState state) override;
+    void setControls(const controlStates& controls) override;
+    // serverEnvironmentsView
+    void setServerName(const std::string& name) override;
+    void showServerMenu(const std::vector<serverMenuEntry>& entries) override;
+    void hideServerMenu() override;
+    std::string statusText() const override;
+    // serverEnvironmentsView and launcherUpdateView
+    void setStatusText(const std::string& text) override;
+    // launcherUpdateView
+    void setBusy(bool busy, const std::string& status) override;
+    bool busy() const override;
+    void closeWindowAfter(std::chrono::milliseconds delay) override;
+
     settings m_settings;
+    std::vector<RealmEnvironment> m_environments;
+    shellFlags m_flags;
+    windowServices m_services;
+    backgroundFlowRunner m_runner{this};
+
     QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_clientPath = nullptr;
+    StatusIcon* m_clientIcon = nullptr;
+    std::array<StepRow*, 3> m_steps{};
+    borderedButton* m_selectClient = nullptr;
+    borderedButton* m_play = nullptr;
+    borderedButton* m_server = nullptr;
+    hoverIconButton* m_updateCheck = nullptr;
+    std::array<hoverTabButton*, tabCount> m_tabs{};
+    std::array<QWidget*, tabCount> m_panels{};
+    ConfigurationTab* m_configuration = nullptr;
+    QWidget* m_tabContent = nullptr;
+    QWidget* m_tabBar = nullptr;
+    QWidget* m_header = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    QWidget* m_statusColumn = nullptr;
+    QWidget* m_leftColumn = nullptr;
+    QPointer<ServerMenuOverlay> m_serverMenu;
+    int m_selectedTab = -1;
+
+    std::unique_ptr<shellControls> m_shell;
+    std::unique_ptr<clientPipeline> m_pipeline;
+    std::unique_ptr<serverEnvironments> m_servers;
+    std::unique_ptr<launcherUpdateCheck> m_launcherUpdate;
 };
 
 } // namespace orvane::ui

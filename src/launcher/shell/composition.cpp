@@ -1,0 +1,194 @@
+#include "launcher/shell/composition.h"
+
+#include "launcher/layouts/containers.h"
+#include "launcher/theme/application_theme.h"
+#include "launcher/theme/palette.h"
+#include "launcher/theme/text.h"
+#include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/hover_icon_button.h"
+
+#include <QLabel>
+
+namespace orvane::ui {
+
+double themePadding()
+{
+    return installedTheme().size(QStringLiteral("padding"));
+}
+
+QWidget* stack(std::initializer_list<QWidget*> children)
+{
+    return container(stackLayout{}, children);
+}
+
+QWidget* padded(QWidget* child)
+{
+    return container(paddedLayout{themePadding()}, {child});
+}
+
+QWidget* verticalBox(std::initializer_list<QWidget*> children)
+{
+    return container(verticalBoxLayout{themePadding()}, children);
+}
+
+QWidget* horizontalBox(std::initializer_list<QWidget*> children)
+{
+    return container(horizontalBoxLayout{themePadding()}, children);
+}
+
+QWidget* centred(QWidget* child)
+{
+    return container(centringLayout{}, {child});
+}
+
+QWidget* fixedCell(double width, double height, QWidget* child)
+{
+    return container(fixedCellLayout{width, height}, {child});
+}
+
+QWidget* border(const borderParts& parts)
+{
+    borderLayout record;
+    record.spacing = themePadding();
+    auto* widget = new QWidget;
+    auto* layout = new GeometryLayout(GeometryLayout::LayoutFunction{}, GeometryLayout::MinSizeFunction{}, widget);
+    std::size_t count = 0;
+    auto add = [&](QWidget* child, std::optional<std::size_t>* side) {
+        if (!child)
+            return;
+        if (side)
+            *side = count;
+        child->setParent(widget);
+        layout->addWidget(child);
+        ++count;
+    };
+    add(parts.centre, nullptr);
+    add(parts.top, &record.top);
+    add(parts.bottom, &record.bottom);
+    add(parts.left, &record.left);
+    add(parts.right, &record.right);
+    layout->setRecord(record);
+    return widget;
+}
+
+QWidget* framedPanel(const QColor& fill, QWidget* content)
+{
+    return stack({new CanvasRectangle(fill, bronzeStrokeColor, 1), padded(padded(content))});
+}
+
+QLabel* heading(const QString& text)
+{
+    return textLabel(text, goldColor, true, 12);
+}
+
+QString describe(stepState state)
+{
+    switch (state) {
+    case stepState::Pending:
+        return QStringLiteral("Pending");
+    case stepState::Working:
+        return QStringLiteral("Working");
+    case stepState::Complete:
+        return QStringLiteral("Complete");
+    case stepState::Failed:
+        return QStringLiteral("Failed");
+    }
+    return {};
+}
+
+QString describe(clientState state)
+{
+    switch (state) {
+    case clientState::Working:
+        return QStringLiteral("Client folder: checking");
+    case clientState::Success:
+        return QStringLiteral("Client folder: valid");
+    case clientState::Failed:
+        return QStringLiteral("Client folder: not valid");
+    }
+    return {};
+}
+
+namespace {
+
+QColor detailColour(stepState state)
+{
+    switch (state) {
+    case stepState::Complete:
+        return successColor;
+    case stepState::Failed:
+        return errorColor;
+    case stepState::Pending:
+    case stepState::Working:
+        break;
+    }
+    return goldColor;
+}
+
+QString retryCaption(pipelineStep step)
+{
+    switch (step) {
+    case pipelineStep::Validate:
+        return QStringLiteral("Validate client again");
+    case pipelineStep::Check:
+        return QStringLiteral("Check updates again");
+    case pipelineStep::Install:
+        return QStringLiteral("Install patch again");
+    }
+    return {};
+}
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+StepRow::StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent) : QWidget(parent)
+{
+    const stepTexts texts = textsOf(step);
+    m_icon = new StatusIcon(toQString(iconOf(stepState::Pending)), this);
+    m_title = textLabel(toQString(texts.number) + QStringLiteral("  ") + toQString(texts.title), goldColor, true, 14);
+    m_detail = textLabel(toQString(texts.initialDetail), goldColor, true, 12);
+    m_retry = new hoverIconButton(std::move(retry), this);
+    m_retry->Caption = retryCaption(step);
+    auto* layout = new GeometryLayout(stepLayout{}, this);
+    for (QWidget* child : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_title),
+                           static_cast<QWidget*>(m_detail), static_cast<QWidget*>(m_retry)}) {
+        child->setParent(this);
+        layout->addWidget(child);
+    }
+    setState(stepState::Pending, m_detail->text());
+}
+
+void StepRow::setState(stepState state, const QString& detail)
+{
+    m_state = state;
+    m_icon->setResource(toQString(iconOf(state)), describe(state));
+    m_detail->setText(detail);
+    QPalette palette = m_detail->palette();
+    palette.setColor(QPalette::WindowText, detailColour(state));
+    m_detail->setPalette(palette);
+    m_detail->setAccessibleName(describe(state) + QStringLiteral(": ") + detail);
+}
+
+void StepRow::setRetryEnabled(bool enabled)
+{
+    if (enabled)
+        m_retry->enable();
+    else
+        m_retry->disable();
+}
+
+QString StepRow::detail() const
+{
+    return m_detail->text();
+}
+
+QString StepRow::title() const
+{
+    return m_title->text();
+}
+
+} // namespace orvane::ui

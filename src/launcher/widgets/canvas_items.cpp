@@ -1,0 +1,70 @@
+#include "launcher/widgets/canvas_items.h"
+
+#include "launcher/assets/assets.h"
+
+#include <QPainter>
+
+namespace orvane::ui {
+
+namespace {
+
+void passPointerThrough(QWidget& widget)
+{
+    widget.setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget.setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace
+
+CanvasRectangle::CanvasRectangle(QColor fill, QColor stroke, qreal strokeWidth, QWidget* parent) : QWidget(parent)
+{
+    passPointerThrough(*this);
+    m_rect.Fill = fill;
+    m_rect.Stroke = stroke;
+    m_rect.StrokeWidth = strokeWidth;
+}
+
+void CanvasRectangle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    rectRecord rect = m_rect;
+    rect.Geometry = QRectF(QPointF(0, 0), QSizeF(size()));
+    const canvasObject objects[] = {&rect};
+    paintObjects(painter, objects);
+}
+
+CanvasImage::CanvasImage(QImage image, QWidget* parent) : QWidget(parent), m_image(std::move(image))
+{
+    passPointerThrough(*this);
+}
+
+void CanvasImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_image);
+}
+
+StatusIcon::StatusIcon(const QString& resourceName, QWidget* parent) : QWidget(parent)
+{
+    passPointerThrough(*this);
+    setResource(resourceName, {});
+}
+
+void StatusIcon::setResource(const QString& resourceName, const QString& description)
+{
+    m_resourceName = resourceName;
+    m_image.setResource({resourceName, assets::namedResource(resourceName)});
+    setAccessibleName(description);
+    update();
+}
+
+void StatusIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_image.Geometry = QRectF(QPointF(0, 0), QSizeF(size()));
+    m_image.paint(painter);
+}
+
+} // namespace orvane::ui
