@@ -1,5 +1,7 @@
 #include "launcher/tasks/background_task.h"
 
+#include "event_wait.h"
+
 #include "base/error.h"
 #include "core/progress/progress.h"
 
@@ -26,26 +28,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto deadline = 10s;
 
-// Runs the UI thread's events until the condition holds or the deadline passes; returns the condition.
 template <typename Condition> bool waitUntil(Condition condition)
 {
-    const auto end = Clock::now() + deadline;
-    while (!condition() && Clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
+    return testing::waitUntil(condition, deadline);
 }
 
-// Runs the UI thread's events for a while, long enough for a late delivery that should never come to arrive.
-void runEventsFor(std::chrono::milliseconds span)
-{
-    const auto end = Clock::now() + span;
-    while (Clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-}
+using testing::runEventsFor;
 
 // Waits for every background task to end; what they posted is then waiting in the UI thread's queue.
 bool tasksEnded()

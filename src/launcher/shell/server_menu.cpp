@@ -26,8 +26,8 @@ ServerMenuOverlay::ServerMenuOverlay(QWidget& window, const std::vector<serverMe
         if (entry.Selected)
             m_selected = i;
     }
-    auto* layout = new GeometryLayout(
-        menuOverlayLayout{{placement.x, placement.y}, {placement.width, placement.height}}, this);
+    auto* layout =
+        new GeometryLayout(menuOverlayLayout{{placement.x, placement.y}, {placement.width, placement.height}}, this);
     layout->addWidget(layer);
     layout->addWidget(m_menu);
     setGeometry(window.rect());

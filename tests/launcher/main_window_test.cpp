@@ -1,0 +1,497 @@
+// The whole window, offscreen, against a loopback HTTPS server publishing a signed manifest, with a real game
+// folder and real settings files.
+
+#include "launcher/shell/main_window.h"
+
+#include "launcher/shell/composition.h"
+#include "launcher/shell/server_menu.h"
+#include "launcher/tabs/configuration_tab.h"
+#include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/hover_icon_button.h"
+#include "launcher/widgets/hover_tab_button.h"
+
+#include "core/server_fixture.h"
+#include "event_wait.h"
+
+#include "support/pe_builder.h"
+#include "support/temp_dir.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace orvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::waitUntil;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"Data/patch-T.mpq", std::string(300000, 'p')},
+        {"Interface/AddOns/Orvane/Orvane.toc", "## Interface: 30300\n"},
+    };
+    // What the folder dialog answers; no value stands for a cancelled dialog.
+    std::optional<std::string> folderAnswer;
+    int dialogsOpened = 0;
+    // The launcher update stand-in: counts its calls and answers `updateOutcome`.
+    int updatesStarted = 0;
+    Result<bool> updateOutcome{true, {}};
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        test::writeGameFolder(gameFolder());
+        publish();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        // Tasks still running would report to nothing; let them end before the fixture's server goes.
+        backgroundPool().waitForDone(60000);
+    }
+
+    std::string gameFolder() const { return pathToUtf8(dir / "World of Warcraft"); }
+    std::string settingsFolder() const { return pathToUtf8(dir / "config"); }
+    settings savedSettings() const { return loadSettings(settingsFolder()); }
+
+    // Serves the managed files and a signed manifest for them, with `extra` keys merged into the payload.
+    void publish(const nlohmann::ordered_json& extra = nlohmann::ordered_json::object())
+    {
+        std::vector<std::tuple<std::string, std::string, std::string>> entries;
+        for (const auto& [path, bytes] : files)
+            entries.emplace_back(path, fixture.serveFile(path, bytes), bytes);
+        nlohmann::ordered_json payload = nlohmann::ordered_json::parse(test::payloadFor(entries));
+        for (const auto& [key, value] : extra.items())
+            payload[key] = value;
+        fixture.publishPayload(payload.dump());
+    }
+
+    static nlohmann::ordered_json realms(std::string defaultId)
+    {
+        return {{"realms",
+                 {{{"id", "alpha"}, {"name", "Alpha"}, {"realmlist", "alpha.test:3724"}, {"realm_name", "Alpha"}},
+                  {{"id", "beta"}, {"name", "Beta"}, {"realmlist", "beta.test:3724"}, {"realm_name", "Beta"}}}},
+                {"default_environment", std::move(defaultId)}};
+    }
+
+    static nlohmann::ordered_json newerLauncher()
+    {
+        const nlohmann::ordered_json release = {
+            {"version", "2.6.0"}, {"url", "https://cdn.orvane.test/l"}, {"sha256", std::string(64, 'a')}, {"size", 9}};
+        return {{"launcher", release}, {"launcher_linux", release}};
+    }
+
+    windowServices services()
+    {
+        windowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [folder = settingsFolder()](const settings& record) { saveSettings(folder, record); };
+        s.chooseFolder = [this](QWidget&, std::function<void(std::string)> answer) {
+            ++dialogsOpened;
+            if (folderAnswer)
+                answer(*folderAnswer);
+        };
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [this](const textProgress& progress, const Manifest&) {
+            ++updatesStarted;
+            progress("Downloading launcher 2.6.0\u2026");
+            progress("Updater ready. Switching to the installation window\u2026");
+            return updateOutcome;
+        };
+        return s;
+    }
+
+    MainWindow& open(settings loaded = {})
+    {
+        window = std::make_unique<MainWindow>(std::move(loaded), services());
+        window->show();
+        return *window;
+    }
+
+    MainWindow& openAndStart(settings loaded = {})
+    {
+        open(std::move(loaded)).start();
+        return *window;
+    }
+
+    bool statusBecomes(const QString& text) { return waitUntil([&] { return window->status() == text; }); }
+
+    StepRow& row(pipelineStep step) const { return *window->stepRow(step); }
+
+    // Chooses the folder through SELECT CLIENT and its dialog.
+    void chooseFolder(std::string folder)
+    {
+        folderAnswer = std::move(folder);
+        window->selectClientButton()->activate();
+    }
+
+    bool rowBecomes(pipelineStep step, stepState state)
+    {
+        return waitUntil([&] { return row(step).state() == state; });
+    }
+};
+
+TEST_F(MainWindowTest, OpensOnTheNewsTabAndReachesReadyWithoutAFolder)
+{
+    MainWindow& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane Launcher 2.5.2"));
+    EXPECT_EQ(w.size(), QSize(1180, 760));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.status(), QStringLiteral("Starting launcher\u2026"));
+    EXPECT_EQ(w.selectedTab(), static_cast<int>(tabIndex::News));
+    EXPECT_TRUE(w.panel(0)->isVisible());
+    EXPECT_TRUE(w.tabButton(0)->selected());
+    EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-failed.svg"));
+
+    w.start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    for (pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
+        EXPECT_EQ(row(step).state(), stepState::Pending);
+    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Verify game build"));
+    EXPECT_FALSE(w.flags().clientValidated);
+    EXPECT_FALSE(w.progressBar()->isVisible());
+    EXPECT_FALSE(w.selectClientButton()->disabled());
+    EXPECT_TRUE(w.playButton()->disabled());
+    EXPECT_TRUE(w.stepRow(pipelineStep::Validate)->retryButton()->disabled());
+    EXPECT_FALSE(w.updateCheckButton()->disabled());
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
+}
+
+TEST_F(MainWindowTest, TheArrangementHasItsFixedSizesAndTabsChangeOnlyTheirArea)
+{
+    MainWindow& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.header()->height(), 96);
+    EXPECT_EQ(w.bottomBar()->height(), 62);
+    EXPECT_EQ(w.tabBar()->height(), 74);
+    EXPECT_EQ(w.statusColumn()->width(), 320);
+    EXPECT_EQ(w.leftColumn()->width(), 270);
+    EXPECT_EQ(w.progressBar()->parentWidget()->size(), QSize(220, 18));
+    EXPECT_EQ(w.serverButton()->size(), QSize(150, 42));
+    EXPECT_EQ(w.playButton()->size(), QSize(120, 42));
+
+    // Whatever lies under the pointer in the left column is drawn, never a control.
+    const QPoint inLeftColumn = w.leftColumn()->mapTo(&w, w.leftColumn()->rect().center());
+    const QWidget* hit = w.childAt(inLeftColumn);
+    EXPECT_TRUE(hit == nullptr || hit->focusPolicy() == Qt::NoFocus);
+    // The frame above everything lets taps through to the controls.
+    for (QWidget* control : {static_cast<QWidget*>(w.playButton()), static_cast<QWidget*>(w.serverButton()),
+                             static_cast<QWidget*>(w.tabButton(3))})
+        EXPECT_EQ(w.childAt(control->mapTo(&w, control->rect().center())), control);
+
+    auto outside = [&] {
+        return std::vector<QRect>{w.header()->geometry(), w.bottomBar()->geometry(), w.statusColumn()->geometry(),
+                                  w.tabBar()->geometry(), w.tabContent()->geometry()};
+    };
+    const std::vector<QRect> before = outside();
+    for (int tab = 0; tab < tabCount; ++tab) {
+        w.tabButton(tab)->activate();
+        EXPECT_EQ(w.selectedTab(), tab);
+        for (int other = 0; other < tabCount; ++other) {
+            EXPECT_EQ(w.panel(other)->isVisible(), other == tab) << tab << " " << other;
+            EXPECT_EQ(w.tabButton(other)->selected(), other == tab);
+        }
+        EXPECT_EQ(w.panel(tab)->geometry(), w.tabContent()->rect());
+        EXPECT_EQ(outside(), before);
+    }
+}
+
+TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
+{
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    int progressShown = 0;
+    QObject::connect(w.progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0 && w.progressBar()->isVisible())
+            ++progressShown;
+    });
+
+    chooseFolder(gameFolder());
+    // The path is saved before the validation's outcome is known.
+    EXPECT_EQ(savedSettings().ClientPath, gameFolder());
+    EXPECT_EQ(w.clientPathLabel()->text(), QString::fromStdString(gameFolder()));
+
+    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Complete)) << w.status().toStdString();
+    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340"));
+    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("2 file(s) found"));
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Installed"));
+    EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-success.svg"));
+    EXPECT_GT(progressShown, 0);
+    EXPECT_FALSE(w.progressBar()->isVisible());
+    EXPECT_TRUE(w.flags().contentUpToDate);
+    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(w.playButton()->disabled());
+    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    for (const auto& [path, bytes] : files)
+        EXPECT_EQ(test::readFile(fs::path(gameFolder()) / pathFromUtf8(path)), bytes) << path;
+
+    // The next start finds the folder current without a click.
+    window.reset();
+    settings stored = savedSettings();
+    openAndStart(stored);
+    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Complete));
+    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("No patch needed"));
+    EXPECT_EQ(window->status(), QStringLiteral("Client ready"));
+}
+
+TEST_F(MainWindowTest, ACancelledDialogChangesNothing)
+{
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    w.selectClientButton()->activate();
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(w.status(), QStringLiteral("Ready"));
+    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Pending);
+    EXPECT_EQ(w.clientPathLabel()->text(), QString());
+}
+
+TEST_F(MainWindowTest, AFolderWithoutTheGameFailsValidation)
+{
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+
+    chooseFolder(pathToUtf8(empty));
+    ASSERT_TRUE(rowBecomes(pipelineStep::Validate, stepState::Failed));
+    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Invalid client"));
+    EXPECT_NE(w.status(), QStringLiteral("Ready"));
+    EXPECT_FALSE(w.status().isEmpty());
+    EXPECT_EQ(row(pipelineStep::Check).state(), stepState::Pending);
+    EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-failed.svg"));
+    EXPECT_TRUE(w.stepRow(pipelineStep::Check)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    EXPECT_FALSE(w.stepRow(pipelineStep::Validate)->retryButton()->disabled());
+    EXPECT_EQ(savedSettings().ClientPath, pathToUtf8(empty));
+}
+
+TEST_F(MainWindowTest, AManifestThatDoesNotVerifyFailsTheCheck)
+{
+    fixture.publishBody(R"({"payload": "e30=", "signature": "AAAA"})");
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+
+    chooseFolder(gameFolder());
+    ASSERT_TRUE(rowBecomes(pipelineStep::Check, stepState::Failed));
+    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Check failed"));
+    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Complete);
+    EXPECT_FALSE(w.status().isEmpty());
+    EXPECT_NE(w.status(), QStringLiteral("Comparing signed Orvane files\u2026"));
+    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    EXPECT_FALSE(w.stepRow(pipelineStep::Check)->retryButton()->disabled());
+    // The environments stay the built-in ones.
+    ASSERT_EQ(w.environments().size(), 2u);
+    EXPECT_EQ(w.environments()[1].Name, "Duskhollow");
+}
+
+TEST_F(MainWindowTest, WithoutTheServerStartUpStillReachesReadyAndTheCheckSaysWhy)
+{
+    fixture.publishBody("gone", 404);
+    settings stored;
+    stored.ClientPath = gameFolder();
+    MainWindow& w = openAndStart(stored);
+    ASSERT_TRUE(rowBecomes(pipelineStep::Check, stepState::Failed)) << w.status().toStdString();
+    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Complete);
+    EXPECT_NE(w.status(), QStringLiteral("Ready"));
+    EXPECT_EQ(w.environments().size(), 2u);
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReplacedAsksToCloseTheGame)
+{
+    // The archive's place holds a folder that cannot be moved aside (its backup place is taken), so the archive
+    // cannot be renamed into place, as when the running game holds the file open.
+    const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1735830245));
+    fixture.config.Clock = [when] { return when; };
+    test::writeFile(fs::path(gameFolder()) / "Data/patch-T.mpq/old", "old archive");
+    test::writeFile(fs::path(gameFolder()) / ".orvane-backup" / "20250102-150405" / "Data/patch-T.mpq/blocker", "x");
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+
+    chooseFolder(gameFolder());
+    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Failed)) << w.status().toStdString();
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Patch failed"));
+    EXPECT_EQ(w.status(), QStringLiteral("Error: you need to close your game before updating it."));
+    EXPECT_FALSE(w.flags().contentUpToDate);
+    EXPECT_FALSE(w.progressBar()->isVisible());
+    EXPECT_FALSE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data/patch-T.mpq/old"), "old archive");
+}
+
+TEST_F(MainWindowTest, AnUnknownStoredEnvironmentIsRepairedAndSavedBeforeTheWindowShows)
+{
+    settings stored;
+    stored.Environment = "retired";
+    MainWindow& w = open(stored);
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
+    EXPECT_EQ(savedSettings().Environment, "ptr");
+}
+
+TEST_F(MainWindowTest, TheManifestsRealmsFillTheServerMenu)
+{
+    publish(realms("beta"));
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(waitUntil([&] { return w.serverButton()->Text == QStringLiteral("Beta"); }));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    // The manifest's default is kept in memory only.
+    EXPECT_EQ(w.currentSettings().Environment, "beta");
+    EXPECT_FALSE(fs::exists(fs::path(settingsFolder()) / "launcher-settings.json"));
+
+    w.serverButton()->activate();
+    ServerMenuOverlay* menu = w.serverMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(w.serverButton()->DropdownOpen);
+    ASSERT_EQ(menu->entries().size(), 2u);
+    EXPECT_EQ(menu->entries()[0]->Text, QStringLiteral("Alpha"));
+    const QRect button(w.serverButton()->mapTo(&w, QPoint(0, 0)), w.serverButton()->size());
+    EXPECT_EQ(menu->menu()->geometry(), QRect(button.left(), button.top() - 84, 150, 84));
+
+    // A tap outside the entries closes the menu and presses nothing beneath.
+    QTest::mouseClick(menu->childAt(10, 10), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.serverMenu() == nullptr; }));
+    EXPECT_FALSE(w.serverButton()->DropdownOpen);
+
+    w.serverButton()->activate();
+    ASSERT_NE(w.serverMenu(), nullptr);
+    w.serverMenu()->entries()[0]->activate();
+    EXPECT_EQ(w.serverMenu(), nullptr);
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
+    EXPECT_EQ(savedSettings().Environment, "alpha");
+}
+
+TEST_F(MainWindowTest, TheServerMenuWorksFromTheKeyboard)
+{
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.serverButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.serverButton(), Qt::Key_Space);
+    ServerMenuOverlay* menu = w.serverMenu();
+    ASSERT_NE(menu, nullptr);
+    // The selected environment has the focus, and the arrows move it.
+    EXPECT_TRUE(menu->entries()[0]->hasFocus());
+    QTest::keyClick(menu->entries()[0], Qt::Key_Down);
+    EXPECT_TRUE(menu->entries()[1]->hasFocus());
+    QTest::keyClick(menu->entries()[1], Qt::Key_Down);
+    EXPECT_TRUE(menu->entries()[0]->hasFocus());
+    QTest::keyClick(menu->entries()[0], Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return w.serverMenu() == nullptr; }));
+    EXPECT_TRUE(w.serverButton()->hasFocus());
+    EXPECT_EQ(savedSettings().Environment, "ptr") << "Escape chooses nothing";
+
+    QTest::keyClick(w.serverButton(), Qt::Key_Return);
+    ASSERT_NE(w.serverMenu(), nullptr);
+    QTest::keyClick(w.serverMenu()->entries()[0], Qt::Key_Up);
+    QTest::keyClick(w.serverMenu()->entries()[1], Qt::Key_Return);
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Duskhollow"));
+    EXPECT_EQ(savedSettings().Environment, "orvane");
+}
+
+TEST_F(MainWindowTest, TheUpdateCheckReportsEachOutcome)
+{
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+
+    w.updateCheckButton()->activate();
+    EXPECT_EQ(w.status(), QStringLiteral("Checking for launcher updates\u2026"));
+    EXPECT_TRUE(w.updateCheckButton()->disabled());
+    EXPECT_TRUE(w.selectClientButton()->disabled());
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Launcher is up to date")));
+    EXPECT_FALSE(w.updateCheckButton()->disabled());
+
+    fixture.publishBody("down", 500);
+    w.updateCheckButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return w.status().startsWith(QStringLiteral("Launcher update check failed: ")); }));
+
+    publish(newerLauncher());
+    updateOutcome = {false, Error("stage launcher: disk full")};
+    w.updateCheckButton()->activate();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Launcher update error: stage launcher: disk full")));
+    EXPECT_TRUE(w.isVisible());
+
+    updateOutcome = {true, {}};
+    w.updateCheckButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return !w.isVisible(); }));
+    EXPECT_EQ(w.status(), QStringLiteral("Updater ready. Switching to the installation window\u2026"));
+    EXPECT_EQ(updatesStarted, 2);
+}
+
+TEST_F(MainWindowTest, StartUpUpdatesTheLauncherOnlyWhenAutomaticUpdatesAreOn)
+{
+    publish(newerLauncher());
+    settings manual;
+    manual.AutoUpdate = false;
+    openAndStart(manual);
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    EXPECT_EQ(updatesStarted, 0);
+    window.reset();
+
+    openAndStart(settings{});
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(updatesStarted, 1);
+    EXPECT_EQ(window->status(), QStringLiteral("Updater ready. Switching to the installation window\u2026"));
+}
+
+TEST_F(MainWindowTest, TheConfigurationCheckBoxSavesTheChoice)
+{
+    MainWindow& w = open();
+    w.tabButton(static_cast<int>(tabIndex::Configuration))->activate();
+    QCheckBox* box = w.configurationTab()->autoUpdateCheck();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(savedSettings().AutoUpdate);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(savedSettings().AutoUpdate);
+}
+
+TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)
+{
+    MainWindow& w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tabButton(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.tabButton(0), Qt::Key_Right);
+    EXPECT_TRUE(w.tabButton(1)->hasFocus());
+    EXPECT_TRUE(w.tabButton(1)->focusRing());
+    EXPECT_EQ(w.selectedTab(), 1);
+    QTest::keyClick(w.tabButton(1), Qt::Key_Left);
+    QTest::keyClick(w.tabButton(0), Qt::Key_Left);
+    EXPECT_EQ(w.selectedTab(), tabCount - 1);
+    EXPECT_TRUE(w.tabButton(tabCount - 1)->hasFocus());
+
+    // Tab walks on from the tab bar into the shown panel, then through the controls that can act now.
+    QTest::keyClick(w.tabButton(tabCount - 1), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.configurationTab()->autoUpdateCheck());
+
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(w.tabButton(2));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Client"));
+    QAccessibleInterface* retry =
+        QAccessible::queryAccessibleInterface(w.stepRow(pipelineStep::Check)->retryButton());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Check updates again"));
+}
+
+} // namespace
+} // namespace orvane::ui
