@@ -46,10 +46,10 @@ struct centringLayout {
 // centre; every other child is a centre child and fills the rest. The indices name the children in the order they
 // were added.
 struct borderLayout {
-    std::optional<std::size_t> top;
-    std::optional<std::size_t> bottom;
-    std::optional<std::size_t> left;
-    std::optional<std::size_t> right;
+    std::optional<std::size_t> top{};
+    std::optional<std::size_t> bottom{};
+    std::optional<std::size_t> left{};
+    std::optional<std::size_t> right{};
     double spacing = 0;
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;

@@ -6,6 +6,7 @@
 #include "launcher/shell/update_window.h"
 
 #include "launcher/assets/assets.h"
+#include "launcher/tasks/background_task.h"
 #include "launcher/theme/application_theme.h"
 
 #include "core/settings/settings.h"
@@ -13,6 +14,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace orvane::ui {
 
@@ -32,10 +36,18 @@ int runNormal(QApplication& app)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
-    MainWindow window(loadSettings(), defaultWindowServices(defaultServiceConfig()));
-    window.start();
-    window.show();
-    app.exec();
+    {
+        MainWindow window(loadSettings(), defaultWindowServices(defaultServiceConfig()));
+        window.start();
+        window.show();
+        app.exec();
+    }
+    // The window is closed and has saved all it had to save. Tasks still running (a download, a slow server) are
+    // not waited for: the process ends now, as the user asked, and an updater waiting for it can go on.
+    if (backgroundPool().activeThreadCount() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "launcher/tabs/configuration_tab.h"
 
+#include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
 
@@ -14,7 +15,10 @@ namespace orvane::ui {
 ConfigurationTab::ConfigurationTab(settings& record, saveFunction save, QWidget* parent)
     : QWidget(parent), m_record(record), m_save(std::move(save))
 {
+    // A vertical box of the launcher's own: no margins, the theme's padding between the rows.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(qRound(installedTheme().size(QStringLiteral("padding"))));
     QLabel* heading = textLabel(QStringLiteral("LAUNCHER SETTINGS"), goldColor, true, 12);
     auto* behaviour = new QLabel(QStringLiteral("Launcher behaviour"), this);
     m_autoUpdate = new QCheckBox(QStringLiteral("Automatically install launcher updates at startup"), this);
