@@ -1,22 +1,242 @@
+// Draws the launcher window offscreen in its main states and saves one PNG per state. Each state is reached through
+// the window's own flows, with services that answer from a script instead of the network and the disk; a scripted
+// service that has to hold the window in a state waits until its picture is taken.
+
 #include "launcher/shell/application.h"
+#include "launcher/shell/composition.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/shell/server_menu.h"
+#include "launcher/widgets/bordered_button.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProgressBar>
+#include <QTimer>
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 
+using namespace orvane;
 using namespace orvane::ui;
+
+namespace {
+
+constexpr std::chrono::seconds stateDeadline{30};
+constexpr std::int64_t mebibyte = 1 << 20;
+const char* const clientFolder = "C:\\Games\\World of Warcraft 3.3.5a";
+
+// Holds a scripted service on its worker until the tool lets it go. A forgotten release costs a deadline, never a
+// hung tool.
+class hold {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, stateDeadline, [this] { return m_released; });
+    }
+    bool reached()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+// What the scripted services answer.
+struct script {
+    int outdatedFiles = 0;
+    // When set, the manifest fetch waits here before it answers.
+    std::shared_ptr<hold> manifestHold;
+    // When set, the installation reports 40 % and waits here before it finishes.
+    std::shared_ptr<hold> installHold;
+};
+
+Manifest scriptedManifest()
+{
+    Manifest manifest;
+    manifest.Version = "2025.12";
+    manifest.Realms = {
+        {"orvane", "Duskhollow", "logon.orvane.example:3724", "Duskhollow"},
+        {"ptr", "PTR", "ptr.orvane.example:3724", "Duskhollow PTR"},
+        {"emberfall", "Emberfall", "logon.orvane.example:3725", "Emberfall"},
+    };
+    manifest.DefaultEnvironment = "orvane";
+    return manifest;
+}
+
+windowServices scriptedServices(const script& answers)
+{
+    windowServices services;
+    services.LogonHost = "logon.orvane.example";
+    services.saveSettings = [](const settings&) {};
+    services.launcherUpdate.FetchManifest = [held = answers.manifestHold]() -> Result<Manifest> {
+        if (held)
+            held->wait();
+        return {scriptedManifest(), {}};
+    };
+    services.pipeline.Validate = [](const std::string& path) -> Result<validatedClient> {
+        return {{path, "3.3.5a (12340)"}, {}};
+    };
+    services.pipeline.CheckContent = [outdated = answers.outdatedFiles](const std::string&) -> Result<contentStatus> {
+        return {{"2025.12", outdated == 0, outdated}, {}};
+    };
+    services.pipeline.UpdateWithDetailedProgress = [held = answers.installHold, outdated = answers.outdatedFiles](
+                                                       const std::string&,
+                                                       const progressCallback& progress) -> Result<std::string> {
+        report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte);
+        if (held)
+            held->wait();
+        return {"Installed client content 2025.12 (" + std::to_string(outdated) + " files updated).", {}};
+    };
+    services.chooseFolder = [](QWidget&, std::function<void(std::string)> answer) { answer(clientFolder); };
+    return services;
+}
+
+// Runs the event loop until the window reaches a state; past the deadline the tool gives up with a message.
+void waitFor(const char* state, const std::function<bool()>& reached)
+{
+    // Wakes the loop now and then, so that the deadline is looked at even when nothing else happens.
+    QTimer wake;
+    wake.start(20);
+    const QDeadlineTimer deadline(stateDeadline);
+    while (!reached()) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "orvane-window-pictures: the window did not reach \"%s\" within %lld s\n", state,
+                         static_cast<long long>(stateDeadline.count()));
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+class pictureFolder {
+public:
+    explicit pictureFolder(const QString& path) : m_folder(path) {}
+
+    void save(MainWindow& window, const char* name)
+    {
+        // Lets layout and repaint requests made by the last change land before the picture is drawn.
+        QCoreApplication::processEvents();
+        const QString file = m_folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        if (!window.grab().save(file, "PNG")) {
+            std::fprintf(stderr, "orvane-window-pictures: cannot write %s\n", qPrintable(file));
+            std::exit(1);
+        }
+        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(file)));
+    }
+
+private:
+    QDir m_folder;
+};
+
+bool rowIs(MainWindow& window, pipelineStep step, stepState state)
+{
+    return window.stepRow(step)->state() == state;
+}
+
+void pictureFreshStart(pictureFolder& pictures)
+{
+    script answers;
+    answers.manifestHold = std::make_shared<hold>();
+    MainWindow window(settings{}, scriptedServices(answers));
+    window.start();
+    window.show();
+    waitFor("fetching the manifest at start-up", [&] { return answers.manifestHold->reached(); });
+    pictures.save(window, "fresh-start");
+    answers.manifestHold->release();
+    waitFor("Ready", [&] { return window.status() == QStringLiteral("Ready"); });
+}
+
+// The client-ready window also shows each tab and the open SERVER menu.
+void pictureClientReady(pictureFolder& pictures)
+{
+    settings configured;
+    configured.ClientPath = clientFolder;
+    configured.Environment = "orvane";
+    MainWindow window(configured, scriptedServices(script{}));
+    window.start();
+    window.show();
+    waitFor("Client ready", [&] {
+        return rowIs(window, pipelineStep::Install, stepState::Complete) &&
+               window.status() == QStringLiteral("Client ready");
+    });
+    pictures.save(window, "client-ready");
+
+    const std::array<const char*, tabCount> tabPictures = {"tab-news", "tab-accounts", "tab-client", "tab-addons",
+                                                           "tab-configuration"};
+    for (int tab = 0; tab < tabCount; ++tab) {
+        window.selectTab(tab);
+        pictures.save(window, tabPictures[static_cast<std::size_t>(tab)]);
+    }
+
+    window.selectTab(static_cast<int>(tabIndex::News));
+    window.serverButton()->activate();
+    waitFor("the SERVER menu open", [&] { return window.serverMenu() && window.serverMenu()->isVisible(); });
+    pictures.save(window, "server-menu");
+}
+
+void pictureInstalling(pictureFolder& pictures)
+{
+    script answers;
+    answers.outdatedFiles = 3;
+    answers.installHold = std::make_shared<hold>();
+    settings configured;
+    configured.Environment = "orvane";
+    MainWindow window(configured, scriptedServices(answers));
+    window.start();
+    window.show();
+    waitFor("Ready", [&] { return window.status() == QStringLiteral("Ready"); });
+    window.selectClientButton()->activate();
+    waitFor("installing at 40 %", [&] {
+        return answers.installHold->reached() && window.progressBar()->isVisible() &&
+               window.progressBar()->value() * 5 == window.progressBar()->maximum() * 2;
+    });
+    pictures.save(window, "installing");
+    answers.installHold->release();
+    waitFor("Installed", [&] { return rowIs(window, pipelineStep::Install, stepState::Complete); });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orvane-window-pictures FILE.png\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvane-window-pictures OUTPUT_FOLDER\n");
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyLauncherLook(app);
-    MainWindow window(orvane::settings{}, windowServices{});
-    window.show();
-    QApplication::processEvents();
-    return window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "orvane-window-pictures: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    pictureFolder pictures(folder);
+    pictureFreshStart(pictures);
+    pictureClientReady(pictures);
+    pictureInstalling(pictures);
+    return 0;
 }

@@ -1,0 +1,35 @@
+// The launcher's normal start, as orvane-launcher runs it, with its services pointed at a closed loopback port so
+// that no request leaves the machine; reports when the window is shown (window_shown.h).
+
+#include "window_shown.h"
+
+#include "launcher/shell/application.h"
+#include "launcher/shell/identity.h"
+#include "launcher/shell/main_window.h"
+
+#include "core/settings/settings.h"
+
+#include <QApplication>
+
+using namespace orvane;
+using namespace orvane::ui;
+
+int main(int argc, char** argv)
+{
+    QApplication::setApplicationName(QString::fromUtf8(applicationId));
+    QApplication app(argc, argv);
+    applyLauncherLook(app);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
+
+    serviceConfig config = defaultServiceConfig();
+    // Port 1 on loopback refuses at once.
+    config.ManifestBaseUrl = "https://127.0.0.1:1";
+    config.NewsBaseUrl = "https://127.0.0.1:1";
+    config.AddonCatalogueBaseUrl = "https://127.0.0.1:1/";
+    config.GithubApiUrl = "https://127.0.0.1:1";
+    MainWindow window(loadSettings(), defaultWindowServices(config));
+    window.start();
+    window.show();
+    orvane::bench::windowShownReporter reporter(window);
+    return app.exec();
+}
