@@ -6,6 +6,7 @@
 #include "launcher/shell/application.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/tasks/background_task.h"
 
 #include "core/settings/settings.h"
 
@@ -31,5 +32,8 @@ int main(int argc, char** argv)
     window.start();
     window.show();
     orvane::bench::windowShownReporter reporter(window);
-    return app.exec();
+    app.exec();
+    // As the launcher ends: without waiting for the start-up task or the pictures still being prepared.
+    endProcessIfTasksRun();
+    return 0;
 }

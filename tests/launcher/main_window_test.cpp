@@ -130,7 +130,10 @@ protected:
         return *window;
     }
 
-    bool statusBecomes(const QString& text) { return waitUntil([&] { return window->status() == text; }); }
+    bool statusBecomes(const QString& text)
+    {
+        return waitUntil([&] { return window->status() == text; });
+    }
 
     StepRow& row(pipelineStep step) const { return *window->stepRow(step); }
 
@@ -487,8 +490,7 @@ TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->role(), QAccessible::PageTab);
     EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Client"));
-    QAccessibleInterface* retry =
-        QAccessible::queryAccessibleInterface(w.stepRow(pipelineStep::Check)->retryButton());
+    QAccessibleInterface* retry = QAccessible::queryAccessibleInterface(w.stepRow(pipelineStep::Check)->retryButton());
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Check updates again"));
 }

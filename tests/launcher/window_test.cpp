@@ -2,6 +2,7 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/update_window.h"
 
+#include "event_wait.h"
 #include "widgets/expected_colours.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ TEST(Window, MainWindowHasTheTitleAndAFixedSize)
 TEST(Window, WindowsTakeTheLaunchersLookAndIcon)
 {
     applyLauncherLook(*qApp);
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_TRUE(testing::waitUntil([] { return !QApplication::windowIcon().isNull(); }));
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
     MainWindow window(settings{}, windowServices{});
     EXPECT_EQ(window.palette().color(QPalette::Window), expectedInk);
     EXPECT_EQ(window.palette().color(QPalette::WindowText), expectedGold);

@@ -135,6 +135,7 @@ public:
 
     void save(MainWindow& window, const char* name)
     {
+        waitFor("the backdrop and statue drawn", [&] { return window.artworkIsShown(); });
         // Lets layout and repaint requests made by the last change land before the picture is drawn.
         QCoreApplication::processEvents();
         const QString file = m_folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));

@@ -13,10 +13,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
-#include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 namespace orvane::ui {
 
@@ -44,10 +44,7 @@ int runNormal(QApplication& app)
     }
     // The window is closed and has saved all it had to save. Tasks still running (a download, a slow server) are
     // not waited for: the process ends now, as the user asked, and an updater waiting for it can go on.
-    if (backgroundPool().activeThreadCount() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    endProcessIfTasksRun();
     return 0;
 }
 
@@ -56,9 +53,26 @@ int runNormal(QApplication& app)
 void applyLauncherLook(QApplication& app)
 {
     applyOrvaneTheme(app);
-    QPixmap icon;
-    if (icon.loadFromData(assets::launcherIconPng(), "PNG"))
-        QApplication::setWindowIcon(QIcon(icon));
+    // The icon's PNG is large: it is decoded and scaled to the sizes window systems ask for on a worker, and the
+    // windows take it a moment after they appear.
+    runThenCallback(
+        [] {
+            std::vector<QImage> sizes;
+            const QImage full = QImage::fromData(assets::launcherIconPng(), "PNG");
+            if (!full.isNull())
+                for (int side : {256, 128, 64, 48, 32, 16})
+                    sizes.push_back(full.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            return sizes;
+        },
+        &app,
+        [](const std::vector<QImage>& sizes) {
+            if (sizes.empty())
+                return;
+            QIcon icon;
+            for (const QImage& image : sizes)
+                icon.addPixmap(QPixmap::fromImage(image));
+            QApplication::setWindowIcon(icon);
+        });
 }
 
 int runLauncher(char* program, const std::vector<std::string>& arguments)

@@ -134,6 +134,37 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
     m_servers->refreshServerButtons();
     m_configuration->syncAutoUpdateChecks();
     selectTab(static_cast<int>(tabIndex::News));
+    loadArtwork();
+}
+
+void MainWindow::loadArtwork()
+{
+    struct artwork {
+        QImage backdrop;
+        QImage statue;
+    };
+    // Decoding and scaling the two pictures takes longer than building the rest of the window, so it happens on a
+    // worker and the window shows at once on its plain dark background. The backdrop is scaled once, to the
+    // window's size in device pixels, so that painting it is a copy.
+    const qreal ratio = devicePixelRatioF();
+    runThenCallback(
+        [size = QSize(windowWidth, windowHeight) * ratio, ratio] {
+            artwork art;
+            art.backdrop = QImage::fromData(assets::eraBackdropPng(), "PNG")
+                               .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            art.backdrop.setDevicePixelRatio(ratio);
+            art.statue =
+                clippedGuardianImage(assets::guardianStatuePng()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return art;
+        },
+        this,
+        [this](artwork art) {
+            m_backdrop->setImage(std::move(art.backdrop));
+            m_statue->setImage(std::move(art.statue));
+            m_artworkShown = true;
+            Q_EMIT artworkShown();
+        });
 }
 
 MainWindow::~MainWindow() = default;
@@ -161,13 +192,13 @@ void MainWindow::build()
                                    })),
     });
 
-    auto* statue =
-        container(statueOverlayLayout{}, {new CanvasImage(clippedGuardianImage(assets::guardianStatuePng()))});
+    m_backdrop = new CanvasImage;
+    m_statue = new CanvasImage;
+    auto* statue = container(statueOverlayLayout{}, {m_statue});
     statue->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new GeometryLayout(stackLayout{}, this);
-    for (QWidget* child :
-         {static_cast<QWidget*>(new CanvasImage(QImage::fromData(assets::eraBackdropPng(), "PNG"))), statue, body,
-          static_cast<QWidget*>(new CanvasRectangle(transparentColor, frameStrokeColor, 2))}) {
+    for (QWidget* child : {static_cast<QWidget*>(m_backdrop), statue, body,
+                           static_cast<QWidget*>(new CanvasRectangle(transparentColor, frameStrokeColor, 2))}) {
         child->setParent(this);
         layout->addWidget(child);
     }
@@ -275,14 +306,21 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    std::vector<QWidget*> order(m_tabs.begin(), m_tabs.end());
-    order.push_back(m_selectClient);
-    order.push_back(m_configuration->autoUpdateCheck());
-    for (StepRow* row : m_steps)
-        order.push_back(row->retryButton());
-    order.push_back(m_updateCheck);
-    order.push_back(m_server);
-    order.push_back(m_play);
+    const std::array<QWidget*, tabCount + 8> order{
+        m_tabs[0],
+        m_tabs[1],
+        m_tabs[2],
+        m_tabs[3],
+        m_tabs[4],
+        m_selectClient,
+        m_configuration->autoUpdateCheck(),
+        m_steps[0]->retryButton(),
+        m_steps[1]->retryButton(),
+        m_steps[2]->retryButton(),
+        m_updateCheck,
+        m_server,
+        m_play,
+    };
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -344,8 +382,9 @@ void MainWindow::chooseClientFolder()
     if (!m_services.chooseFolder)
         return;
     m_services.chooseFolder(*this, [window = QPointer<MainWindow>(this)](std::string folder) {
-        if (window)
-            window->m_pipeline->selectClient(std::move(folder));
+        if (MainWindow* const shown = window.data())
+            if (clientPipeline* const pipeline = shown->m_pipeline.get())
+                pipeline->selectClient(std::move(folder));
     });
 }
 

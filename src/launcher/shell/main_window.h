@@ -25,6 +25,7 @@ class QProgressBar;
 
 namespace orvane::ui {
 
+class CanvasImage;
 class ConfigurationTab;
 class ServerMenuOverlay;
 class StatusIcon;
@@ -80,6 +81,9 @@ public:
     void selectTab(int index);
     int selectedTab() const { return m_selectedTab; }
 
+    // The backdrop and the statue are drawn; they come a moment after the window appears.
+    bool artworkIsShown() const { return m_artworkShown; }
+
     const settings& currentSettings() const { return m_settings; }
     const std::vector<RealmEnvironment>& environments() const { return m_environments; }
     const shellFlags& flags() const { return m_flags; }
@@ -106,8 +110,12 @@ public:
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
+Q_SIGNALS:
+    void artworkShown();
+
 private:
     void build();
+    void loadArtwork();
     QWidget* buildHeader();
     QWidget* buildBottomBar();
     QWidget* buildStatusColumn();
@@ -161,6 +169,9 @@ private:
     QWidget* m_statusColumn = nullptr;
     QWidget* m_leftColumn = nullptr;
     QPointer<ServerMenuOverlay> m_serverMenu;
+    CanvasImage* m_backdrop = nullptr;
+    CanvasImage* m_statue = nullptr;
+    bool m_artworkShown = false;
     int m_selectedTab = -1;
 
     std::unique_ptr<shellControls> m_shell;

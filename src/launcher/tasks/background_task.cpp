@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace orvane::ui {
 
@@ -55,6 +57,14 @@ QThreadPool& backgroundPool()
     };
     static LauncherPool pool;
     return pool;
+}
+
+void endProcessIfTasksRun()
+{
+    if (backgroundPool().activeThreadCount() == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 UiChannel::UiChannel(QObject* context) : m_mailbox(mailboxOf(context)) {}

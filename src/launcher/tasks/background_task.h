@@ -44,6 +44,11 @@ private:
     std::shared_ptr<Mailbox> m_mailbox;
 };
 
+// At the end of the program, once everything that must be saved is saved: when background tasks still run, ends the
+// process at once with status 0, neither waiting for them nor running static destructors under them; otherwise
+// returns.
+void endProcessIfTasksRun();
+
 namespace detail {
 // Starts `task` on the background pool. An exception that escapes it ends the program through std::terminate, as
 // one escaping a std::thread does: the services report failures as values, so an exception is a fault, and a

@@ -38,8 +38,16 @@ CanvasImage::CanvasImage(QImage image, QWidget* parent) : QWidget(parent), m_ima
     passPointerThrough(*this);
 }
 
+void CanvasImage::setImage(QImage image)
+{
+    m_image = std::move(image);
+    update();
+}
+
 void CanvasImage::paintEvent(QPaintEvent*)
 {
+    if (m_image.isNull())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect(), m_image);

@@ -32,8 +32,10 @@ class CanvasImage final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CanvasImage(QImage image, QWidget* parent = nullptr);
+    explicit CanvasImage(QImage image = {}, QWidget* parent = nullptr);
 
+    // An image of the widget's size in device pixels is drawn as it is, without scaling.
+    void setImage(QImage image);
     const QImage& image() const { return m_image; }
     QSize minimumSizeHint() const override { return {0, 0}; }
     QSize sizeHint() const override { return {0, 0}; }
