@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -49,6 +51,37 @@ TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)
     window.show();
     window.start();
     EXPECT_EQ(window.status(), QStringLiteral("Preparing the latest launcher\u2026"));
+    EXPECT_EQ(window.size(), QSize(1180, 760));
+    EXPECT_NE(window.minimumSize(), window.maximumSize()) << "the updater's window may be resized";
+    EXPECT_EQ(window.activityIndicator()->maximum(), 0) << "the indicator runs from the start";
+    // Every text in its colour and size, centred, in the order of the column.
+    struct text {
+        QString content;
+        QColor colour;
+        bool bold;
+        int size;
+    };
+    const text expected[] = {
+        {QStringLiteral("ORVANE"), expectedGold, true, 25},
+        {QStringLiteral("AUTOMATIC LAUNCHER UPDATE"), expectedParchment, true, 18},
+        {QStringLiteral("Preparing the latest launcher\u2026"), expectedGold, true, 16},
+        {QStringLiteral("The launcher will restart automatically."), expectedParchment, false, 13},
+    };
+    int previousBottom = 0;
+    for (const text& t : expected) {
+        QLabel* label = nullptr;
+        for (QLabel* candidate : window.findChildren<QLabel*>())
+            if (candidate->text() == t.content)
+                label = candidate;
+        ASSERT_NE(label, nullptr) << t.content.toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), t.colour) << t.content.toStdString();
+        EXPECT_EQ(label->font().bold(), t.bold) << t.content.toStdString();
+        EXPECT_EQ(label->font().pixelSize(), t.size) << t.content.toStdString();
+        const QRect onWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+        EXPECT_NEAR(onWindow.center().x(), window.width() / 2, 1) << t.content.toStdString();
+        EXPECT_GT(onWindow.top(), previousBottom) << t.content.toStdString();
+        previousBottom = onWindow.bottom();
+    }
     // The helper refuses these arguments silently; the window closes a second later.
     QElapsedTimer waited;
     waited.start();

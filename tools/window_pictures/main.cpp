@@ -6,6 +6,7 @@
 #include "launcher/shell/composition.h"
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/shell/update_window.h"
 #include "launcher/widgets/bordered_button.h"
 
 #include <QApplication>
@@ -136,6 +137,11 @@ public:
     void save(MainWindow& window, const char* name)
     {
         waitFor("the backdrop and statue drawn", [&] { return window.artworkIsShown(); });
+        save(static_cast<QWidget&>(window), name);
+    }
+
+    void save(QWidget& window, const char* name)
+    {
         // Lets layout and repaint requests made by the last change land before the picture is drawn.
         QCoreApplication::processEvents();
         const QString file = m_folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
@@ -219,6 +225,14 @@ void pictureInstalling(pictureFolder& pictures)
 
 } // namespace
 
+// The updater mode's window, before the helper's first report.
+void pictureUpdater(pictureFolder& pictures)
+{
+    UpdateWindow window({"--orvane-apply-update"});
+    window.show();
+    pictures.save(window, "updater");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -239,5 +253,6 @@ int main(int argc, char** argv)
     pictureFreshStart(pictures);
     pictureClientReady(pictures);
     pictureInstalling(pictures);
+    pictureUpdater(pictures);
     return 0;
 }

@@ -5,9 +5,15 @@
 
 #include "core/selfupdate/selfupdate.h"
 
+#include "launcher/layouts/containers.h"
+#include "launcher/shell/composition.h"
+#include "launcher/theme/palette.h"
+#include "launcher/theme/text.h"
+#include "launcher/widgets/canvas_items.h"
+
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace orvane::ui {
 
@@ -15,18 +21,31 @@ UpdateWindow::UpdateWindow(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), m_arguments(std::move(arguments))
 {
     setWindowTitle(QStringLiteral("Updating Orvane Launcher"));
-    resize(windowWidth, windowHeight);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto* title = new QLabel(QStringLiteral("ORVANE"), this);
-    auto* caption = new QLabel(QStringLiteral("AUTOMATIC LAUNCHER UPDATE"), this);
-    m_status = new QLabel(QStringLiteral("Preparing the latest launcher\u2026"), this);
-    auto* note = new QLabel(QStringLiteral("The launcher will restart automatically."), this);
-    for (QLabel* label : {title, caption, m_status, note}) {
+    auto centredText = [](const QString& text, const QColor& colour, bool bold, qreal size) {
+        QLabel* label = textLabel(text, colour, bold, size);
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        return label;
+    };
+    m_status = centredText(QStringLiteral("Preparing the latest launcher\u2026"), goldColor, true, 16);
+    m_activity = new QProgressBar;
+    // No range: the bar runs as an activity indicator from the start.
+    m_activity->setRange(0, 0);
+    m_activity->setTextVisible(false);
+    m_activity->setMinimumWidth(220);
+    m_activity->setAccessibleName(QStringLiteral("Updating"));
+    QWidget* column = verticalBox({
+        centred(centredText(QStringLiteral("ORVANE"), goldColor, true, 25)),
+        centred(centredText(QStringLiteral("AUTOMATIC LAUNCHER UPDATE"), parchmentColor, true, 18)),
+        centred(m_status),
+        centred(m_activity),
+        centred(centredText(QStringLiteral("The launcher will restart automatically."), parchmentColor, false, 13)),
+    });
+    auto* layout = new GeometryLayout(stackLayout{}, this);
+    for (QWidget* child : {static_cast<QWidget*>(new CanvasRectangle(inkColor)), centred(column)}) {
+        child->setParent(this);
+        layout->addWidget(child);
     }
-    layout->addStretch();
+    resize(windowWidth, windowHeight);
 }
 
 QString UpdateWindow::status() const
