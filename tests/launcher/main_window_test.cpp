@@ -15,6 +15,7 @@
 #include "event_wait.h"
 
 #include "support/pe_builder.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
@@ -32,6 +33,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace orvane::ui {
 namespace {
@@ -493,6 +500,138 @@ TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)
     QAccessibleInterface* retry = QAccessible::queryAccessibleInterface(w.stepRow(pipelineStep::Check)->retryButton());
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Check updates again"));
+}
+
+// PLAY through the window, with a stand-in `wine` first on PATH that records how the game was started.
+class PlayTest : public MainWindowTest {
+protected:
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    fs::path record() const { return dir / "record.txt"; }
+    fs::path client() const { return gameFolder(); }
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        fs::create_directories(dir / "bin");
+        fs::create_symlink(ORVANE_RECORD_ARGS, dir / "bin" / "wine");
+        test::setEnv("PATH", pathToUtf8(dir / "bin") + ":" + oldPath);
+        test::setEnv("ORVANE_RECORD", pathToUtf8(record()));
+        // The client's locale folder, where the realm list goes.
+        fs::create_directories(client() / "Data" / "enUS");
+    }
+
+    void TearDown() override
+    {
+        test::setEnv("PATH", oldPath);
+        ::unsetenv("ORVANE_RECORD");
+        MainWindowTest::TearDown();
+    }
+
+    void installByHand()
+    {
+        for (const auto& [path, bytes] : files)
+            test::writeFile(client() / pathFromUtf8(path), bytes);
+    }
+
+    // The window with the folder configured but not yet checked: PLAY does every step itself.
+    MainWindow& openWithFolder(settings loaded = {})
+    {
+        loaded.ClientPath = gameFolder();
+        return open(std::move(loaded));
+    }
+
+    bool launchEnds()
+    {
+        return waitUntil([&] {
+            return window->status() == QStringLiteral("Game launched") ||
+                   window->status().startsWith(QStringLiteral("Launch error: "));
+        });
+    }
+};
+
+TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
+{
+    installByHand();
+    MainWindow& w = openWithFolder();
+    EXPECT_FALSE(w.playButton()->disabled());
+    w.playButton()->activate();
+    EXPECT_EQ(w.status(), QStringLiteral("Checking for game updates before launch\u2026"));
+    EXPECT_TRUE(w.playButton()->disabled());
+    ASSERT_TRUE(launchEnds());
+    EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
+    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("No patch needed"));
+    EXPECT_TRUE(w.flags().clientValidated);
+    EXPECT_FALSE(w.playButton()->disabled());
+
+    const std::vector<std::string> lines = test::awaitRecord(record());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(fs::equivalent(lines[2], client() / "Wow.exe")) << lines[2];
+    EXPECT_NE(test::readFile(client() / "WTF" / "Config.wtf").find("SET realmName \"PTR\""), std::string::npos);
+}
+
+TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)
+{
+    MainWindow& w = openWithFolder();
+    w.playButton()->activate();
+    ASSERT_TRUE(launchEnds());
+    EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Installed"));
+    for (const auto& [path, bytes] : files)
+        EXPECT_EQ(test::readFile(client() / pathFromUtf8(path)), bytes) << path;
+    EXPECT_EQ(test::awaitRecord(record()).size(), 3u);
+}
+
+TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)
+{
+    // The server publishes a newer archive while the install runs: the check after it still finds it outdated.
+    windowServices s = services();
+    s.launch.UpdateWithDetailedProgress = [this, real = s.launch.UpdateWithDetailedProgress](
+                                              const std::string& folder, const progressCallback& progress) {
+        Result<std::string> result = real(folder, progress);
+        files[0].second = std::string(1000, 'n');
+        publish();
+        return result;
+    };
+    settings configured;
+    configured.ClientPath = gameFolder();
+    window = std::make_unique<MainWindow>(configured, std::move(s));
+    window->show();
+    window->playButton()->activate();
+    ASSERT_TRUE(launchEnds());
+    EXPECT_EQ(window->status(),
+              QStringLiteral("Launch error: update verification failed: 1 managed file(s) are still outdated"));
+    EXPECT_EQ(row(pipelineStep::Install).state(), stepState::Failed);
+    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Update failed"));
+    EXPECT_FALSE(window->flags().contentUpToDate);
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST_F(PlayTest, ARealmFileThatCannotBeWrittenAsksToCloseTheGame)
+{
+    installByHand();
+    fs::create_directories(client() / "WTF" / "Config.wtf" / "blocked");
+    MainWindow& w = openWithFolder();
+    w.playButton()->activate();
+    ASSERT_TRUE(launchEnds());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Launch error: configure PTR: "))) << w.status().toStdString();
+    EXPECT_TRUE(w.status().endsWith(QStringLiteral(". Close the game and check that the client folder is writable.")));
+    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_TRUE(w.flags().contentUpToDate);
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST_F(PlayTest, ADefaultAccountThatNoLongerExistsStartsNothing)
+{
+    installByHand();
+    settings stored;
+    stored.DefaultAccount = "gone";
+    MainWindow& w = openWithFolder(stored);
+    w.playButton()->activate();
+    ASSERT_TRUE(launchEnds());
+    EXPECT_EQ(w.status(), QStringLiteral("Launch error: select a saved account"));
+    EXPECT_FALSE(fs::exists(record()));
 }
 
 } // namespace

@@ -105,6 +105,7 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.CleanupObsoleteVersions = [](const std::string& clientPath) { (void)CleanupObsoleteVersions(clientPath); };
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
+    services.launch = defaultLaunchServices(config);
     services.chooseFolder = openFolderDialog;
     return services;
 }
@@ -130,6 +131,8 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
         [this] { return m_flags.contentUpToDate.load(); });
     m_launcherUpdate =
         std::make_unique<launcherUpdateCheck>(updateShown, m_runner, m_services.launcherUpdate, build::launcherVersion);
+    m_playFlow = std::make_unique<playFlow>(
+        m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
 
     m_servers->refreshServerButtons();
     m_configuration->syncAutoUpdateChecks();
@@ -230,7 +233,7 @@ QWidget* MainWindow::buildBottomBar()
     m_updateCheck->Caption = QStringLiteral("Check for launcher updates");
     m_server = newBorderedButton(QStringLiteral("SERVER"), [this] { m_servers->openServerMenu(); });
     m_server->Dropdown = true;
-    m_play = newBorderedButton(QStringLiteral("PLAY"), {});
+    m_play = newBorderedButton(QStringLiteral("PLAY"), [this] { m_playFlow->play(); });
     m_play->Primary = true;
 
     QLabel* version =

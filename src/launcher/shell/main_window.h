@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "launcher/flows/client_pipeline.h"
 #include "launcher/flows/environments.h"
+#include "launcher/flows/play_flow.h"
 #include "launcher/flows/shell_controls.h"
 #include "launcher/flows/update_check.h"
 #include "launcher/shell/server_menu.h"
@@ -49,6 +50,8 @@ struct windowServices {
     pipelineServices pipeline;
     // The manifest fetch (also start-up's) and the launcher update.
     launcherUpdateServices launcherUpdate;
+    // PLAY and the account tiles.
+    launchServices launch;
     folderChooser chooseFolder;
 };
 
@@ -107,6 +110,8 @@ public:
     QLabel* clientPathLabel() const { return m_clientPath; }
     StatusIcon* clientStatusIcon() const { return m_clientIcon; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
+    // Launches for PLAY and the account tiles.
+    playFlow& launcher() const { return *m_playFlow; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<clientPipeline> m_pipeline;
     std::unique_ptr<serverEnvironments> m_servers;
     std::unique_ptr<launcherUpdateCheck> m_launcherUpdate;
+    std::unique_ptr<playFlow> m_playFlow;
 };
 
 } // namespace orvane::ui

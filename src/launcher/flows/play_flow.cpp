@@ -1,0 +1,244 @@
+#include "launcher/flows/play_flow.h"
+
+#include "launcher/flows/latest_progress.h"
+
+#include "base/text.h"
+#include "core/launch/launch.h"
+#include "core/realm/realm.h"
+#include "platform/process.h"
+
+#include <memory>
+#include <utility>
+
+namespace orvane::ui {
+
+namespace {
+
+std::string filesFound(int outdated)
+{
+    return std::to_string(outdated) + " file(s) found";
+}
+
+} // namespace
+
+launchServices defaultLaunchServices(serviceConfig config)
+{
+    auto shared = std::make_shared<const serviceConfig>(std::move(config));
+    launchServices services;
+    services.CheckContent = [shared](const std::string& clientFolder) { return CheckContent(*shared, clientFolder); };
+    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress) {
+        return UpdateWithDetailedProgress(*shared, clientFolder, progress);
+    };
+    services.ConfigureRealm = [](const std::string& clientFolder, const std::string& realmlist,
+                                 const std::string& realmName) {
+        return ConfigureRealm(clientFolder, realmlist, realmName);
+    };
+    services.Launch = [](const std::string& clientFolder) { return Launch(clientFolder); };
+    services.LaunchWithAccount = [](const std::string& clientFolder, const std::string& accountName) {
+        return LaunchWithAccount(clientFolder, accountName);
+    };
+    services.ReadAccountCredential = [](const std::string& profileId) {
+        return platform::ReadAccountCredential(profileId);
+    };
+    return services;
+}
+
+std::string launchErrorStatus(const Error& error)
+{
+    std::string text = error.text();
+    if (asciiLower(text).starts_with("configure "))
+        text += ". Close the game and check that the client folder is writable.";
+    return "Launch error: " + text;
+}
+
+Error configureSelectedRealm(const std::optional<RealmEnvironment>& selected, const std::string& clientFolder,
+                             const launchServices& services)
+{
+    if (!selected)
+        return Error("select a server environment");
+    return Error::wrap("configure " + selected->Name,
+                       services.ConfigureRealm(clientFolder, selected->Realmlist, selected->RealmName));
+}
+
+std::string credentialStoreName()
+{
+    return platform::runsOnWindows() ? "Windows" : "system keyring";
+}
+
+// What the worker found before the game is started.
+struct playFlow::preparedLaunch {
+    Error checkError;
+    bool updateNeeded = false;
+    // The update ran and nothing is left outdated.
+    bool installed = false;
+    Error preLaunchError;
+    // The realm could not be written, or the account's credential not read.
+    Error launchError;
+    std::optional<platform::storedCredential> credential;
+};
+
+playFlow::playFlow(settings& record, selectedEnvironmentFunction selectedEnvironment, shellControls& shell,
+                   flowRunner& runner, launchServices services)
+    : m_settings(record), m_selectedEnvironment(std::move(selectedEnvironment)), m_shell(shell), m_runner(runner),
+      m_services(std::move(services))
+{
+}
+
+void playFlow::play()
+{
+    std::optional<std::string> account;
+    if (!m_settings.DefaultAccount.empty())
+        account = m_settings.DefaultAccount;
+    runLaunchPipeline(std::move(account), {{}, {}, [this](const Error& error) {
+                                               m_shell.setStatus(launchErrorStatus(error));
+                                           }});
+}
+
+void playFlow::launchFromTile(const accountProfile& profile,
+                              std::function<void(const std::string&)> showAccountsStatus)
+{
+    showAccountsStatus("Checking for game updates before launching " + profile.Label + "\u2026");
+    launchReports reports;
+    reports.progress = showAccountsStatus;
+    reports.success = [showAccountsStatus] { showAccountsStatus("Game launched"); };
+    reports.error = [this, showAccountsStatus](const Error& error) {
+        const std::string text = "Launch stopped: " + error.text();
+        showAccountsStatus(text);
+        m_shell.setStatus(text);
+    };
+    runLaunchPipeline(profile.ID, std::move(reports));
+}
+
+void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchReports reports)
+{
+    if (m_shell.flags().launcherBusy) {
+        if (reports.error)
+            reports.error(Error("please wait for the current launcher task to finish"));
+        return;
+    }
+    m_shell.setBusy(true, "Checking for game updates before launch\u2026");
+
+    // The worker gets copies of everything it reads: the settings and the environments change on the UI thread.
+    auto pending = std::make_shared<latestProgress>();
+    const std::string folder = m_settings.ClientPath;
+    runThen<preparedLaunch>(
+        m_runner,
+        [this, pending, reports, folder, accountId, services = m_services, environment = m_selectedEnvironment(),
+         accounts = m_settings.Accounts](const flowRunner::poster& post) {
+            preparedLaunch prepared;
+            const Result<contentStatus> checked = services.CheckContent(folder);
+            prepared.checkError = checked.error;
+            if (checked.ok() && !checked.value.UpToDate) {
+                prepared.updateNeeded = true;
+                post([this, outdated = checked.value.Outdated] {
+                    m_shell.view().setStep(pipelineStep::Check, stepState::Complete, filesFound(outdated));
+                    m_shell.view().setStep(pipelineStep::Install, stepState::Working, "Installing\u2026");
+                });
+                const progressCallback progress = [this, pending, reports, &post](const UpdateProgress& report) {
+                    if (pending->offer(report))
+                        post([this, pending, reports] { showInstallProgress(pending->take(), reports); });
+                };
+                const Result<std::string> updated = services.UpdateWithDetailedProgress(folder, progress);
+                if (!updated.ok()) {
+                    prepared.preLaunchError = updated.error;
+                } else if (const Result<contentStatus> again = services.CheckContent(folder); !again.ok()) {
+                    prepared.preLaunchError = again.error;
+                } else if (!again.value.UpToDate) {
+                    prepared.preLaunchError = Error("update verification failed: " +
+                                                    std::to_string(again.value.Outdated) +
+                                                    " managed file(s) are still outdated");
+                }
+                prepared.installed = prepared.preLaunchError.ok();
+            } else {
+                prepared.preLaunchError = prepared.checkError;
+            }
+            if (prepared.preLaunchError)
+                return prepared;
+
+            prepared.launchError = configureSelectedRealm(environment, folder, services);
+            if (prepared.launchError || !accountId)
+                return prepared;
+            bool known = false;
+            for (const accountProfile& profile : accounts)
+                known = known || profile.ID == *accountId;
+            if (!known) {
+                prepared.launchError = Error("select a saved account");
+                return prepared;
+            }
+            Result<platform::storedCredential> credential = services.ReadAccountCredential(*accountId);
+            if (!credential.ok())
+                prepared.launchError =
+                    Error::wrap("cannot read the saved " + credentialStoreName() + " credential", credential.error);
+            else
+                prepared.credential = std::move(credential.value);
+            return prepared;
+        },
+        [this, folder, reports](preparedLaunch prepared) {
+            if (prepared.preLaunchError || prepared.launchError) {
+                finish(prepared, prepared.preLaunchError ? prepared.preLaunchError : prepared.launchError, reports);
+                return;
+            }
+            std::optional<std::string> accountName;
+            if (prepared.credential) {
+                // On the clipboard before the game starts, and left there whatever the start does.
+                if (m_services.copyPassword)
+                    m_services.copyPassword(prepared.credential->Password);
+                accountName = prepared.credential->AccountName;
+                prepared.credential->Password.assign(prepared.credential->Password.size(), '\0');
+                prepared.credential->Password.clear();
+            }
+            auto shared = std::make_shared<preparedLaunch>(std::move(prepared));
+            runThen<Error>(
+                m_runner,
+                [services = m_services, folder, accountName](const flowRunner::poster&) {
+                    return accountName ? services.LaunchWithAccount(folder, *accountName) : services.Launch(folder);
+                },
+                [this, shared, reports](Error launched) { finish(*shared, launched, reports); });
+        });
+}
+
+void playFlow::showInstallProgress(const UpdateProgress& progress, const launchReports& reports)
+{
+    m_shell.view().setStep(pipelineStep::Install, stepState::Working, progress.Message);
+    m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
+    if (reports.progress)
+        reports.progress(progress.Message);
+}
+
+void playFlow::finish(const preparedLaunch& prepared, const Error& finalError, const launchReports& reports)
+{
+    m_shell.setBusy(false, {});
+    shellFlags& flags = m_shell.flags();
+    pipelineView& view = m_shell.view();
+    const char* const installDetail = prepared.installed ? "Installed" : "No patch needed";
+    if (finalError) {
+        // Only the start failed: the content is known to be current.
+        const bool contentCurrent = prepared.preLaunchError.ok();
+        flags.contentChecked = contentCurrent;
+        flags.contentUpToDate = contentCurrent;
+        if (prepared.checkError) {
+            view.setStep(pipelineStep::Check, stepState::Failed, "Check failed");
+        } else if (!prepared.updateNeeded || prepared.installed) {
+            view.setStep(pipelineStep::Check, stepState::Complete, "Up to date");
+            view.setStep(pipelineStep::Install, stepState::Complete, installDetail);
+        } else {
+            view.setStep(pipelineStep::Install, stepState::Failed, "Update failed");
+        }
+        if (reports.error)
+            reports.error(finalError);
+        m_shell.refreshControls();
+        return;
+    }
+    flags.clientValidated = true;
+    flags.contentChecked = true;
+    flags.contentUpToDate = true;
+    view.setClientState(clientState::Success);
+    view.setStep(pipelineStep::Check, stepState::Complete, "Up to date");
+    view.setStep(pipelineStep::Install, stepState::Complete, installDetail);
+    m_shell.setStatus("Game launched");
+    m_shell.refreshControls();
+    if (reports.success)
+        reports.success();
+}
+
+} // namespace orvane::ui

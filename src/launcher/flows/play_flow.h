@@ -1,0 +1,88 @@
+#pragma once
+
+#include "base/error.h"
+#include "core/config/service_config.h"
+#include "core/content/content.h"
+#include "core/manifest/manifest.h"
+#include "core/progress/progress.h"
+#include "core/settings/settings.h"
+#include "launcher/flows/shell_controls.h"
+#include "launcher/tasks/flow_runner.h"
+#include "platform/credentials.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvane::ui {
+
+// The services a launch calls. All but copyPassword run on a worker; copyPassword runs on the UI thread.
+struct launchServices {
+    std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
+    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress)>
+        UpdateWithDetailedProgress;
+    std::function<Error(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)>
+        ConfigureRealm;
+    std::function<Error(const std::string& clientFolder)> Launch;
+    std::function<Error(const std::string& clientFolder, const std::string& accountName)> LaunchWithAccount;
+    std::function<Result<platform::storedCredential>(const std::string& profileId)> ReadAccountCredential;
+    // Puts a saved account's password on the clipboard, replacing what was there.
+    std::function<void(const std::string& password)> copyPassword;
+};
+
+// The real services (copyPassword excepted: the window sets it), talking to the server that `config` names.
+launchServices defaultLaunchServices(serviceConfig config);
+
+// How a launch reports to the place it was started from. Each runs on the UI thread and may be empty.
+struct launchReports {
+    std::function<void(const std::string& message)> progress;
+    std::function<void()> success;
+    std::function<void(const Error& error)> error;
+};
+
+// The status line after a failed PLAY: "Launch error: " and the error's text, with advice when the realm could
+// not be configured.
+std::string launchErrorStatus(const Error& error);
+
+// The realm step of every launch: the selected environment written into the client's configuration.
+Error configureSelectedRealm(const std::optional<RealmEnvironment>& selected, const std::string& clientFolder,
+                             const launchServices& services);
+
+// What the store that keeps the passwords is called in messages: the Windows Credential Manager on Windows, the
+// system keyring elsewhere.
+std::string credentialStoreName();
+
+// Starts the game through one pre-launch pipeline: check the managed content, install and verify what is outdated,
+// write the selected realm, and only then start the game, for a saved account or without one. It shares the
+// shell's flags, rows, status line and progress bar with the client pipeline, so a launch also repairs the client.
+// UI thread only; the service calls run through the runner.
+class playFlow {
+public:
+    using selectedEnvironmentFunction = std::function<std::optional<RealmEnvironment>()>;
+
+    playFlow(settings& record, selectedEnvironmentFunction selectedEnvironment, shellControls& shell,
+             flowRunner& runner, launchServices services);
+
+    // A tap on PLAY: for the default account when one is set, else without an account. Errors go to the status
+    // line.
+    void play();
+    // A tap on an account tile: launches for that profile. `showAccountsStatus` sets the Accounts tab's status
+    // label, which follows the launch; an error also reaches the status line as "Launch stopped: ".
+    void launchFromTile(const accountProfile& profile, std::function<void(const std::string&)> showAccountsStatus);
+
+    // The pipeline itself, for a saved account (its profile ID) or without one.
+    void runLaunchPipeline(std::optional<std::string> accountId, launchReports reports);
+
+private:
+    struct preparedLaunch;
+    void finish(const preparedLaunch& prepared, const Error& launchError, const launchReports& reports);
+    void showInstallProgress(const UpdateProgress& progress, const launchReports& reports);
+
+    settings& m_settings;
+    selectedEnvironmentFunction m_selectedEnvironment;
+    shellControls& m_shell;
+    flowRunner& m_runner;
+    launchServices m_services;
+};
+
+} // namespace orvane::ui

@@ -1,0 +1,332 @@
+#include "launcher/flows/play_flow.h"
+
+#include "flow_doubles.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::ui {
+namespace {
+
+using namespace testing;
+
+const RealmEnvironment ptr{"ptr", "PTR", "logon.test:3724", "PTR"};
+const accountProfile mainAccount{"a1", "Main", "shown-name"};
+
+Result<contentStatus> current()
+{
+    return {{"7", true, 0}, {}};
+}
+
+Result<contentStatus> outdated(int files)
+{
+    return {{"7", false, files}, {}};
+}
+
+// Scripted services that log every call in order.
+struct scriptedLaunch {
+    std::deque<Result<contentStatus>> checks;
+    Result<std::string> update{"Installed", {}};
+    Error configureError;
+    Error launchError;
+    Result<platform::storedCredential> credential{{"real-account", "s3cret"}, {}};
+    std::vector<std::string> calls;
+
+    launchServices services()
+    {
+        launchServices s;
+        s.CheckContent = [this](const std::string& folder) {
+            calls.push_back("check " + folder);
+            Result<contentStatus> next = checks.empty() ? current() : checks.front();
+            if (!checks.empty())
+                checks.pop_front();
+            return next;
+        };
+        s.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress) {
+            calls.push_back("update " + folder);
+            progress({"Downloading patch-T.mpq", 40, 100});
+            return update;
+        };
+        s.ConfigureRealm = [this](const std::string& folder, const std::string& realmlist, const std::string& name) {
+            calls.push_back("configure " + folder + " " + realmlist + " " + name);
+            return configureError;
+        };
+        s.Launch = [this](const std::string& folder) {
+            calls.push_back("launch " + folder);
+            return launchError;
+        };
+        s.LaunchWithAccount = [this](const std::string& folder, const std::string& account) {
+            calls.push_back("launch " + folder + " as " + account);
+            return launchError;
+        };
+        s.ReadAccountCredential = [this](const std::string& id) {
+            calls.push_back("read credential " + id);
+            return credential;
+        };
+        s.copyPassword = [this](const std::string& password) { calls.push_back("clipboard " + password); };
+        return s;
+    }
+};
+
+class PlayFlowTest : public ::testing::Test {
+protected:
+    settings record;
+    shellFlags flags;
+    recordingView view;
+    std::optional<shellControls> shell;
+    testRunner runner;
+    scriptedLaunch script;
+    std::optional<RealmEnvironment> selected = ptr;
+    std::optional<playFlow> flow;
+
+    void SetUp() override
+    {
+        record.ClientPath = "/games/wow";
+        record.Accounts = {mainAccount};
+        shell.emplace(flags, view, record.ClientPath);
+    }
+
+    playFlow& make()
+    {
+        flow.emplace(record, [this] { return selected; }, *shell, runner, script.services());
+        return *flow;
+    }
+};
+
+struct launchCase {
+    const char* name;
+    std::vector<Result<contentStatus>> checks;
+    Result<std::string> update;
+    Error configureError;
+    Error launchError;
+    std::string defaultAccount;
+    bool environmentKnown;
+    Result<platform::storedCredential> credential;
+    // The rows as the launch leaves them.
+    row check, install;
+    std::string status;
+    bool contentKnownCurrent;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const launchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Result<std::string> installed{"Installed", {}};
+const Result<platform::storedCredential> saved{{"real-account", "s3cret"}, {}};
+const row upToDate{stepState::Complete, "Up to date"};
+const row noPatch{stepState::Complete, "No patch needed"};
+const row installedRow{stepState::Complete, "Installed"};
+const std::string check = "check /games/wow";
+const std::string update = "update /games/wow";
+const std::string configure = "configure /games/wow logon.test:3724 PTR";
+const std::string launch = "launch /games/wow";
+
+const launchCase launchCases[] = {
+    {"CurrentWithoutAnAccount", {current()}, installed, {}, {}, "", true, saved, upToDate, noPatch, "Game launched",
+     true, {check, configure, launch}},
+    {"TwoOutdatedInstalledThenLaunched",
+     {outdated(2), current()},
+     installed,
+     {},
+     {},
+     "",
+     true,
+     saved,
+     upToDate,
+     installedRow,
+     "Game launched",
+     true,
+     {check, update, check, configure, launch}},
+    {"AFileLeftOutdated",
+     {outdated(2), outdated(1)},
+     installed,
+     {},
+     {},
+     "",
+     true,
+     saved,
+     row{stepState::Complete, "2 file(s) found"},
+     row{stepState::Failed, "Update failed"},
+     "Launch error: update verification failed: 1 managed file(s) are still outdated",
+     false,
+     {check, update, check}},
+    {"UpdateFailed",
+     {outdated(2)},
+     Result<std::string>::failure(Error("download patch-T.mpq: status 404")),
+     {},
+     {},
+     "",
+     true,
+     saved,
+     row{stepState::Complete, "2 file(s) found"},
+     row{stepState::Failed, "Update failed"},
+     "Launch error: download patch-T.mpq: status 404",
+     false,
+     {check, update}},
+    {"CheckFailed",
+     {Result<contentStatus>::failure(Error("fetch manifest: could not resolve host"))},
+     installed,
+     {},
+     {},
+     "",
+     true,
+     saved,
+     row{stepState::Failed, "Check failed"},
+     pendingRow(pipelineStep::Install),
+     "Launch error: fetch manifest: could not resolve host",
+     false,
+     {check}},
+    {"RealmNotWritable",
+     {current()},
+     installed,
+     Error("write Config.wtf: permission denied"),
+     {},
+     "",
+     true,
+     saved,
+     upToDate,
+     noPatch,
+     "Launch error: configure PTR: write Config.wtf: permission denied. Close the game and check that the client "
+     "folder is writable.",
+     true,
+     {check, configure}},
+    {"NoEnvironment", {current()}, installed, {}, {}, "", false, saved, upToDate, noPatch,
+     "Launch error: select a server environment", true, {check}},
+    {"GameDidNotStart", {current()}, installed, {}, Error("start Wow.exe: no such file"), "", true, saved, upToDate,
+     noPatch, "Launch error: start Wow.exe: no such file", true, {check, configure, launch}},
+    {"DefaultAccount",
+     {current()},
+     installed,
+     {},
+     {},
+     "a1",
+     true,
+     saved,
+     upToDate,
+     noPatch,
+     "Game launched",
+     true,
+     {check, configure, "read credential a1", "clipboard s3cret", "launch /games/wow as real-account"}},
+    {"DefaultAccountGone", {current()}, installed, {}, {}, "gone", true, saved, upToDate, noPatch,
+     "Launch error: select a saved account", true, {check, configure}},
+    {"CredentialUnreadable",
+     {current()},
+     installed,
+     {},
+     {},
+     "a1",
+     true,
+     Result<platform::storedCredential>::failure(Error("no such item")),
+     upToDate,
+     noPatch,
+     "Launch error: cannot read the saved " + credentialStoreName() + " credential: no such item",
+     true,
+     {check, configure, "read credential a1"}},
+};
+
+class PlayLaunch : public PlayFlowTest, public ::testing::WithParamInterface<launchCase> {};
+
+TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
+{
+    const launchCase& c = GetParam();
+    script.checks.assign(c.checks.begin(), c.checks.end());
+    script.update = c.update;
+    script.configureError = c.configureError;
+    script.launchError = c.launchError;
+    script.credential = c.credential;
+    record.DefaultAccount = c.defaultAccount;
+    if (!c.environmentKnown)
+        selected.reset();
+
+    make().play();
+
+    EXPECT_EQ(script.calls, c.calls);
+    EXPECT_EQ(view.rowOf(pipelineStep::Check), c.check);
+    EXPECT_EQ(view.rowOf(pipelineStep::Install), c.install);
+    EXPECT_EQ(view.status, c.status);
+    EXPECT_EQ(flags.contentChecked, c.contentKnownCurrent);
+    EXPECT_EQ(flags.contentUpToDate, c.contentKnownCurrent);
+    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(view.progressVisible);
+    const bool launched = c.status == "Game launched";
+    EXPECT_EQ(flags.clientValidated.load(), launched);
+    EXPECT_EQ(view.client == clientState::Success, launched);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayFlow, PlayLaunch, ::testing::ValuesIn(launchCases),
+                         [](const ::testing::TestParamInfo<launchCase>& test) { return test.param.name; });
+
+TEST_F(PlayFlowTest, WhileALaunchRunsTheControlsWaitAndASecondLaunchIsRefused)
+{
+    script.checks = {outdated(2), current()};
+    runner.holdWork = true;
+    playFlow& play = make();
+    play.play();
+    EXPECT_EQ(view.status, "Checking for game updates before launch\u2026");
+    EXPECT_TRUE(flags.launcherBusy);
+    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false}));
+
+    std::vector<std::string> accountsStatus;
+    play.launchFromTile(mainAccount, [&](const std::string& text) { accountsStatus.push_back(text); });
+    EXPECT_EQ(accountsStatus, (std::vector<std::string>{
+                                  "Checking for game updates before launching Main\u2026",
+                                  "Launch stopped: please wait for the current launcher task to finish",
+                              }));
+    EXPECT_EQ(view.status, "Launch stopped: please wait for the current launcher task to finish");
+    EXPECT_EQ(runner.heldWork(), 1u);
+
+    runner.holdWork = false;
+    runner.releaseWork(0);
+    EXPECT_EQ(view.status, "Game launched");
+    // The install row followed the download before the outcome.
+    const std::vector<row> installHistory = view.rowHistory(pipelineStep::Install);
+    ASSERT_GE(installHistory.size(), 3u);
+    EXPECT_EQ(installHistory[0], (row{stepState::Working, "Installing\u2026"}));
+    EXPECT_EQ(installHistory[1], (row{stepState::Working, "Downloading patch-T.mpq"}));
+    EXPECT_EQ(installHistory.back(), installedRow);
+}
+
+TEST_F(PlayFlowTest, ATileLaunchReportsToTheAccountsTabAndCopiesThePassword)
+{
+    script.checks = {outdated(1), current()};
+    std::vector<std::string> accountsStatus;
+    make().launchFromTile(mainAccount, [&](const std::string& text) { accountsStatus.push_back(text); });
+    EXPECT_EQ(accountsStatus, (std::vector<std::string>{
+                                  "Checking for game updates before launching Main\u2026",
+                                  "Downloading patch-T.mpq",
+                                  "Game launched",
+                              }));
+    EXPECT_EQ(script.calls.back(), "launch /games/wow as real-account");
+    EXPECT_EQ(script.calls[script.calls.size() - 2], "clipboard s3cret");
+    EXPECT_EQ(view.status, "Game launched");
+}
+
+TEST_F(PlayFlowTest, AFailedTileLaunchStopsWithTheErrorInBothPlaces)
+{
+    script.launchError = Error("start Wow.exe: no such file");
+    std::vector<std::string> accountsStatus;
+    make().launchFromTile(mainAccount, [&](const std::string& text) { accountsStatus.push_back(text); });
+    EXPECT_EQ(accountsStatus.back(), "Launch stopped: start Wow.exe: no such file");
+    EXPECT_EQ(view.status, "Launch stopped: start Wow.exe: no such file");
+    // The clipboard keeps the password whatever the start does.
+    EXPECT_NE(std::find(script.calls.begin(), script.calls.end(), "clipboard s3cret"), script.calls.end());
+}
+
+TEST(LaunchErrorStatus, AddsAdviceOnlyToARealmThatCouldNotBeWritten)
+{
+    const std::string advice = ". Close the game and check that the client folder is writable.";
+    EXPECT_EQ(launchErrorStatus(Error("configure PTR: denied")), "Launch error: configure PTR: denied" + advice);
+    EXPECT_EQ(launchErrorStatus(Error("Configure x")), "Launch error: Configure x" + advice);
+    EXPECT_EQ(launchErrorStatus(Error("configured")), "Launch error: configured");
+    EXPECT_EQ(launchErrorStatus(Error("start: configure failed")), "Launch error: start: configure failed");
+}
+
+} // namespace
+} // namespace orvane::ui
