@@ -26,7 +26,6 @@ inline void PrintTo(const controlStates& c, std::ostream* os)
 
 namespace testing {
 
-
 inline const char* const stateNames[] = {"pending", "working", "complete", "failed"};
 
 struct row {

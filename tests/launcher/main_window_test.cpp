@@ -222,6 +222,28 @@ TEST_F(MainWindowTest, TheArrangementHasItsFixedSizesAndTabsChangeOnlyTheirArea)
     }
 }
 
+TEST_F(MainWindowTest, ALongStepDetailEndsInAnEllipsisAndKeepsItsWholeText)
+{
+    MainWindow& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString message = QStringLiteral("Downloading update file 2 of 3: Interface/AddOns/OrvaneHeroicUI/core.lua");
+    StepRow& install = *w.stepRow(pipelineStep::Install);
+    install.setState(stepState::Working, message);
+    QLabel* shown = nullptr;
+    for (QLabel* label : install.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Downloading")))
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("\u2026"))) << shown->text().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(install.detail(), message);
+    EXPECT_EQ(shown->toolTip(), message);
+
+    install.setState(stepState::Complete, QStringLiteral("Installed"));
+    EXPECT_EQ(shown->text(), QStringLiteral("Installed"));
+    EXPECT_TRUE(shown->toolTip().isEmpty());
+}
+
 TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
 {
     MainWindow& w = openAndStart();

@@ -89,13 +89,11 @@ void playFlow::play()
     std::optional<std::string> account;
     if (!m_settings.DefaultAccount.empty())
         account = m_settings.DefaultAccount;
-    runLaunchPipeline(std::move(account), {{}, {}, [this](const Error& error) {
-                                               m_shell.setStatus(launchErrorStatus(error));
-                                           }});
+    runLaunchPipeline(std::move(account),
+                      {{}, {}, [this](const Error& error) { m_shell.setStatus(launchErrorStatus(error)); }});
 }
 
-void playFlow::launchFromTile(const accountProfile& profile,
-                              std::function<void(const std::string&)> showAccountsStatus)
+void playFlow::launchFromTile(const accountProfile& profile, std::function<void(const std::string&)> showAccountsStatus)
 {
     showAccountsStatus("Checking for game updates before launching " + profile.Label + "\u2026");
     launchReports reports;
@@ -144,9 +142,9 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 } else if (const Result<contentStatus> again = services.CheckContent(folder); !again.ok()) {
                     prepared.preLaunchError = again.error;
                 } else if (!again.value.UpToDate) {
-                    prepared.preLaunchError = Error("update verification failed: " +
-                                                    std::to_string(again.value.Outdated) +
-                                                    " managed file(s) are still outdated");
+                    prepared.preLaunchError =
+                        Error("update verification failed: " + std::to_string(again.value.Outdated) +
+                              " managed file(s) are still outdated");
                 }
                 prepared.installed = prepared.preLaunchError.ok();
             } else {

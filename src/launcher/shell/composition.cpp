@@ -160,13 +160,16 @@ StepRow::StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent
         layout->addWidget(child);
     }
     setState(stepState::Pending, m_detail->text());
+    // The detail is cut to the row's width with an ellipsis whenever the layout gives the label its place.
+    m_detail->installEventFilter(this);
 }
 
 void StepRow::setState(stepState state, const QString& detail)
 {
     m_state = state;
     m_icon->setResource(toQString(iconOf(state)), describe(state));
-    m_detail->setText(detail);
+    m_fullDetail = detail;
+    showDetail();
     QPalette palette = m_detail->palette();
     palette.setColor(QPalette::WindowText, detailColour(state));
     m_detail->setPalette(palette);
@@ -183,7 +186,22 @@ void StepRow::setRetryEnabled(bool enabled)
 
 QString StepRow::detail() const
 {
-    return m_detail->text();
+    return m_fullDetail;
+}
+
+void StepRow::showDetail()
+{
+    const int width = m_detail->width();
+    m_detail->setText(width > 0 ? m_detail->fontMetrics().elidedText(m_fullDetail, Qt::ElideRight, width)
+                                : m_fullDetail);
+    m_detail->setToolTip(m_detail->text() == m_fullDetail ? QString() : m_fullDetail);
+}
+
+bool StepRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_detail && event->type() == QEvent::Resize)
+        showDetail();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString StepRow::title() const

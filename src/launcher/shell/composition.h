@@ -64,7 +64,8 @@ class StepRow final : public QWidget {
 public:
     StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent = nullptr);
 
-    // The icon and the detail's colour follow the state.
+    // The icon and the detail's colour follow the state. A detail wider than the row ends in an ellipsis; the
+    // whole text stays in its tooltip and its accessible name.
     void setState(stepState state, const QString& detail);
     void setRetryEnabled(bool enabled);
 
@@ -74,10 +75,16 @@ public:
     StatusIcon* icon() const { return m_icon; }
     hoverIconButton* retryButton() const { return m_retry; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showDetail();
+
     StatusIcon* m_icon = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
+    QString m_fullDetail;
     hoverIconButton* m_retry = nullptr;
     stepState m_state = stepState::Pending;
 };
