@@ -10,7 +10,10 @@
 #include "launcher/shell/server_menu.h"
 #include "launcher/tasks/background_task.h"
 
+#include "core/news/news.h"
+
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -33,6 +36,7 @@ class StepRow;
 class borderedButton;
 class hoverIconButton;
 class hoverTabButton;
+class NewsTab;
 
 // The folder-open dialog: opened over the window without waiting for it; `answer` later receives the chosen
 // folder, and is never called when the dialog is cancelled.
@@ -50,6 +54,9 @@ struct windowServices {
     // The manifest fetch (also start-up's) and the launcher update.
     launcherUpdateServices launcherUpdate;
     folderChooser chooseFolder;
+    // The news list, on a worker; and the system browser, for the web links of the news cards.
+    std::function<Result<std::vector<NewsItem>>()> FetchNews;
+    std::function<void(const QUrl& url)> openUrl;
 };
 
 windowServices defaultWindowServices(const serviceConfig& config);
@@ -107,6 +114,7 @@ public:
     QLabel* clientPathLabel() const { return m_clientPath; }
     StatusIcon* clientStatusIcon() const { return m_clientIcon; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
+    NewsTab* newsTab() const { return m_news; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -162,6 +170,7 @@ private:
     std::array<hoverTabButton*, tabCount> m_tabs{};
     std::array<QWidget*, tabCount> m_panels{};
     ConfigurationTab* m_configuration = nullptr;
+    NewsTab* m_news = nullptr;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;
