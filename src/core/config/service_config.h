@@ -25,6 +25,7 @@ struct serviceConfig {
     std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
     std::chrono::milliseconds DownloadTimeout{std::chrono::seconds(90)};
     std::chrono::milliseconds AddonTimeout{std::chrono::seconds(180)};
+    std::chrono::milliseconds NewsTimeout{std::chrono::seconds(8)};
 
     // The time that names backup folders; tests set a fixed one.
     std::function<std::chrono::system_clock::time_point()> Clock = [] { return std::chrono::system_clock::now(); };

@@ -7,6 +7,7 @@
 #include "launcher/shell/identity.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/configuration_tab.h"
+#include "launcher/tabs/news_tab.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
@@ -18,6 +19,7 @@
 #include "core/cleanup/cleanup.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -107,6 +109,8 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.launcherUpdate = launcherUpdateServicesFor(config);
     services.launch = defaultLaunchServices(config);
     services.chooseFolder = openFolderDialog;
+    services.FetchNews = [config] { return orvane::FetchNews(config); };
+    services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return services;
 }
 
@@ -288,9 +292,10 @@ QWidget* MainWindow::buildTabArea()
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
     m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
+    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
-        panelOf(border({.top = heading(QStringLiteral("LATEST NEWS"))})),
+        panelOf(m_news),
         panelOf(border({.top = heading(QStringLiteral("YOUR ACCOUNTS"))})),
         panelOf(
             stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
@@ -309,12 +314,13 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 8> order{
+    const std::array<QWidget*, tabCount + 9> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
         m_tabs[3],
         m_tabs[4],
+        m_news->reloadButton(),
         m_selectClient,
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),
@@ -330,6 +336,7 @@ void MainWindow::setTabOrder()
 
 void MainWindow::start()
 {
+    m_news->load();
     m_shell->refreshControls();
     runThenCallback(
         [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.launcherUpdate.FetchManifest,

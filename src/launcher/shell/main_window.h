@@ -11,7 +11,10 @@
 #include "launcher/shell/server_menu.h"
 #include "launcher/tasks/background_task.h"
 
+#include "core/news/news.h"
+
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -34,6 +37,7 @@ class StepRow;
 class borderedButton;
 class hoverIconButton;
 class hoverTabButton;
+class NewsTab;
 
 // The folder-open dialog: opened over the window without waiting for it; `answer` later receives the chosen
 // folder, and is never called when the dialog is cancelled.
@@ -53,6 +57,9 @@ struct windowServices {
     // PLAY and the account tiles.
     launchServices launch;
     folderChooser chooseFolder;
+    // The news list, on a worker; and the system browser, for the web links of the news cards.
+    std::function<Result<std::vector<NewsItem>>()> FetchNews;
+    std::function<void(const QUrl& url)> openUrl;
 };
 
 windowServices defaultWindowServices(const serviceConfig& config);
@@ -112,6 +119,7 @@ public:
     ConfigurationTab* configurationTab() const { return m_configuration; }
     // Launches for PLAY and the account tiles.
     playFlow& launcher() const { return *m_playFlow; }
+    NewsTab* newsTab() const { return m_news; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -167,6 +175,7 @@ private:
     std::array<hoverTabButton*, tabCount> m_tabs{};
     std::array<QWidget*, tabCount> m_panels{};
     ConfigurationTab* m_configuration = nullptr;
+    NewsTab* m_news = nullptr;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;

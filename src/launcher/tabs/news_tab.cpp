@@ -1,0 +1,231 @@
+#include "launcher/tabs/news_tab.h"
+
+#include "launcher/flows/news_feed.h"
+#include "launcher/layouts/containers.h"
+#include "launcher/shell/composition.h"
+#include "launcher/tasks/background_task.h"
+#include "launcher/theme/palette.h"
+#include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/hover_icon_button.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvane::ui {
+
+namespace {
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The scroll area's minimum is what it reports to the window's layouts; its real size is the space it is given.
+// A hard minimum would make Qt widen it past the panel and clip its scroll bar.
+class newsScrollArea final : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override { return {760, 360}; }
+};
+
+int twicePadded()
+{
+    return static_cast<int>(std::lround(2 * themePadding()));
+}
+
+} // namespace
+
+bool newsLinkMayOpen(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QStringLiteral("https") || scheme == QStringLiteral("http");
+}
+
+newsDocument::newsDocument(const QString& markdown, QObject* parent) : QTextDocument(parent)
+{
+    setMarkdown(markdown,
+                QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    replaceImagesByText();
+}
+
+QVariant newsDocument::loadResource(int type, const QUrl&)
+{
+    ++m_resourceRequests;
+    // An empty answer for an image would make Qt's image handler try the name as a file; a blank pixel does not.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return {};
+}
+
+void newsDocument::replaceImagesByText()
+{
+    struct image {
+        int position;
+        int length;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<image> images;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextCharFormat plain = fragment.charFormat();
+            const QString alt = plain.stringProperty(QTextFormat::ImageAltText);
+            for (int property : {QTextFormat::ImageName, QTextFormat::ImageAltText, QTextFormat::ImageTitle,
+                                 QTextFormat::ImageWidth, QTextFormat::ImageHeight, QTextFormat::ImageQuality})
+                plain.clearProperty(property);
+            plain.setObjectType(QTextFormat::NoObject);
+            images.push_back({fragment.position(), fragment.length(), alt.repeated(fragment.length()), plain});
+        }
+    }
+    // From the end, so that the positions still to come stay valid.
+    for (auto it = images.rbegin(); it != images.rend(); ++it) {
+        QTextCursor cursor(this);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(it->text, it->format);
+    }
+}
+
+newsCardText::newsCardText(const QString& markdown, urlOpener open, QWidget* parent) : QTextBrowser(parent)
+{
+    m_document = new newsDocument(markdown, this);
+    setDocument(m_document);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    const QString title = m_document->firstBlock().text().trimmed();
+    setAccessibleName(title.isEmpty() ? QStringLiteral("News") : title);
+    connect(this, &QTextBrowser::anchorClicked, this, [open = std::move(open)](const QUrl& url) {
+        if (open)
+            open(url);
+    });
+}
+
+int newsCardText::heightForWidth(int width) const
+{
+    m_document->setTextWidth(std::max(width - 2 * frameWidth(), 1));
+    return static_cast<int>(std::ceil(m_document->size().height())) + 2 * frameWidth();
+}
+
+QSize newsCardText::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 400;
+    return {width, heightForWidth(width)};
+}
+
+QSize newsCardText::minimumSizeHint() const
+{
+    return {100, heightForWidth(std::max(width(), 100))};
+}
+
+void newsCardText::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    // The height follows the width: a new width may need another height from the list's layout.
+    updateGeometry();
+}
+
+NewsCard::NewsCard(const QString& markdown, urlOpener open, QWidget* parent) : QWidget(parent)
+{
+    m_background = new CanvasRectangle(slateColor, bronzeStrokeColor, 1, this);
+    m_text = new newsCardText(markdown, std::move(open), this);
+    auto* layout = new QVBoxLayout(this);
+    const int inset = twicePadded();
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setSpacing(0);
+    layout->addWidget(m_text);
+}
+
+void NewsCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+    m_background->lower();
+}
+
+NewsTab::NewsTab(newsFetcher fetch, urlOpener open, QWidget* parent)
+    : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open))
+{
+    m_status = new QLabel(toQString(newsLoadingText));
+    m_status->setWordWrap(true);
+    m_reload = new hoverIconButton([this] { load(); });
+    m_reload->Caption = QStringLiteral("Reload news");
+
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(static_cast<int>(std::lround(themePadding())));
+    m_listLayout->addStretch();
+
+    m_scroll = new newsScrollArea;
+    m_scroll->setAccessibleName(QStringLiteral("Server news"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_list);
+
+    QWidget* headerRow = border({.left = heading(QStringLiteral("LATEST NEWS")), .right = m_reload});
+    QWidget* body = border({.top = verticalBox({headerRow, m_status}), .centre = m_scroll});
+    auto* layout = new GeometryLayout(stackLayout{}, this);
+    body->setParent(this);
+    layout->addWidget(body);
+}
+
+void NewsTab::load()
+{
+    m_status->setText(toQString(newsLoadingText));
+    runThenCallback([fetch = m_fetch] { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; }, this,
+                    [this](const Result<std::vector<NewsItem>>& fetched) { applyResult(newsOutcome(fetched)); });
+}
+
+void NewsTab::applyResult(const newsShown& shown)
+{
+    for (NewsCard* card : cards()) {
+        m_listLayout->removeWidget(card);
+        delete card;
+    }
+    m_status->setText(QString::fromStdString(shown.Status));
+    for (const std::string& markdown : shown.Cards)
+        m_listLayout->insertWidget(m_listLayout->count() - 1, new NewsCard(QString::fromStdString(markdown),
+                                                                           [this](const QUrl& url) { openLink(url); }));
+    m_listLayout->activate();
+}
+
+void NewsTab::openLink(const QUrl& url) const
+{
+    if (m_open && newsLinkMayOpen(url))
+        m_open(url);
+}
+
+std::vector<NewsCard*> NewsTab::cards() const
+{
+    std::vector<NewsCard*> found;
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (auto* card = qobject_cast<NewsCard*>(m_listLayout->itemAt(i)->widget()))
+            found.push_back(card);
+    return found;
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/news/news.h"
+
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace orvane::ui {
+
+class CanvasRectangle;
+class hoverIconButton;
+struct newsShown;
+
+using newsFetcher = std::function<Result<std::vector<NewsItem>>()>;
+using urlOpener = std::function<void(const QUrl& url)>;
+
+// Only web pages open from a news card: http and https addresses with a host. Local files, network shares and every
+// other scheme stay closed, whatever the news text says.
+bool newsLinkMayOpen(const QUrl& url);
+
+// A card's rich text. News comes from outside, so the document never loads what it names: no image, style sheet or
+// other resource from the network, the disk or a share. Images are replaced by their alternative text before the
+// document is first laid out (Qt's image handler would otherwise read the named file itself), and raw HTML is
+// shown as text.
+class newsDocument final : public QTextDocument {
+    Q_OBJECT
+
+public:
+    explicit newsDocument(const QString& markdown, QObject* parent = nullptr);
+
+    // How often something asked this document for a resource; every answer was empty.
+    int resourceRequests() const { return m_resourceRequests; }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    void replaceImagesByText();
+
+    int m_resourceRequests = 0;
+};
+
+// The rendered markdown of one card: as high as its text at the width it gets, without its own scroll bars. Links
+// reach the opener only, never Qt's own link handling.
+class newsCardText final : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    newsCardText(const QString& markdown, urlOpener open, QWidget* parent = nullptr);
+
+    newsDocument* newsText() const { return m_document; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    newsDocument* m_document = nullptr;
+};
+
+// One news card: the text, twice padded, over a slate rectangle with a bronze outline.
+class NewsCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    NewsCard(const QString& markdown, urlOpener open, QWidget* parent = nullptr);
+
+    newsCardText* text() const { return m_text; }
+    const CanvasRectangle* background() const { return m_background; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CanvasRectangle* m_background = nullptr;
+    newsCardText* m_text = nullptr;
+};
+
+// The News tab: the heading with the reload button, the status label and the scrolled list of cards. Every load
+// fetches on the launcher's pool and applies its result in one step on the UI thread; when loads overlap, the one
+// that finishes last is shown. UI thread only.
+class NewsTab final : public QWidget {
+    Q_OBJECT
+
+public:
+    NewsTab(newsFetcher fetch, urlOpener open, QWidget* parent = nullptr);
+
+    // The loader: shows the loading text at once and returns; the cards of the last result stay until the new
+    // one arrives.
+    void load();
+
+    // Where a card's link goes: opened by the opener only when newsLinkMayOpen allows it.
+    void openLink(const QUrl& url) const;
+
+    QLabel* statusLabel() const { return m_status; }
+    hoverIconButton* reloadButton() const { return m_reload; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    std::vector<NewsCard*> cards() const;
+
+private:
+    void applyResult(const newsShown& shown);
+
+    newsFetcher m_fetch;
+    urlOpener m_open;
+    QLabel* m_status = nullptr;
+    hoverIconButton* m_reload = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+};
+
+} // namespace orvane::ui
