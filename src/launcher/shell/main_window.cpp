@@ -6,10 +6,12 @@
 #include "launcher/shell/composition.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/tabs/accounts_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
@@ -106,6 +108,7 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
     services.chooseFolder = openFolderDialog;
+    services.credentials = defaultCredentialServices();
     return services;
 }
 
@@ -133,6 +136,7 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
 
     m_servers->refreshServerButtons();
     m_configuration->syncAutoUpdateChecks();
+    m_accounts->rebuildTiles();
     selectTab(static_cast<int>(tabIndex::News));
     loadArtwork();
 }
@@ -285,10 +289,12 @@ QWidget* MainWindow::buildTabArea()
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
     m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
+    m_accounts = new AccountsTab(
+        m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
         panelOf(border({.top = heading(QStringLiteral("LATEST NEWS"))})),
-        panelOf(border({.top = heading(QStringLiteral("YOUR ACCOUNTS"))})),
+        panelOf(m_accounts),
         panelOf(
             stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
         panelOf(border({.top = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})),
@@ -306,12 +312,13 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 8> order{
+    const std::array<QWidget*, tabCount + 9> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
         m_tabs[3],
         m_tabs[4],
+        m_accounts->addTile(),
         m_selectClient,
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),
