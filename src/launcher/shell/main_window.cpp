@@ -5,12 +5,15 @@
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
 #include "launcher/shell/identity.h"
+#include "launcher/shell/secret_clipboard.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/tabs/accounts_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/tabs/news_tab.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
@@ -108,9 +111,13 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
     services.launch = defaultLaunchServices(config);
+    services.launch.copyPassword = [](const std::string& password) {
+        copySecretToClipboard(QString::fromStdString(password));
+    };
     services.chooseFolder = openFolderDialog;
     services.FetchNews = [config] { return orvane::FetchNews(config); };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    services.credentials = defaultCredentialServices();
     return services;
 }
 
@@ -137,9 +144,14 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
         std::make_unique<launcherUpdateCheck>(updateShown, m_runner, m_services.launcherUpdate, build::launcherVersion);
     m_playFlow = std::make_unique<playFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
+    m_accounts->setLaunchAccount([this](const accountProfile& profile) {
+        m_playFlow->launchFromTile(
+            profile, [this](const std::string& text) { m_accounts->setStatus(QString::fromStdString(text)); });
+    });
 
     m_servers->refreshServerButtons();
     m_configuration->syncAutoUpdateChecks();
+    m_accounts->rebuildTiles();
     selectTab(static_cast<int>(tabIndex::News));
     loadArtwork();
 }
@@ -293,10 +305,12 @@ QWidget* MainWindow::buildTabArea()
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
     m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
     m_news = new NewsTab(m_services.FetchNews, m_services.openUrl);
+    m_accounts = new AccountsTab(
+        m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
         panelOf(m_news),
-        panelOf(border({.top = heading(QStringLiteral("YOUR ACCOUNTS"))})),
+        panelOf(m_accounts),
         panelOf(
             stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
         panelOf(border({.top = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})),
@@ -314,13 +328,14 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 9> order{
+    const std::array<QWidget*, tabCount + 10> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
         m_tabs[3],
         m_tabs[4],
         m_news->reloadButton(),
+        m_accounts->addTile(),
         m_selectClient,
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),

@@ -6,6 +6,7 @@
 #include "launcher/flows/client_pipeline.h"
 #include "launcher/flows/environments.h"
 #include "launcher/flows/play_flow.h"
+#include "launcher/flows/saved_accounts.h"
 #include "launcher/flows/shell_controls.h"
 #include "launcher/flows/update_check.h"
 #include "launcher/shell/server_menu.h"
@@ -29,6 +30,7 @@ class QProgressBar;
 
 namespace orvane::ui {
 
+class AccountsTab;
 class CanvasImage;
 class ConfigurationTab;
 class ServerMenuOverlay;
@@ -60,6 +62,8 @@ struct windowServices {
     // The news list, on a worker; and the system browser, for the web links of the news cards.
     std::function<Result<std::vector<NewsItem>>()> FetchNews;
     std::function<void(const QUrl& url)> openUrl;
+    // Saved accounts' passwords.
+    credentialServices credentials;
 };
 
 windowServices defaultWindowServices(const serviceConfig& config);
@@ -120,6 +124,7 @@ public:
     // Launches for PLAY and the account tiles.
     playFlow& launcher() const { return *m_playFlow; }
     NewsTab* newsTab() const { return m_news; }
+    AccountsTab* accountsTab() const { return m_accounts; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -176,6 +181,7 @@ private:
     std::array<QWidget*, tabCount> m_panels{};
     ConfigurationTab* m_configuration = nullptr;
     NewsTab* m_news = nullptr;
+    AccountsTab* m_accounts = nullptr;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;

@@ -1,0 +1,214 @@
+#include "launcher/flows/saved_accounts.h"
+
+#include "base/text.h"
+#include "platform/process.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvane::ui {
+
+namespace {
+
+std::string storeName()
+{
+    return platform::runsOnWindows() ? "Windows Credential Manager" : "the system keyring";
+}
+
+std::string upperCased(std::string text)
+{
+    // Display names are the user's own text: only ASCII letters change, so that no UTF-8 sequence is split.
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+} // namespace
+
+credentialServices defaultCredentialServices()
+{
+    return {platform::StoreAccountCredential, platform::ReadAccountCredential, platform::DeleteAccountCredential};
+}
+
+std::string credentialStoreStatusText()
+{
+    return "Passwords are encrypted and stored in " + storeName() + ".";
+}
+
+std::string passwordPlaceholderText()
+{
+    return platform::runsOnWindows() ? "Password (stored by Windows)" : "Password (stored by the system keyring)";
+}
+
+std::string credentialStoreNoteText()
+{
+    return "Passwords remain encrypted in " + storeName() + " and never appear in launcher settings or command lines.";
+}
+
+std::string credentialStoreFailurePrefix()
+{
+    return platform::runsOnWindows() ? "Unable to save the Windows credential: "
+                                     : "Unable to save the system keyring credential: ";
+}
+
+std::string newAccountId(std::chrono::system_clock::time_point now)
+{
+    auto value = static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count());
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);
+        value /= 36;
+    } while (value > 0);
+    return digits;
+}
+
+savedAccounts::savedAccounts(settings& record, saveFunction save, accountsView& view, flowRunner& runner,
+                             credentialServices services, clockFunction now)
+    : m_record(record), m_save(std::move(save)), m_view(view), m_runner(runner), m_services(std::move(services)),
+      m_now(std::move(now))
+{
+}
+
+const accountProfile* savedAccounts::find(const std::string& profileId) const
+{
+    const auto found = std::find_if(m_record.Accounts.begin(), m_record.Accounts.end(),
+                                    [&](const accountProfile& profile) { return profile.ID == profileId; });
+    return found == m_record.Accounts.end() ? nullptr : &*found;
+}
+
+void savedAccounts::rebuildTiles()
+{
+    std::vector<accountTileEntry> tiles;
+    tiles.reserve(m_record.Accounts.size());
+    for (const accountProfile& profile : m_record.Accounts)
+        tiles.push_back({profile, profile.ID == m_record.DefaultAccount});
+    m_view.showAccountTiles(tiles);
+}
+
+void savedAccounts::openAdd()
+{
+    if (m_working)
+        return;
+    m_editingId.clear();
+    m_view.setInputs({}, {});
+    m_view.setDialogHeading("ADD ACCOUNT");
+    m_view.setAccountsStatus(addAccountPromptText);
+    m_view.openAccountDialog();
+}
+
+void savedAccounts::openEdit(const std::string& profileId)
+{
+    const accountProfile* profile = find(profileId);
+    if (m_working || !profile)
+        return;
+    m_editingId = profile->ID;
+    m_view.setInputs(profile->Label, profile->Username);
+    m_view.setDialogHeading("EDIT " + upperCased(profile->Label));
+    m_view.setAccountsStatus(editAccountPromptText);
+    m_view.openAccountDialog();
+}
+
+void savedAccounts::launch(const std::string& profileId)
+{
+    if (const accountProfile* profile = find(profileId); profile && m_launch)
+        m_launch(*profile);
+}
+
+void savedAccounts::makeDefault(const std::string& profileId)
+{
+    const accountProfile* profile = find(profileId);
+    if (!profile)
+        return;
+    const std::string label = profile->Label;
+    m_record.DefaultAccount = profile->ID;
+    if (m_save)
+        m_save(m_record);
+    m_view.setAccountsStatus(label + " is now the default account.");
+    rebuildTiles();
+}
+
+void savedAccounts::saveAccount(const accountInputs& typed)
+{
+    if (m_working)
+        return;
+    const std::string label(trimSpace(typed.DisplayName));
+    const std::string accountName(trimSpace(typed.AccountName));
+    if (label.empty() || accountName.empty() || typed.Password.empty()) {
+        m_view.setAccountsStatus(accountsRequiredText);
+        return;
+    }
+    const bool isNew = m_editingId.empty();
+    std::string profileId = isNew ? newAccountId(m_now()) : m_editingId;
+    m_working = true;
+    runThen<Error>(
+        m_runner,
+        [store = m_services.StoreAccountCredential, profileId, accountName,
+         password = typed.Password](const flowRunner::poster&) {
+            return store ? store(profileId, accountName, password) : Error("no credential store");
+        },
+        [this, profileId, isNew, label, accountName](const Error& stored) {
+            finishSave(stored, profileId, isNew, label, accountName);
+        });
+}
+
+void savedAccounts::finishSave(const Error& stored, const std::string& profileId, bool isNew, const std::string& label,
+                               const std::string& accountName)
+{
+    m_working = false;
+    if (stored) {
+        m_view.setAccountsStatus(credentialStoreFailurePrefix() + stored.text());
+        return;
+    }
+    if (isNew) {
+        m_record.Accounts.push_back({profileId, label, accountName});
+    } else {
+        for (accountProfile& profile : m_record.Accounts)
+            if (profile.ID == profileId) {
+                profile.Label = label;
+                profile.Username = accountName;
+            }
+    }
+    if (m_save)
+        m_save(m_record);
+    m_view.clearPassword();
+    m_view.setAccountsStatus(accountSavedText);
+    m_view.closeAccountDialog();
+    rebuildTiles();
+}
+
+void savedAccounts::deleteAccount()
+{
+    if (m_working || m_editingId.empty())
+        return;
+    m_working = true;
+    runThen<Error>(
+        m_runner,
+        [remove = m_services.DeleteAccountCredential, profileId = m_editingId](const flowRunner::poster&) {
+            return remove ? remove(profileId) : Error();
+        },
+        // A credential that could not be deleted does not keep the profile.
+        [this, profileId = m_editingId](const Error&) { finishDelete(profileId); });
+}
+
+void savedAccounts::finishDelete(const std::string& profileId)
+{
+    m_working = false;
+    std::erase_if(m_record.Accounts, [&](const accountProfile& profile) { return profile.ID == profileId; });
+    if (m_record.DefaultAccount == profileId)
+        m_record.DefaultAccount.clear();
+    if (m_save)
+        m_save(m_record);
+    m_editingId.clear();
+    m_view.setInputs({}, {});
+    m_view.setAccountsStatus(accountRemovedText);
+    m_view.closeAccountDialog();
+    rebuildTiles();
+}
+
+void savedAccounts::cancel()
+{
+    m_view.closeAccountDialog();
+}
+
+} // namespace orvane::ui
