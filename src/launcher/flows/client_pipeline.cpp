@@ -1,44 +1,13 @@
 #include "launcher/flows/client_pipeline.h"
 
+#include "launcher/flows/latest_progress.h"
+
 #include "base/text.h"
 
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace orvane::ui {
-namespace {
-
-// Progress reports of one installation. The worker keeps only the newest and asks the UI thread to show it only
-// when no earlier request is still queued, so a download that reports every read costs a few redraws, and the
-// last report still reaches the screen before the result does.
-class latestProgress {
-public:
-    // Worker side: true when the caller must post a request to show the report.
-    bool offer(const UpdateProgress& progress)
-    {
-        std::lock_guard lock(m_mutex);
-        m_latest = progress;
-        const bool first = !m_queued;
-        m_queued = true;
-        return first;
-    }
-
-    // UI side.
-    UpdateProgress take()
-    {
-        std::lock_guard lock(m_mutex);
-        m_queued = false;
-        return std::move(m_latest);
-    }
-
-private:
-    std::mutex m_mutex;
-    UpdateProgress m_latest;
-    bool m_queued = false;
-};
-
-} // namespace
 
 pipelineServices defaultPipelineServices(serviceConfig config)
 {
