@@ -6,6 +6,7 @@
 #include "launcher/shell/composition.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/tabs/addons_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
@@ -22,7 +23,10 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 namespace orvane::ui {
@@ -106,6 +110,7 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
     services.chooseFolder = openFolderDialog;
+    services.addons = defaultAddonServices(config);
     return services;
 }
 
@@ -124,6 +129,7 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
     serverEnvironmentsView& serversShown = *this;
     launcherUpdateView& updateShown = *this;
     m_shell = std::make_unique<shellControls>(m_flags, pipelineShown, m_settings.ClientPath);
+    m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
     m_pipeline = std::make_unique<clientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
     m_servers = std::make_unique<serverEnvironments>(
         m_settings, m_environments, serversShown, [this](const settings& record) { save(record); },
@@ -285,13 +291,20 @@ QWidget* MainWindow::buildTabArea()
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
     m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
+    m_addons =
+        new AddonsTab({
+                          .launcherBusy = [this] { return m_flags.launcherBusy.load(); },
+                          .setBusy = [this](bool busy, const std::string& message) { m_shell->setBusy(busy, message); },
+                          .clientPath = [this] { return m_settings.ClientPath; },
+                      },
+                      m_runner, m_services.addons, *this);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
         panelOf(border({.top = heading(QStringLiteral("LATEST NEWS"))})),
         panelOf(border({.top = heading(QStringLiteral("YOUR ACCOUNTS"))})),
         panelOf(
             stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
-        panelOf(border({.top = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})),
+        panelOf(m_addons),
         panelOf(m_configuration),
     };
 
@@ -306,13 +319,17 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 8> order{
+    const std::array<QWidget*, tabCount + 12> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
         m_tabs[3],
         m_tabs[4],
         m_selectClient,
+        m_addons->filterEntry(),
+        m_addons->searchButton(),
+        m_addons->table(),
+        m_addons->installButton(),
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),
         m_steps[1]->retryButton(),
@@ -327,6 +344,7 @@ void MainWindow::setTabOrder()
 
 void MainWindow::start()
 {
+    m_addons->flow().startAddonSearch();
     m_shell->refreshControls();
     runThenCallback(
         [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.launcherUpdate.FetchManifest,

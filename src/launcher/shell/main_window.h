@@ -3,6 +3,7 @@
 #include "core/config/service_config.h"
 #include "core/manifest/manifest.h"
 #include "core/settings/settings.h"
+#include "launcher/flows/addons_flow.h"
 #include "launcher/flows/client_pipeline.h"
 #include "launcher/flows/environments.h"
 #include "launcher/flows/shell_controls.h"
@@ -25,6 +26,7 @@ class QProgressBar;
 
 namespace orvane::ui {
 
+class AddonsTab;
 class CanvasImage;
 class ConfigurationTab;
 class ServerMenuOverlay;
@@ -50,6 +52,8 @@ struct windowServices {
     // The manifest fetch (also start-up's) and the launcher update.
     launcherUpdateServices launcherUpdate;
     folderChooser chooseFolder;
+    // The Addons tab's search, validation and installation.
+    addonServices addons;
 };
 
 windowServices defaultWindowServices(const serviceConfig& config);
@@ -107,6 +111,7 @@ public:
     QLabel* clientPathLabel() const { return m_clientPath; }
     StatusIcon* clientStatusIcon() const { return m_clientIcon; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
+    AddonsTab* addonsTab() const { return m_addons; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -162,6 +167,7 @@ private:
     std::array<hoverTabButton*, tabCount> m_tabs{};
     std::array<QWidget*, tabCount> m_panels{};
     ConfigurationTab* m_configuration = nullptr;
+    AddonsTab* m_addons = nullptr;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;
