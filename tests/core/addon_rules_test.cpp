@@ -77,6 +77,40 @@ TEST(FilterAddons, EveryWordSomewhere)
     EXPECT_TRUE(filterAddons(all, "quest raids").empty());
 }
 
+TEST(QueryWords, TrimmedLowerCasedAndSplitAtWhiteSpace)
+{
+    const struct {
+        std::string query;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {" \t\n ", {}},
+        {"DBM", {"dbm"}},
+        {"  Boss\tMods  3.3.5A ", {"boss", "mods", "3.3.5a"}},
+        {"a\r\nb", {"a", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(queryWords(c.query), c.words) << c.query;
+}
+
+TEST(ContainsEveryWord, SubstringsInAnyOrderIgnoringCase)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> words;
+        bool matches;
+    } cases[] = {
+        {"Deadly Boss Mods", {}, true},
+        {"", {}, true},
+        {"Deadly Boss Mods", {"mods", "deadly"}, true},
+        {"Deadly Boss Mods", {"oss"}, true},
+        {"Deadly Boss Mods", {"boss", "raid"}, false},
+        {"", {"a"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(containsEveryWord(c.text, c.words), c.matches) << c.text;
+}
+
 TEST(SortAddons, ByNameThenSourceAndOtherwiseStable)
 {
     std::vector<Addon> list = {addon("questie", "1", "Maddons Manager"), addon("Atlas", "2", "GitHub"),

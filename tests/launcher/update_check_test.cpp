@@ -1,8 +1,9 @@
 #include "launcher/flows/update_check.h"
 
+#include "held_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,23 +40,7 @@ struct immediateRunner final : flowRunner {
 
 immediateRunner atOnce;
 
-// Holds the work until the test releases it, so that the state in between can be seen. What the work posts runs,
-// in order, when it has finished.
-struct heldRunner final : flowRunner {
-    std::deque<work> held;
-
-    void run(work task) override { held.push_back(std::move(task)); }
-    void releaseNext()
-    {
-        ASSERT_FALSE(held.empty());
-        work task = std::move(held.front());
-        held.pop_front();
-        std::vector<uiCall> posted;
-        task([&posted](uiCall call) { posted.push_back(std::move(call)); });
-        for (const uiCall& call : posted)
-            call();
-    }
-};
+using testing::heldRunner;
 
 const std::string updaterReady = "Updater ready. Switching to the installation window\u2026";
 

@@ -56,7 +56,7 @@ bool containsFold(const std::vector<std::string>& values, std::string_view wante
                        [&](const std::string& v) { return equalsIgnoreAsciiCase(trimSpace(v), wanted); });
 }
 
-std::vector<Addon> filterAddons(const std::vector<Addon>& addons, std::string_view query)
+std::vector<std::string> queryWords(std::string_view query)
 {
     const std::string lowered = asciiLower(trimSpace(query));
     std::vector<std::string> words;
@@ -70,15 +70,25 @@ std::vector<Addon> filterAddons(const std::vector<Addon>& addons, std::string_vi
         if (i > start)
             words.push_back(lowered.substr(start, i - start));
     }
+    return words;
+}
+
+bool containsEveryWord(std::string_view text, const std::vector<std::string>& words)
+{
+    const std::string lowered = asciiLower(text);
+    return std::all_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return lowered.find(w) != std::string::npos; });
+}
+
+std::vector<Addon> filterAddons(const std::vector<Addon>& addons, std::string_view query)
+{
+    const std::vector<std::string> words = queryWords(query);
     if (words.empty())
         return addons;
     std::vector<Addon> kept;
-    for (const Addon& a : addons) {
-        const std::string text = asciiLower(a.Name + " " + a.Description + " " + a.Source);
-        if (std::all_of(words.begin(), words.end(),
-                        [&](const std::string& w) { return text.find(w) != std::string::npos; }))
+    for (const Addon& a : addons)
+        if (containsEveryWord(a.Name + " " + a.Description + " " + a.Source, words))
             kept.push_back(a);
-    }
     return kept;
 }
 

@@ -34,6 +34,12 @@ bool safeAddonComponent(std::string_view name);
 // True when some value, trimmed, equals `wanted` without regard to letter case.
 bool containsFold(const std::vector<std::string>& values, std::string_view wanted);
 
+// The words of a filter or search text: trimmed, lower-cased (ASCII letters) and split at white space.
+std::vector<std::string> queryWords(std::string_view query);
+
+// True when the text, lower-cased, contains every word as a substring; no words at all match every text.
+bool containsEveryWord(std::string_view text, const std::vector<std::string>& words);
+
 // The addons whose name, description and source contain every word of the query (letter case ignored), in order.
 std::vector<Addon> filterAddons(const std::vector<Addon>& addons, std::string_view query);
 

@@ -7,9 +7,9 @@
 
 namespace orvane::ui {
 
-// Progress reports of one installation. The worker keeps only the newest and asks the UI thread to show it only
-// when no earlier request is still queued, so a download that reports every read costs a few redraws, and the
-// last report still reaches the screen before the result does.
+// Progress reports of one task run through a flowRunner. The worker keeps only the newest and asks the UI thread
+// to show it only when no earlier request is still queued, so a download that reports every read costs a few
+// redraws, and the last report still reaches the screen before the result does.
 class latestProgress {
 public:
     // Worker side: true when the caller must post a request to show the report.

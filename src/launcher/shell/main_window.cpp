@@ -8,6 +8,7 @@
 #include "launcher/shell/secret_clipboard.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/accounts_tab.h"
+#include "launcher/tabs/addons_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/tabs/news_tab.h"
 #include "launcher/theme/application_theme.h"
@@ -27,7 +28,10 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 namespace orvane::ui {
@@ -118,6 +122,7 @@ windowServices defaultWindowServices(const serviceConfig& config)
     services.FetchNews = [config] { return orvane::FetchNews(config); };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.credentials = defaultCredentialServices();
+    services.addons = defaultAddonServices(config);
     return services;
 }
 
@@ -136,6 +141,7 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
     serverEnvironmentsView& serversShown = *this;
     launcherUpdateView& updateShown = *this;
     m_shell = std::make_unique<shellControls>(m_flags, pipelineShown, m_settings.ClientPath);
+    m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
     m_pipeline = std::make_unique<clientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
     m_servers = std::make_unique<serverEnvironments>(
         m_settings, m_environments, serversShown, [this](const settings& record) { save(record); },
@@ -307,13 +313,20 @@ QWidget* MainWindow::buildTabArea()
     m_news = new NewsTab(m_services.FetchNews, m_services.openUrl);
     m_accounts = new AccountsTab(
         m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
+    m_addons =
+        new AddonsTab({
+                          .launcherBusy = [this] { return m_flags.launcherBusy.load(); },
+                          .setBusy = [this](bool busy, const std::string& message) { m_shell->setBusy(busy, message); },
+                          .clientPath = [this] { return m_settings.ClientPath; },
+                      },
+                      m_runner, m_services.addons, *this);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
         panelOf(m_news),
         panelOf(m_accounts),
         panelOf(
             stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
-        panelOf(border({.top = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})),
+        panelOf(m_addons),
         panelOf(m_configuration),
     };
 
@@ -328,7 +341,7 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 10> order{
+    const std::array<QWidget*, tabCount + 14> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
@@ -337,6 +350,10 @@ void MainWindow::setTabOrder()
         m_news->reloadButton(),
         m_accounts->addTile(),
         m_selectClient,
+        m_addons->filterEntry(),
+        m_addons->searchButton(),
+        m_addons->table(),
+        m_addons->installButton(),
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),
         m_steps[1]->retryButton(),
@@ -352,6 +369,7 @@ void MainWindow::setTabOrder()
 void MainWindow::start()
 {
     m_news->load();
+    m_addons->flow().startAddonSearch();
     m_shell->refreshControls();
     runThenCallback(
         [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.launcherUpdate.FetchManifest,

@@ -3,6 +3,7 @@
 #include "core/config/service_config.h"
 #include "core/manifest/manifest.h"
 #include "core/settings/settings.h"
+#include "launcher/flows/addons_flow.h"
 #include "launcher/flows/client_pipeline.h"
 #include "launcher/flows/environments.h"
 #include "launcher/flows/play_flow.h"
@@ -31,6 +32,7 @@ class QProgressBar;
 namespace orvane::ui {
 
 class AccountsTab;
+class AddonsTab;
 class CanvasImage;
 class ConfigurationTab;
 class ServerMenuOverlay;
@@ -64,6 +66,8 @@ struct windowServices {
     std::function<void(const QUrl& url)> openUrl;
     // Saved accounts' passwords.
     credentialServices credentials;
+    // The Addons tab's search, validation and installation.
+    addonServices addons;
 };
 
 windowServices defaultWindowServices(const serviceConfig& config);
@@ -125,6 +129,7 @@ public:
     playFlow& launcher() const { return *m_playFlow; }
     NewsTab* newsTab() const { return m_news; }
     AccountsTab* accountsTab() const { return m_accounts; }
+    AddonsTab* addonsTab() const { return m_addons; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
@@ -182,6 +187,7 @@ private:
     ConfigurationTab* m_configuration = nullptr;
     NewsTab* m_news = nullptr;
     AccountsTab* m_accounts = nullptr;
+    AddonsTab* m_addons = nullptr;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;

@@ -1,0 +1,218 @@
+#include "launcher/flows/addons_flow.h"
+
+#include "launcher/flows/latest_progress.h"
+
+#include "base/text.h"
+
+#include <utility>
+
+namespace orvane::ui {
+
+addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCatalogueCache> cache)
+{
+    auto shared = std::make_shared<const serviceConfig>(std::move(config));
+    addonServices services;
+    services.SearchAddons = [shared, cache](const std::string& query) {
+        return SearchAddons(query, *shared, cache ? *cache : addonCatalogueCache::process());
+    };
+    services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
+    services.InstallAddon = [shared](const std::string& clientPath, const addonProgress& progress, const Addon& addon) {
+        return InstallAddon(clientPath, progress, addon, *shared);
+    };
+    return services;
+}
+
+addonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
+                                         std::string_view clientPath)
+{
+    if (addonBusy || launcherBusy)
+        return {.filter = false, .search = false, .install = false};
+    const bool selected = selectedAddon >= 0 && static_cast<std::size_t>(selectedAddon) < shownCount;
+    return {.filter = true, .search = true, .install = selected && !trimSpace(clientPath).empty()};
+}
+
+std::vector<Addon> narrowAddons(const std::vector<Addon>& all, std::string_view filter)
+{
+    const std::vector<std::string> words = queryWords(filter);
+    std::vector<Addon> shown;
+    for (const Addon& addon : all)
+        if (containsEveryWord(addon.Name + " " + addon.Version + " " + addon.Source + " " + addon.Description, words))
+            shown.push_back(addon);
+    return shown;
+}
+
+std::string addonDescription(const Addon& addon)
+{
+    const std::string_view description = trimSpace(addon.Description);
+    return addon.Name + " \u2014 " +
+           (description.empty() ? std::string("No description was supplied by the repository.")
+                                : std::string(description));
+}
+
+std::string shownCountText(std::size_t shown)
+{
+    return std::to_string(shown) + " compatible addon(s) shown";
+}
+
+std::string installConfirmationTitle()
+{
+    return "Install third-party addon";
+}
+
+std::string installConfirmationText(const Addon& addon)
+{
+    return "Install " + addon.Name + " from " + addon.Source +
+           "?\n\nThird-party addons contain Lua code that runs inside the game. The launcher will verify the 3.3.5a "
+           "TOC and archive structure, but does not review the addon's behavior.";
+}
+
+addonsFlow::addonsFlow(addonsView& view, addonShell shell, flowRunner& runner, addonServices services)
+    : m_view(view), m_shell(std::move(shell)), m_runner(runner), m_services(std::move(services))
+{
+}
+
+bool addonsFlow::hasSelection() const
+{
+    return m_selectedAddon >= 0 && static_cast<std::size_t>(m_selectedAddon) < m_shownAddons.size();
+}
+
+void addonsFlow::refreshAddonControls()
+{
+    m_view.setAddonControls(addonControlStatesFor(m_addonBusy, m_shell.launcherBusy(), m_selectedAddon,
+                                                  m_shownAddons.size(), m_shell.clientPath()));
+}
+
+void addonsFlow::applyAddonFilter()
+{
+    m_shownAddons = narrowAddons(m_allAddons, m_view.filterText());
+    m_selectedAddon = -1;
+    m_view.showAddons(m_shownAddons);
+    m_view.setAddonDescription(std::string(addonDescriptionPrompt));
+    m_view.setAddonStatus(shownCountText(m_shownAddons.size()));
+    refreshAddonControls();
+}
+
+void addonsFlow::filterChanged()
+{
+    if (!m_addonBusy)
+        applyAddonFilter();
+}
+
+void addonsFlow::selectAddon(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_shownAddons.size()) {
+        m_view.clearAddonSelection();
+        return;
+    }
+    m_selectedAddon = index;
+    m_view.setAddonDescription(addonDescription(m_shownAddons[static_cast<std::size_t>(index)]));
+    refreshAddonControls();
+}
+
+bool addonsFlow::startAddonSearch()
+{
+    if (m_addonBusy)
+        return false;
+    m_addonBusy = true;
+    m_view.hideAddonProgress();
+    m_view.setAddonStatus("Searching Maddons Manager and GitHub\u2026");
+    refreshAddonControls();
+    runThen<Result<std::vector<Addon>>>(
+        m_runner,
+        [search = m_services.SearchAddons,
+         query = std::string(trimSpace(m_view.filterText()))](const flowRunner::poster&) { return search(query); },
+        [this](const Result<std::vector<Addon>>& found) { finishSearch(found); });
+    return true;
+}
+
+void addonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
+{
+    m_addonBusy = false;
+    if (!found.ok()) {
+        // The previous list and selection stay on screen.
+        m_view.setAddonStatus("Unable to load addon repositories: " + found.error.text());
+        refreshAddonControls();
+        return;
+    }
+    m_allAddons = found.value;
+    applyAddonFilter();
+}
+
+bool addonsFlow::installSelectedAddon()
+{
+    // The button is disabled while anything runs; a press queued before that took effect must still not start a
+    // second task.
+    if (m_addonBusy || m_validating || m_shell.launcherBusy() || !hasSelection())
+        return false;
+    // A copy: a search result arriving while the question is open does not change what is installed.
+    Addon addon = m_shownAddons[static_cast<std::size_t>(m_selectedAddon)];
+    std::string clientPath = m_shell.clientPath();
+    m_validating = true;
+    runThen<Result<validatedClient>>(
+        m_runner,
+        [validate = m_services.Validate, clientPath](const flowRunner::poster&) { return validate(clientPath); },
+        [this, addon = std::move(addon), clientPath](const Result<validatedClient>& valid) {
+            finishValidation(addon, clientPath, valid);
+        });
+    return true;
+}
+
+void addonsFlow::finishValidation(const Addon& addon, const std::string& clientPath,
+                                  const Result<validatedClient>& valid)
+{
+    m_validating = false;
+    if (!valid.ok()) {
+        m_view.setAddonStatus("Select and validate a WoW 3.3.5a client before installing addons: " +
+                              valid.error.text());
+        return;
+    }
+    m_view.confirmInstall(installConfirmationTitle(), installConfirmationText(addon),
+                          [this, addon, clientPath] { install(addon, clientPath); });
+}
+
+void addonsFlow::install(const Addon& addon, const std::string& clientPath)
+{
+    // Another task may have started while the question was open (start-up's content check, a search).
+    if (m_addonBusy || m_shell.launcherBusy()) {
+        m_view.setAddonStatus("Addon installation failed: another launcher task is running");
+        return;
+    }
+    m_addonBusy = true;
+    m_view.setAddonStatus("Preparing " + addon.Name + "\u2026");
+    m_shell.setBusy(true, "Installing addon " + addon.Name + "\u2026");
+    auto pending = std::make_shared<latestProgress>();
+    runThen<Result<installedAddons>>(
+        m_runner,
+        [this, pending, installAddon = m_services.InstallAddon, addon, clientPath](const flowRunner::poster& post) {
+            const addonProgress progress = [this, pending, &post](const std::string& message, std::int64_t done,
+                                                                  std::int64_t total) {
+                if (pending->offer(UpdateProgress{message, done, total}))
+                    post([this, pending] { showInstallProgress(pending->take()); });
+            };
+            return installAddon(clientPath, progress, addon);
+        },
+        [this](const Result<installedAddons>& result) { finishInstall(result); });
+}
+
+void addonsFlow::showInstallProgress(const UpdateProgress& progress)
+{
+    m_view.setAddonStatus(progress.Message);
+    if (progress.TotalBytes > 0)
+        m_view.showAddonProgress(static_cast<double>(progress.BytesDownloaded) /
+                                 static_cast<double>(progress.TotalBytes));
+}
+
+void addonsFlow::finishInstall(const Result<installedAddons>& result)
+{
+    m_addonBusy = false;
+    m_view.hideAddonProgress();
+    if (!result.ok()) {
+        m_view.setAddonStatus("Addon installation failed: " + result.error.text());
+        m_shell.setBusy(false, "Addon installation failed");
+        return;
+    }
+    m_view.setAddonStatus(shownCountText(m_shownAddons.size()));
+    m_shell.setBusy(false, "Addon installed");
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "launcher/tasks/flow_runner.h"
+
+#include "core/addons/archive_install.h"
+#include "core/addons/catalogue_rules.h"
+#include "core/addons/repository.h"
+#include "core/client/validate.h"
+#include "core/config/service_config.h"
+#include "core/progress/progress.h"
+
+#include "base/error.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::ui {
+
+// The services behind the Addons tab. All three run on a worker.
+struct addonServices {
+    std::function<Result<std::vector<Addon>>(const std::string& query)> SearchAddons;
+    std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
+    std::function<Result<installedAddons>(const std::string& clientPath, const addonProgress& progress,
+                                          const Addon& addon)>
+        InstallAddon;
+};
+
+// The real services, reaching the addon sources that `config` names. The catalogue is cached in `cache`, or in the
+// process's one cache when none is given.
+addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCatalogueCache> cache = nullptr);
+
+// What the tab needs of the shell: whether a launcher task runs, the shell's setBusy (busy flag, status line and
+// every control), and the settings' client folder. UI thread only.
+struct addonShell {
+    std::function<bool()> launcherBusy;
+    std::function<void(bool busy, const std::string& message)> setBusy;
+    std::function<std::string()> clientPath;
+};
+
+// Which of the tab's controls can be used.
+struct addonControlStates {
+    bool filter = true;
+    bool search = true;
+    bool install = false;
+
+    bool operator==(const addonControlStates&) const = default;
+};
+
+// The rule of refreshAddonControls: nothing while a search, an installation or a launcher task runs; otherwise the
+// filter and the search, and Install with an addon selected and a client folder named. Whether the folder holds a
+// valid client is decided when Install is pressed.
+addonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
+                                         std::string_view clientPath);
+
+// The rows the table shows: the addons whose name, version, source and description together contain every word of
+// the filter, in order.
+std::vector<Addon> narrowAddons(const std::vector<Addon>& all, std::string_view filter);
+
+// The description line for a selected addon.
+std::string addonDescription(const Addon& addon);
+
+// "%d compatible addon(s) shown".
+std::string shownCountText(std::size_t shown);
+
+// The confirmation asked before an addon is installed.
+std::string installConfirmationTitle();
+std::string installConfirmationText(const Addon& addon);
+
+inline constexpr std::string_view addonDescriptionPrompt =
+    "Select an addon to see its description and install it into the selected client.";
+
+// What the Addons tab shows. The tab implements it with its widgets; every call comes on the UI thread.
+class addonsView {
+public:
+    virtual ~addonsView() = default;
+
+    virtual std::string filterText() const = 0;
+    // Replaces the table's rows; nothing is selected afterwards.
+    virtual void showAddons(const std::vector<Addon>& shown) = 0;
+    virtual void clearAddonSelection() = 0;
+    virtual void setAddonStatus(const std::string& text) = 0;
+    virtual void setAddonDescription(const std::string& text) = 0;
+    // Sets the tab's bar (0 to 1) and shows it.
+    virtual void showAddonProgress(double fraction) = 0;
+    // Hides the tab's bar and puts its value back to 0.
+    virtual void hideAddonProgress() = 0;
+    virtual void setAddonControls(const addonControlStates& controls) = 0;
+    // A window-modal question with confirm and dismiss buttons, opened without waiting for it. `confirmed` runs
+    // later on the UI thread if the user confirms, never when the question is dismissed.
+    virtual void confirmInstall(const std::string& title, const std::string& text, std::function<void()> confirmed) = 0;
+};
+
+// The Addons tab's decisions: searching the addon sources, narrowing the list, the selection, and installing the
+// selected addon after a confirmation. Searches and installations run through the runner, one at a time
+// (`addonBusy`); an installation also holds the shell's busy state. UI thread only; it must live as long as the
+// runner may deliver to it.
+class addonsFlow {
+public:
+    addonsFlow(addonsView& view, addonShell shell, flowRunner& runner, addonServices services);
+
+    // The shell's addon hook: every refreshControls ends here.
+    void refreshAddonControls();
+    // Rebuilds the rows from the last search result and the filter, and drops the selection.
+    void applyAddonFilter();
+    // The filter's text changed: filters at once, locally, unless a search or installation runs.
+    void filterChanged();
+    // The user selected the addon at this index of the shown rows; an index outside them undoes the selection.
+    void selectAddon(int index);
+    // Searches the catalogue and GitHub with the trimmed filter. Refused (false) while a search or installation runs.
+    bool startAddonSearch();
+    // Validates the client folder, asks for confirmation and installs the selected addon. Refused (false) while
+    // something runs or nothing is selected.
+    bool installSelectedAddon();
+
+    bool addonBusy() const { return m_addonBusy; }
+    const std::vector<Addon>& allAddons() const { return m_allAddons; }
+    const std::vector<Addon>& shownAddons() const { return m_shownAddons; }
+    int selectedAddon() const { return m_selectedAddon; }
+
+private:
+    bool hasSelection() const;
+    void finishSearch(const Result<std::vector<Addon>>& found);
+    void finishValidation(const Addon& addon, const std::string& clientPath, const Result<validatedClient>& valid);
+    void install(const Addon& addon, const std::string& clientPath);
+    void showInstallProgress(const UpdateProgress& progress);
+    void finishInstall(const Result<installedAddons>& result);
+
+    addonsView& m_view;
+    addonShell m_shell;
+    flowRunner& m_runner;
+    addonServices m_services;
+
+    bool m_addonBusy = false;
+    // From a press of Install until its confirmation is asked: a second press in between is ignored.
+    bool m_validating = false;
+    std::vector<Addon> m_allAddons;
+    std::vector<Addon> m_shownAddons;
+    int m_selectedAddon = -1;
+};
+
+} // namespace orvane::ui

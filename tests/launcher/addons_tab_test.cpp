@@ -1,0 +1,525 @@
+// The Addons tab in the whole window, offscreen, with a loopback HTTPS server answering for GitHub's hosts (the
+// catalogue, the repository search and the archives) and a real game folder.
+
+#include "launcher/shell/main_window.h"
+
+#include "launcher/shell/composition.h"
+#include "launcher/tabs/addons_tab.h"
+#include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/hover_tab_button.h"
+
+#include "core/server_fixture.h"
+#include "event_wait.h"
+
+#include "support/https_server.h"
+#include "support/pe_builder.h"
+#include "support/temp_dir.h"
+#include "support/zip_builder.h"
+
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QAbstractItemModel>
+#include <QAccessible>
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace orvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::waitUntil;
+
+const std::string bossToc = "## Interface: 30300\n## Version: 4.1\n";
+
+// Every file below a folder with its content, and every folder.
+std::map<std::string, std::string> snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        out[it->path().lexically_relative(root).generic_string()] =
+            it->is_directory() ? "folder" : "file: " + test::readFile(it->path());
+    return out;
+}
+
+class AddonsTabTest : public ::testing::Test {
+protected:
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    test::HttpsServer github{
+        {"api.github.com", "codeload.github.com", "raw.githubusercontent.com", "objects.githubusercontent.com"}};
+    serviceConfig addonConfig = fixture.config;
+    std::shared_ptr<addonCatalogueCache> cache = std::make_shared<addonCatalogueCache>();
+    std::unique_ptr<MainWindow> window;
+
+    // The archive of the catalogue entry "Gated" is answered only once the gate opens.
+    std::mutex gateMutex;
+    std::condition_variable gateSignal;
+    bool gateOpen = false;
+
+    static constexpr const char* cataloguePath = "/cat/main/API/Maddons.json";
+    static constexpr const char* searchPath = "/api/search/repositories";
+
+    AddonsTabTest()
+    {
+        github.routes().Get("/cat/main/API/Addons/Lichking/Gated/Gated\\.zip", [this](const httplib::Request&,
+                                                                                      httplib::Response& response) {
+            std::unique_lock lock(gateMutex);
+            gateSignal.wait_for(lock, std::chrono::seconds(60), [this] { return gateOpen; });
+            response.set_content(test::buildZip({test::ZipEntry::file("Gated/Gated.toc", bossToc)}), "application/zip");
+        });
+        github.start();
+        addonConfig.AddonCatalogueBaseUrl = github.url("raw.githubusercontent.com", "/cat/main/");
+        addonConfig.AddonCataloguePage = "https://github.com/example/catalogue";
+        addonConfig.GithubApiUrl = github.url("api.github.com", "/api");
+        addonConfig.AddonTrustedHosts = builtInTrustedAddonHosts();
+        addonConfig.TestTrust.CaPem = github.caPem();
+        addonConfig.TestTrust.Resolve = github.resolveEntries();
+    }
+
+    void SetUp() override
+    {
+        test::writeGameFolder(gameFolder());
+        fs::create_directories(fs::path(gameFolder()) / "WTF" / "Account" / "PLAYER");
+        // Without a manifest start-up's content check fails and leaves the launcher idle.
+        fixture.publishBody("gone", 404);
+        serveCatalogue({
+            entry("Boss Mods", "BossMods", "Warnings for raid encounters"),
+            entry("Atlas", "Atlas", "Maps of every dungeon"),
+            entry("Quiet", "Quiet", ""),
+            entry("Classic only", "Classic", "Not for this client", "Vanilla"),
+        });
+        serveArchive("BossMods", test::buildZip({
+                                     test::ZipEntry::file("BossMods-main/BossMods/BossMods.toc", bossToc),
+                                     test::ZipEntry::file("BossMods-main/BossMods/core.lua", std::string(5000, 'l')),
+                                     test::ZipEntry::file("BossMods-main/README.md", "read me"),
+                                 }));
+    }
+
+    void TearDown() override
+    {
+        {
+            std::lock_guard lock(gateMutex);
+            gateOpen = true;
+        }
+        gateSignal.notify_all();
+        window.reset();
+        backgroundPool().waitForDone(60000);
+    }
+
+    std::string gameFolder() const { return pathToUtf8(dir / "World of Warcraft"); }
+    fs::path addonsFolder() const { return fs::path(gameFolder()) / "Interface" / "AddOns"; }
+
+    static nlohmann::json entry(const std::string& title, const std::string& file, const std::string& description,
+                                const std::string& expansion = "Lichking")
+    {
+        return {{"title", title}, {"file_name", file}, {"description", description}, {"expansion", {expansion}}};
+    }
+
+    void serveCatalogue(const std::vector<nlohmann::json>& entries)
+    {
+        github.serveBytes(cataloguePath, nlohmann::json(entries).dump(), 200, "application/json");
+    }
+
+    void serveArchive(const std::string& fileName, std::string bytes)
+    {
+        github.serveBytes("/cat/main/API/Addons/Lichking/" + fileName + "/" + fileName + ".zip", std::move(bytes));
+    }
+
+    windowServices services()
+    {
+        windowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [](const settings&) {};
+        s.chooseFolder = [](QWidget&, std::function<void(std::string)>) {};
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [](const textProgress&, const Manifest&) {
+            return Result<bool>{false, {}};
+        };
+        s.addons = defaultAddonServices(addonConfig, cache);
+        return s;
+    }
+
+    // Opens and starts the window and waits for start-up's search and content check to end.
+    MainWindow& openAndStart(std::string clientPath = {})
+    {
+        settings stored;
+        stored.ClientPath = std::move(clientPath);
+        window = std::make_unique<MainWindow>(std::move(stored), services());
+        window->show();
+        window->start();
+        EXPECT_EQ(status(), QStringLiteral("Searching Maddons Manager and GitHub\u2026"));
+        window->selectTab(static_cast<int>(tabIndex::Addons));
+        const bool settled = waitUntil([&] {
+            const bool pipelineDone = window->currentSettings().ClientPath.empty()
+                                          ? window->status() == QStringLiteral("Ready")
+                                          : window->stepRow(pipelineStep::Validate)->state() == stepState::Failed ||
+                                                window->stepRow(pipelineStep::Check)->state() == stepState::Failed;
+            return pipelineDone && !tab().flow().addonBusy() && !window->flags().launcherBusy;
+        });
+        EXPECT_TRUE(settled) << status().toStdString() << " / " << window->status().toStdString();
+        return *window;
+    }
+
+    AddonsTab& tab() const { return *window->addonsTab(); }
+    QString status() const { return tab().statusLabel()->text(); }
+    QString description() const { return tab().descriptionLabel()->text(); }
+
+    std::vector<QString> rows() const
+    {
+        std::vector<QString> out;
+        const QAbstractItemModel* model = tab().table()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out.push_back(model->index(r, 0).data().toString());
+        return out;
+    }
+
+    void clickRow(int row)
+    {
+        QTableView* table = tab().table();
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    void selectRowNamed(const QString& name)
+    {
+        const std::vector<QString> shown = rows();
+        const auto it = std::find(shown.begin(), shown.end(), name);
+        ASSERT_NE(it, shown.end()) << name.toStdString();
+        clickRow(static_cast<int>(it - shown.begin()));
+    }
+
+    QMessageBox* question() const
+    {
+        auto* box = window->findChild<QMessageBox*>(QStringLiteral("addonInstallConfirmation"));
+        return box && box->isVisible() ? box : nullptr;
+    }
+
+    bool questionOpens()
+    {
+        return waitUntil([&] { return question() != nullptr; });
+    }
+
+    void answerQuestion(QMessageBox::StandardButton answer)
+    {
+        ASSERT_NE(question(), nullptr);
+        QTest::mouseClick(question()->button(answer), Qt::LeftButton);
+    }
+};
+
+TEST_F(AddonsTabTest, StartUpSearchListsTheCatalogueSortedByName)
+{
+    openAndStart();
+    EXPECT_EQ(status(), QStringLiteral("3 compatible addon(s) shown"));
+    EXPECT_EQ(rows(),
+              (std::vector<QString>{QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}));
+    EXPECT_EQ(github.requestCount(cataloguePath), 1u);
+    EXPECT_EQ(github.requestCount(searchPath), 0u) << "the empty filter does not query GitHub";
+
+    QTableView* table = tab().table();
+    const QAbstractItemModel* model = table->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("3.3.5a"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("Maddons Manager"));
+    const QStringList header{QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Source")};
+    const int widths[] = {255, 125, 145};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), header[column]);
+        EXPECT_TRUE(model->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(table->horizontalHeader()->sectionSize(column), widths[column]);
+    }
+    EXPECT_EQ(table->horizontalHeader()->height(), 34);
+
+    EXPECT_EQ(description(),
+              QStringLiteral("Select an addon to see its description and install it into the selected client."));
+    EXPECT_TRUE(tab().filterEntry()->isEnabled());
+    EXPECT_TRUE(tab().searchButton()->isEnabled());
+    EXPECT_FALSE(tab().installButton()->isEnabled());
+    EXPECT_FALSE(tab().progressBar()->isVisible());
+}
+
+TEST_F(AddonsTabTest, AFailedStartUpSearchSaysWhyAndTheButtonRetries)
+{
+    github.serveBytes(cataloguePath, "down", 503);
+    openAndStart();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Unable to load addon repositories: Maddons Manager catalogue is "
+                                                   "unavailable: repository returned 503")))
+        << status().toStdString();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(tab().searchButton()->isEnabled());
+
+    serveCatalogue({entry("Atlas", "Atlas", "Maps")});
+    QTest::mouseClick(tab().searchButton(), Qt::LeftButton);
+    EXPECT_EQ(status(), QStringLiteral("Searching Maddons Manager and GitHub\u2026"));
+    EXPECT_FALSE(tab().searchButton()->isEnabled());
+    EXPECT_FALSE(tab().filterEntry()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("1 compatible addon(s) shown"); }));
+    EXPECT_TRUE(tab().searchButton()->isEnabled());
+}
+
+TEST_F(AddonsTabTest, TypingFiltersAtOnceAndASearchAddsGitHub)
+{
+    openAndStart();
+    QLineEdit* filter = tab().filterEntry();
+    const struct {
+        QString text;
+        std::vector<QString> rows;
+    } cases[] = {
+        {QStringLiteral("maps"), {QStringLiteral("Atlas")}},
+        {QStringLiteral("RAID boss"), {QStringLiteral("Boss Mods")}},
+        // Only the version holds it, and every catalogue addon has it.
+        {QStringLiteral("3.3.5a"), {QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}},
+        {QStringLiteral("nothing like this"), {}},
+        {QString(), {QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}},
+    };
+    for (const auto& c : cases) {
+        filter->clear();
+        QTest::keyClicks(filter, c.text);
+        EXPECT_EQ(rows(), c.rows) << c.text.toStdString();
+        EXPECT_EQ(status(), QString::number(c.rows.size()) + QStringLiteral(" compatible addon(s) shown"));
+    }
+    EXPECT_EQ(github.requestCount(cataloguePath), 1u);
+    EXPECT_EQ(github.requestCount(searchPath), 0u);
+
+    // One character: the catalogue alone (from the cache).
+    QTest::keyClicks(filter, QStringLiteral("q"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy(); }));
+    EXPECT_EQ(github.requestCount(searchPath), 0u);
+
+    nlohmann::json response = nlohmann::json::object();
+    response["items"] = {{{"full_name", "someone/QuestLog"},
+                          {"name", "QuestLog"},
+                          {"description", "A quest log"},
+                          {"html_url", "https://github.com/someone/QuestLog"},
+                          {"default_branch", "main"},
+                          {"updated_at", "2024-05-01T10:00:00Z"},
+                          {"archived", false},
+                          {"size", 10}}};
+    github.serveBytes(searchPath, response.dump(), 200, "application/json");
+    QTest::keyClicks(filter, QStringLiteral("uest"));
+    QTest::mouseClick(tab().searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy(); }));
+    EXPECT_EQ(github.requestCount(searchPath), 1u);
+    EXPECT_EQ(rows(), (std::vector<QString>{QStringLiteral("QuestLog")}));
+    EXPECT_EQ(tab().table()->model()->index(0, 1).data().toString(), QStringLiteral("main \u00b7 2024-05-01"));
+    EXPECT_EQ(tab().table()->model()->index(0, 2).data().toString(), QStringLiteral("GitHub"));
+}
+
+TEST_F(AddonsTabTest, SelectingARowDescribesItAndInstallNeedsAFolder)
+{
+    openAndStart();
+    selectRowNamed(QStringLiteral("Boss Mods"));
+    EXPECT_EQ(description(), QStringLiteral("Boss Mods \u2014 Warnings for raid encounters"));
+    EXPECT_FALSE(tab().installButton()->isEnabled()) << "no client folder is set";
+
+    selectRowNamed(QStringLiteral("Quiet"));
+    EXPECT_EQ(description(), QStringLiteral("Quiet \u2014 No description was supplied by the repository."));
+
+    // The header selects nothing.
+    QHeaderView* header = tab().table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    EXPECT_EQ(description(), QStringLiteral("Quiet \u2014 No description was supplied by the repository."));
+    EXPECT_EQ(tab().table()->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
+{
+    MainWindow& w = openAndStart(gameFolder());
+    std::vector<int> progressValues;
+    QObject::connect(tab().progressBar(), &QProgressBar::valueChanged,
+                     [&](int value) { progressValues.push_back(value); });
+
+    selectRowNamed(QStringLiteral("Boss Mods"));
+    ASSERT_TRUE(tab().installButton()->isEnabled());
+    QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+    ASSERT_TRUE(questionOpens());
+    EXPECT_EQ(question()->windowTitle(), QStringLiteral("Install third-party addon"));
+    EXPECT_TRUE(question()->text().startsWith(QStringLiteral("Install Boss Mods from Maddons Manager?\n\n")));
+    EXPECT_EQ(question()->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(w.flags().launcherBusy) << "nothing is busy while the question is open";
+
+    // Filtering while the question is open does not change what is installed.
+    tab().filterEntry()->setText(QStringLiteral("atlas"));
+    answerQuestion(QMessageBox::Ok);
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installed"); })) << status().toStdString();
+
+    EXPECT_EQ(status(), QStringLiteral("1 compatible addon(s) shown"));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "BossMods.toc"), bossToc);
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), std::string(5000, 'l'));
+    EXPECT_FALSE(fs::exists(addonsFolder() / "README.md"));
+    EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "WTF" / "Account" / "PLAYER" / "AddOns.txt"),
+              "\r\nBossMods: enabled");
+    // The final check's report fills the bar; it is hidden again at the end.
+    ASSERT_FALSE(progressValues.empty());
+    EXPECT_EQ(*std::max_element(progressValues.begin(), progressValues.end()), 1000);
+    EXPECT_EQ(progressValues.back(), 0);
+    EXPECT_FALSE(tab().progressBar()->isVisible());
+    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(tab().flow().addonBusy());
+    EXPECT_TRUE(tab().searchButton()->isEnabled());
+    const test::RecordedRequest request =
+        github.requestsTo("/cat/main/API/Addons/Lichking/BossMods/BossMods.zip").at(0);
+    EXPECT_EQ(request.header("User-Agent"), "OrvaneLauncher/2.5.2");
+}
+
+TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
+{
+    serveCatalogue({entry("Gated", "Gated", "Waits for the test")});
+    MainWindow& w = openAndStart(gameFolder());
+    selectRowNamed(QStringLiteral("Gated"));
+    QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+    ASSERT_TRUE(questionOpens());
+    answerQuestion(QMessageBox::Ok);
+
+    EXPECT_EQ(w.status(), QStringLiteral("Installing addon Gated\u2026"));
+    EXPECT_TRUE(w.flags().launcherBusy);
+    ASSERT_TRUE(waitUntil([&] { return github.requestCount("/cat/main/API/Addons/Lichking/Gated/Gated.zip") == 1; }));
+    for (QWidget* control : {static_cast<QWidget*>(tab().filterEntry()), static_cast<QWidget*>(tab().searchButton()),
+                             static_cast<QWidget*>(tab().installButton())})
+        EXPECT_FALSE(control->isEnabled()) << control->accessibleName().toStdString();
+    EXPECT_TRUE(w.playButton()->disabled());
+    EXPECT_TRUE(w.selectClientButton()->disabled());
+    // Another press of Install, queued before the button went grey, starts nothing.
+    EXPECT_FALSE(tab().flow().installSelectedAddon());
+    EXPECT_FALSE(tab().flow().startAddonSearch());
+
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateSignal.notify_all();
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installed"); })) << status().toStdString();
+    EXPECT_TRUE(fs::exists(addonsFolder() / "Gated" / "Gated.toc"));
+    EXPECT_FALSE(w.playButton()->disabled());
+    EXPECT_TRUE(tab().installButton()->isEnabled());
+}
+
+TEST_F(AddonsTabTest, AnInvalidClientFolderIsReportedWithoutAQuestion)
+{
+    const fs::path empty = dir / "not a client";
+    fs::create_directories(empty);
+    MainWindow& w = openAndStart(pathToUtf8(empty));
+    const QString shellStatus = w.status();
+    selectRowNamed(QStringLiteral("Boss Mods"));
+    ASSERT_TRUE(tab().installButton()->isEnabled()) << "validity is checked only when Install is pressed";
+    QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return status().startsWith(
+            QStringLiteral("Select and validate a WoW 3.3.5a client before installing addons: "));
+    })) << status().toStdString();
+    EXPECT_GT(status().size(), 70);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(w.status(), shellStatus);
+    EXPECT_EQ(github.requestCount("/cat/main/API/Addons/Lichking/BossMods/BossMods.zip"), 0u);
+}
+
+TEST_F(AddonsTabTest, ARefusedArchiveLeavesTheGameFolderAsItWas)
+{
+    test::writeFile(addonsFolder() / "BossMods" / "BossMods.toc", "## Interface: 30300\n## Version: 1.0\n");
+    test::writeFile(addonsFolder() / "BossMods" / "old.lua", "old");
+    serveArchive("BossMods", test::buildZip({
+                                 test::ZipEntry::file("BossMods/BossMods.toc", bossToc),
+                                 test::ZipEntry::file("BossMods/tools/setup.exe", "MZ"),
+                             }));
+    MainWindow& w = openAndStart(gameFolder());
+    const auto before = snapshot(gameFolder());
+
+    selectRowNamed(QStringLiteral("Boss Mods"));
+    QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+    ASSERT_TRUE(questionOpens());
+    answerQuestion(QMessageBox::Ok);
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installation failed"); }));
+    EXPECT_EQ(status(), QStringLiteral("Addon installation failed: addon archive contains blocked executable file "
+                                       "\"BossMods/tools/setup.exe\""));
+    EXPECT_EQ(snapshot(gameFolder()), before);
+    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_TRUE(tab().installButton()->isEnabled());
+}
+
+TEST_F(AddonsTabTest, ADismissedQuestionChangesNothing)
+{
+    MainWindow& w = openAndStart(gameFolder());
+    const auto before = snapshot(gameFolder());
+    const QString shellStatus = w.status();
+    selectRowNamed(QStringLiteral("Atlas"));
+    QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+    ASSERT_TRUE(questionOpens());
+    answerQuestion(QMessageBox::Cancel);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    testing::runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(w.status(), shellStatus);
+    EXPECT_EQ(status(), QStringLiteral("3 compatible addon(s) shown"));
+    EXPECT_EQ(snapshot(gameFolder()), before);
+    EXPECT_EQ(github.requestCount("/cat/main/API/Addons/Lichking/Atlas/Atlas.zip"), 0u);
+}
+
+TEST_F(AddonsTabTest, EveryControlIsReachedAndUsedFromTheKeyboard)
+{
+    MainWindow& w = openAndStart(gameFolder());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    hoverTabButton* addonsTabButton = w.tabButton(static_cast<int>(tabIndex::Addons));
+    addonsTabButton->setFocus(Qt::TabFocusReason);
+
+    // Tab walks on through the rest of the tab bar, then into the Addons panel.
+    QTest::keyClick(addonsTabButton, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.tabButton(static_cast<int>(tabIndex::Configuration)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().filterEntry());
+    QTest::keyClick(tab().filterEntry(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().searchButton());
+    QTest::keyClick(tab().searchButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().table());
+    QTest::keyClick(tab().table(), Qt::Key_Down);
+    const QModelIndexList selected = tab().table()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    const QString name = selected.front().data().toString();
+    EXPECT_TRUE(description().startsWith(name + QStringLiteral(" \u2014 "))) << description().toStdString();
+    QTest::keyClick(tab().table(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().installButton());
+    QTest::keyClick(tab().installButton(), Qt::Key_Space);
+    ASSERT_TRUE(questionOpens());
+    QTest::keyClick(question(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    EXPECT_FALSE(fs::exists(addonsFolder() / "BossMods"));
+    EXPECT_FALSE(fs::exists(addonsFolder() / "Atlas"));
+
+    // Typing filters; Enter in the filter searches; Enter on a focused button presses it.
+    tab().filterEntry()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(tab().filterEntry(), QStringLiteral("boss"));
+    EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("Boss Mods")});
+    QTest::keyClick(tab().filterEntry(), Qt::Key_Return);
+    EXPECT_TRUE(tab().flow().addonBusy());
+    ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy(); }));
+    EXPECT_EQ(github.requestCount(searchPath), 1u);
+    tab().searchButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab().searchButton(), Qt::Key_Return);
+    EXPECT_TRUE(tab().flow().addonBusy());
+    ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy(); }));
+
+    for (QWidget* control : {static_cast<QWidget*>(tab().filterEntry()), static_cast<QWidget*>(tab().searchButton()),
+                             static_cast<QWidget*>(tab().table()), static_cast<QWidget*>(tab().installButton()),
+                             static_cast<QWidget*>(tab().progressBar())}) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_FALSE(spoken->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+    }
+}
+
+} // namespace
+} // namespace orvane::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "launcher/tasks/flow_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace orvane::ui::testing {
+
+// Holds the work until the test releases it, so that the state in between can be seen. What the work posts runs,
+// in order, when it has finished.
+struct heldRunner final : flowRunner {
+    std::deque<work> held;
+
+    void run(work task) override { held.push_back(std::move(task)); }
+    void releaseNext()
+    {
+        ASSERT_FALSE(held.empty());
+        work task = std::move(held.front());
+        held.pop_front();
+        std::vector<uiCall> posted;
+        task([&posted](uiCall call) { posted.push_back(std::move(call)); });
+        for (const uiCall& call : posted)
+            call();
+    }
+};
+
+} // namespace orvane::ui::testing
