@@ -90,6 +90,28 @@ windowServices scriptedServices(const script& answers)
     windowServices services;
     services.LogonHost = "logon.orvane.example";
     services.saveSettings = [](const settings&) {};
+    services.FetchNews = []() -> Result<std::vector<NewsItem>> {
+        return {{{"realm-launch", "Duskhollow opens its gates",
+                  "The **Duskhollow** realm is live. Gather your guild and meet at the gates of the keep.\n\n"
+                  "- Double reputation all weekend\n- New arena season rewards",
+                  "2026-12-12T18:00:00Z"},
+                 {"maintenance", "Weekly maintenance",
+                  "The realms restart on Wednesday at 06:00 server time for about one hour.", "2026-12-09"}},
+                {}};
+    };
+    services.addons.SearchAddons = [](const std::string&) -> Result<std::vector<Addon>> {
+        return {{{"maddons:questie.zip", "Questie", "3.3.5a", "Maddons Manager", "Shows quests on the map.", "", ""},
+                 {"github:example/atlasloot", "AtlasLoot", "main \u00b7 2026-11-30", "GitHub",
+                  "Browse the loot of every instance.", "", ""}},
+                {}};
+    };
+    services.credentials.ReadAccountCredential = [](const std::string&) -> Result<platform::storedCredential> {
+        return Result<platform::storedCredential>::failure(Error("no saved credential"));
+    };
+    services.credentials.StoreAccountCredential = [](const std::string&, const std::string&, const std::string&) {
+        return Error();
+    };
+    services.credentials.DeleteAccountCredential = [](const std::string&) { return Error(); };
     services.launcherUpdate.FetchManifest = [held = answers.manifestHold]() -> Result<Manifest> {
         if (held)
             held->wait();
