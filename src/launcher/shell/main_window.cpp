@@ -443,8 +443,8 @@ void MainWindow::setStatus(const std::string& text)
 
 void MainWindow::showProgressValue(double fraction)
 {
-    m_progress->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * progressSteps)));
     m_progress->show();
+    m_progress->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * progressSteps)));
 }
 
 void MainWindow::hideProgress()
