@@ -26,6 +26,12 @@ struct heldRunner final : flowRunner {
         for (const uiCall& call : posted)
             call();
     }
+    // Also the work that the released work starts.
+    void releaseAll()
+    {
+        while (!held.empty())
+            releaseNext();
+    }
 };
 
 } // namespace orvane::ui::testing

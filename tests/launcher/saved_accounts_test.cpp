@@ -1,5 +1,7 @@
 #include "launcher/flows/saved_accounts.h"
 
+#include "held_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -49,23 +51,7 @@ public:
     }
 };
 
-// Holds the work until the test releases it; what the work posts runs when it has finished.
-struct heldRunner final : flowRunner {
-    std::deque<work> held;
-
-    void run(work task) override { held.push_back(std::move(task)); }
-    void releaseAll()
-    {
-        while (!held.empty()) {
-            work task = std::move(held.front());
-            held.pop_front();
-            std::vector<uiCall> posted;
-            task([&posted](uiCall call) { posted.push_back(std::move(call)); });
-            for (const uiCall& call : posted)
-                call();
-        }
-    }
-};
+using testing::heldRunner;
 
 // A credential store in memory that can be told to refuse.
 struct memoryStore {
