@@ -7,6 +7,7 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/shell/update_window.h"
+#include "launcher/tasks/background_task.h"
 #include "launcher/widgets/bordered_button.h"
 
 #include <QApplication>
@@ -276,5 +277,7 @@ int main(int argc, char** argv)
     pictureClientReady(pictures);
     pictureInstalling(pictures);
     pictureUpdater(pictures);
+    // The pool's tasks (the icon's scaling uses Qt's image threads) end before the application object goes.
+    backgroundPool().waitForDone();
     return 0;
 }

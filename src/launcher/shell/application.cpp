@@ -43,8 +43,8 @@ int runNormal(QApplication& app)
         app.exec();
     }
     // The window is closed and has saved all it had to save. Tasks still running (a download, a slow server) are
-    // not waited for: the process ends now, as the user asked, and an updater waiting for it can go on.
-    endProcessIfTasksRun();
+    // not waited for: runLauncher ends the process at once, as the user asked, and an updater waiting for it can go
+    // on.
     return 0;
 }
 
@@ -87,8 +87,13 @@ int runLauncher(char* program, const std::vector<std::string>& arguments)
     QApplication app(qtArgc, qtArgv);
     applyLauncherLook(app);
     if (mode.Updater)
-        return runUpdater(app, std::move(mode.UpdaterArguments));
-    return runNormal(app);
+        runUpdater(app, std::move(mode.UpdaterArguments));
+    else
+        runNormal(app);
+    // Before the application object goes: tasks still running (a download, the icon's scaling on Qt's image
+    // threads) would otherwise be waited for, or outlive what they use.
+    endProcessIfTasksRun();
+    return 0;
 }
 
 } // namespace orvane::ui
