@@ -30,9 +30,12 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -246,12 +249,34 @@ TEST_F(MainWindowTest, ALongStepDetailEndsInAnEllipsisAndKeepsItsWholeText)
 
 TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
 {
-    MainWindow& w = openAndStart();
+    // Reports come faster than frames, and only the latest is shown: the install waits at its first report with
+    // bytes until the bar has shown it, so that the test sees the bar whatever the machine's speed.
+    std::atomic<bool> barShown{false};
+    windowServices s = services();
+    s.pipeline.UpdateWithDetailedProgress = [real = s.pipeline.UpdateWithDetailedProgress,
+                                             &barShown](const std::string& folder, const progressCallback& progress) {
+        bool held = false;
+        return real(folder, [&](const UpdateProgress& report) {
+            progress(report);
+            if (held || report.TotalBytes <= 0 || report.BytesDownloaded <= 0)
+                return;
+            held = true;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!barShown && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    };
+    window = std::make_unique<MainWindow>(settings{}, std::move(s));
+    window->show();
+    window->start();
+    MainWindow& w = *window;
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
     int progressShown = 0;
     QObject::connect(w.progressBar(), &QProgressBar::valueChanged, [&](int value) {
-        if (value > 0 && w.progressBar()->isVisible())
+        if (value > 0 && w.progressBar()->isVisible()) {
             ++progressShown;
+            barShown = true;
+        }
     });
 
     chooseFolder(gameFolder());
