@@ -3,7 +3,7 @@
 if(NOT ORVANE_PLATFORM_ONLY)
     find_package(nlohmann_json 3.10 REQUIRED)
     find_package(CURL REQUIRED)
-    find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+    find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto SSL)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Svg)
     if(WIN32)
         find_package(libzip REQUIRED)
@@ -35,9 +35,17 @@ if(ORVANE_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-if((ORVANE_BUILD_TESTS OR ORVANE_BUILD_BENCH) AND NOT ORVANE_PLATFORM_ONLY)
-    # The loopback test server. Debian's cpp-httplib is a compiled library; its pkg-config module also sets the
-    # OpenSSL defines.
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+if(NOT ORVANE_PLATFORM_ONLY)
+    # The tests' loopback servers and the publisher tool's preview server. Debian's cpp-httplib is a compiled
+    # library; its pkg-config module also sets the OpenSSL defines. vcpkg's is found through its CMake package.
+    if(WIN32)
+        find_package(httplib CONFIG REQUIRED)
+        add_library(orvane_httplib INTERFACE)
+        target_link_libraries(orvane_httplib INTERFACE httplib::httplib OpenSSL::SSL)
+        target_compile_definitions(orvane_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
+        add_library(PkgConfig::HTTPLIB ALIAS orvane_httplib)
+    else()
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    endif()
 endif()

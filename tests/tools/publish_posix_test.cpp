@@ -4,6 +4,7 @@
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
 #include "support/temp_dir.h"
+#include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -82,36 +83,8 @@ TEST_F(FolderPosixTest, UnreadableFileFailsWithTheSystemsReason)
     EXPECT_EQ(files.error.systemCode(), std::errc::permission_denied) << files.error.text();
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuote(std::string_view s)
-{
-    std::string out = "'";
-    for (const char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs the real program with its output captured in files of the folder.
-ToolRun runTool(const test::TempDir& dir, const std::vector<std::string>& args)
-{
-    std::string command = shellQuote(ORVANE_MANIFEST_EXE);
-    for (const std::string& arg : args)
-        command += " " + shellQuote(arg);
-    const fs::path out = dir / "tool-stdout.txt";
-    const fs::path err = dir / "tool-stderr.txt";
-    command += " </dev/null >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = test::readFile(out);
-    run.err = test::readFile(err);
-    return run;
-}
+using test::runTool;
+using test::ToolRun;
 
 class ManifestToolTest : public ::testing::Test {
 protected:

@@ -2,18 +2,25 @@
 // envelope before it goes on the web server.
 
 #include "publish/publish.h"
+#include "site/demo_world.h"
+#include "site/static_site.h"
+
+#include "build_config.h"
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
+#include <charconv>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace orvane::publish {
@@ -53,6 +60,21 @@ commands:
   build, sign and verify run the launcher's own manifest checks (allowed paths and names, file
   sizes, realms, default environment, launcher release) and fail, naming the rule and the file,
   on a manifest the launcher would refuse.
+
+  serve --folder DIR --cert FILE --key FILE [--port N] [--address IP]
+      Serves the folder over HTTPS, as the web server would, to preview a release before it is
+      uploaded: GET and HEAD of the files inside DIR, with byte ranges, and nothing outside it.
+      FILE are the server's PEM certificate and key. The port defaults to 8443 (0 takes a free
+      one), the address to 127.0.0.1. Prints the address, then one line per request; runs until
+      stopped (Ctrl+C).
+
+  demo-world --out DIR [--port N] [--launcher-version V]
+      Makes a whole server world in the new folder DIR for a demo build of the launcher: a
+      publisher key, client files and their signed manifest with two realms, news, an addon
+      catalogue and search with their archives, a certificate authority and the server's
+      certificate, a game folder with a stand-in Wow.exe, and launcher.json, which points a demo
+      build at the world. Serve DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on
+      the port the world was made for (DIR/server-port).
 
   help
       Prints this text.
@@ -207,6 +229,69 @@ int verify(const Options& options)
     return emit({}, payload.value);
 }
 
+Result<int> portOption(const Options& options, int fallback)
+{
+    const std::string* text = option(options, "port");
+    if (!text)
+        return {fallback, {}};
+    int port = -1;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), port);
+    if (ec != std::errc() || end != text->data() + text->size() || port < 0 || port > 65535)
+        return Result<int>::failure(Error("--port needs a number from 0 to 65535, not " + quote(*text)));
+    return {port, {}};
+}
+
+int serve(const Options& options)
+{
+    const Result<int> port = portOption(options, 8443);
+    if (!port.ok())
+        return usageError(port.error.text());
+    const Result<std::string> certificate = readText(*option(options, "cert"));
+    if (!certificate.ok())
+        return failure(certificate.error);
+    const Result<std::string> key = readText(*option(options, "key"));
+    if (!key.ok())
+        return failure(key.error);
+
+    site::serveOptions serveWith;
+    serveWith.folder = pathFromUtf8(*option(options, "folder"));
+    if (const std::string* address = option(options, "address"))
+        serveWith.address = *address;
+    serveWith.port = port.value;
+    serveWith.certificatePem = certificate.value;
+    serveWith.keyPem = key.value;
+    serveWith.log = [](const std::string& line) { std::cout << line << std::endl; };
+    std::error_code ec;
+    if (!std::filesystem::is_directory(serveWith.folder, ec))
+        return failure(Error(quote(*option(options, "folder")) + " is not a folder"));
+    const std::string address = serveWith.address;
+    Result<std::unique_ptr<site::staticSite>> server = site::staticSite::bind(std::move(serveWith));
+    if (!server.ok())
+        return failure(server.error);
+    std::cout << "serving " << *option(options, "folder") << " at https://" << address << ":" << server.value->port()
+              << "/" << std::endl;
+    server.value->serve();
+    return 0;
+}
+
+int demoWorld(const Options& options)
+{
+    const Result<int> port = portOption(options, 0);
+    if (!port.ok())
+        return usageError(port.error.text());
+    site::demoWorldOptions world;
+    world.folder = pathFromUtf8(*option(options, "out"));
+    world.port = port.value;
+    const std::string* version = option(options, "launcher-version");
+    world.launcherVersion = version ? *version : build::launcherVersion;
+    const Result<site::demoWorld> made = site::makeDemoWorld(world);
+    if (!made.ok())
+        return failure(made.error);
+    std::cout << "demo world in " << *option(options, "out") << " for port " << made.value.port << "; publisher key "
+              << made.value.publicKey << std::endl;
+    return 0;
+}
+
 const Command commands[] = {
     {"keygen", {"private-key"}, {"public-key"}, keygen},
     {"build",
@@ -215,6 +300,8 @@ const Command commands[] = {
      build},
     {"sign", {"key", "payload"}, {"out"}, signPayload},
     {"verify", {"public-key", "envelope"}, {}, verify},
+    {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve},
+    {"demo-world", {"out"}, {"port", "launcher-version"}, demoWorld},
 };
 
 // "--name value" and "--name=value"; each option at most once. The error is the usage message.

@@ -30,7 +30,7 @@ struct serviceConfig {
     // The time that names backup folders; tests set a fixed one.
     std::function<std::chrono::system_clock::time_point()> Clock = [] { return std::chrono::system_clock::now(); };
 
-    // Tests only: their certificate authority and loopback host names.
+    // Tests and demo builds only: their certificate authority and loopback host names.
     httpTestTrust TestTrust;
 };
 

@@ -1,5 +1,6 @@
 #include "launcher/shell/application.h"
 
+#include "launcher/shell/composition.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/launch_mode.h"
 #include "launcher/shell/main_window.h"
@@ -11,10 +12,18 @@
 
 #include "core/settings/settings.h"
 
+#include "launcher/tabs/news_tab.h"
+#include "launcher/widgets/bordered_button.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -32,20 +41,61 @@ int runUpdater(QApplication& app, std::vector<std::string> arguments)
     return 0;
 }
 
-int runNormal(QApplication& app)
+// Validated, checked and installed, nothing running, and the artwork and news drawn.
+bool clientReady(const MainWindow& window)
+{
+    for (pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
+        if (window.stepRow(step)->state() != stepState::Complete)
+            return false;
+    return window.playButton()->isEnabled() && window.artworkIsShown() &&
+           !window.newsTab()->statusLabel()->text().startsWith(QStringLiteral("Loading"));
+}
+
+// Watches the window until the client is ready, then saves its picture and closes it. Gives up after two minutes.
+void screenshotWhenReady(MainWindow& window, const std::string& file, int& status)
+{
+    constexpr int pollMs = 200;
+    constexpr int limitMs = 120000;
+    auto* poll = new QTimer(&window);
+    const QDeadlineTimer deadline(limitMs);
+    status = 1;
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, file, deadline, poll, &status] {
+        const QString path = QString::fromStdString(file);
+        if (clientReady(window)) {
+            poll->stop();
+            if (window.grab().save(path, "PNG")) {
+                std::printf("saved %s\n", file.c_str());
+                status = 0;
+            } else {
+                std::fprintf(stderr, "orvane-launcher: cannot write %s\n", file.c_str());
+            }
+            window.close();
+        } else if (deadline.hasExpired()) {
+            poll->stop();
+            std::fprintf(stderr, "orvane-launcher: the client was not ready within two minutes; no screenshot\n");
+            window.close();
+        }
+    });
+    poll->start(pollMs);
+}
+
+int runNormal(QApplication& app, const launcherRun& run)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
+    int status = 0;
     {
-        MainWindow window(loadSettings(), defaultWindowServices(defaultServiceConfig()));
+        MainWindow window(loadSettings(), defaultWindowServices(run.Services));
         window.start();
         window.show();
+        if (!run.ScreenshotFile.empty())
+            screenshotWhenReady(window, run.ScreenshotFile, status);
         app.exec();
     }
     // The window is closed and has saved all it had to save. Tasks still running (a download, a slow server) are
     // not waited for: runLauncher ends the process at once, as the user asked, and an updater waiting for it can go
     // on.
-    return 0;
+    return status;
 }
 
 } // namespace
@@ -75,7 +125,7 @@ void applyLauncherLook(QApplication& app)
         });
 }
 
-int runLauncher(char* program, const std::vector<std::string>& arguments)
+int runLauncher(char* program, const std::vector<std::string>& arguments, launcherRun run)
 {
     launchMode mode = selectLaunchMode(arguments);
 
@@ -86,14 +136,15 @@ int runLauncher(char* program, const std::vector<std::string>& arguments)
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
     QApplication app(qtArgc, qtArgv);
     applyLauncherLook(app);
+    int status = 0;
     if (mode.Updater)
         runUpdater(app, std::move(mode.UpdaterArguments));
     else
-        runNormal(app);
+        status = runNormal(app, run);
     // Before the application object goes: tasks still running (a download, the icon's scaling on Qt's image
     // threads) would otherwise be waited for, or outlive what they use.
-    endProcessIfTasksRun();
-    return 0;
+    endProcessIfTasksRun(status);
+    return status;
 }
 
 } // namespace orvane::ui

@@ -59,12 +59,12 @@ QThreadPool& backgroundPool()
     return pool;
 }
 
-void endProcessIfTasksRun()
+void endProcessIfTasksRun(int status)
 {
     if (backgroundPool().activeThreadCount() == 0)
         return;
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 UiChannel::UiChannel(QObject* context) : m_mailbox(mailboxOf(context)) {}

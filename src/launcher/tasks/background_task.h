@@ -45,9 +45,9 @@ private:
 };
 
 // At the end of the program, once everything that must be saved is saved: when background tasks still run, ends the
-// process at once with status 0, neither waiting for them nor running static destructors under them; otherwise
-// returns.
-void endProcessIfTasksRun();
+// process at once with the given status, neither waiting for them nor running static destructors under them;
+// otherwise returns.
+void endProcessIfTasksRun(int status = 0);
 
 namespace detail {
 // Starts `task` on the background pool. An exception that escapes it ends the program through std::terminate, as

@@ -1,0 +1,75 @@
+#include "core/config/demo_config.h"
+
+#include "core/json/json_fields.h"
+
+#include "base/paths.h"
+#include "platform/files.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+Error readRequiredString(const json::value& document, const char* key, std::string& target)
+{
+    const auto it = document.find(key);
+    if (it == document.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+        return Error(std::string(key) + ": expected a non-empty text");
+    return json::readString(*it, key, target);
+}
+
+} // namespace
+
+Result<serviceConfig> loadDemoConfig(const std::filesystem::path& file, serviceConfig defaults)
+{
+    const auto fail = [&file](const Error& e) {
+        return Result<serviceConfig>::failure(Error::wrap("demo world " + file.string(), e));
+    };
+    const Result<std::string> text = platform::readWholeFile(file);
+    if (!text.ok())
+        return fail(text.error);
+    const Result<json::value> document = json::parse(text.value);
+    if (!document.ok())
+        return fail(document.error);
+    if (!document.value.is_object())
+        return fail(Error("expected an object"));
+
+    serviceConfig config = std::move(defaults);
+    const std::pair<const char*, std::string*> texts[] = {
+        {"manifest_base_url", &config.ManifestBaseUrl},
+        {"manifest_public_key", &config.ManifestPublicKey},
+        {"news_base_url", &config.NewsBaseUrl},
+        {"logon_host", &config.LogonHost},
+        {"addon_catalogue_base_url", &config.AddonCatalogueBaseUrl},
+        {"addon_catalogue_page", &config.AddonCataloguePage},
+        {"github_api_url", &config.GithubApiUrl},
+    };
+    for (const auto& [key, target] : texts)
+        if (Error e = readRequiredString(document.value, key, *target))
+            return fail(e);
+
+    std::string caFile;
+    if (Error e = readRequiredString(document.value, "ca_file", caFile))
+        return fail(e);
+    const Result<std::string> ca = platform::readWholeFile(file.parent_path() / pathFromUtf8(caFile));
+    if (!ca.ok())
+        return fail(Error::wrap("ca_file", ca.error));
+    config.TestTrust.CaPem = ca.value;
+
+    const auto resolve = document.value.find("resolve");
+    if (resolve == document.value.end() || !resolve->is_array() || resolve->empty())
+        return fail(Error("resolve: expected a list of \"host:port:address\" texts"));
+    std::vector<std::string> entries;
+    for (const json::value& entry : *resolve) {
+        if (!entry.is_string())
+            return fail(Error("resolve: expected a list of \"host:port:address\" texts"));
+        entries.push_back(entry.get<std::string>());
+    }
+    config.TestTrust.Resolve = std::move(entries);
+    return {std::move(config), {}};
+}
+
+} // namespace orvane

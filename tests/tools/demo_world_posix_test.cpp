@@ -1,0 +1,206 @@
+#include "site/demo_world.h"
+
+#include "build_config.h"
+
+#include "core/config/demo_config.h"
+#include "core/http/http_client.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "tools/tool_run.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvane::site {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every regular file under the folder by its "/"-separated relative path, with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] = test::readFile(entry.path());
+    return files;
+}
+
+class DemoWorldTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path world() const { return dir / "world"; }
+    fs::path in(std::string_view relative) const { return world() / relative; }
+
+    void makeWorld()
+    {
+        const test::ToolRun made = test::runTool(dir, {"demo-world", "--out", world().string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+
+    // `orvane-manifest serve` for the world's site on its port; returns once it accepts connections.
+    std::unique_ptr<test::ChildProcess> serve()
+    {
+        auto server = std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            ORVANE_MANIFEST_EXE, "serve", "--folder", in("site").string(), "--cert", in(demoServerCertificate).string(),
+            "--key", in(demoServerKey).string(), "--port", port()});
+        const std::string first = server->line();
+        EXPECT_EQ(first.rfind("serving ", 0), 0u) << first;
+        return server;
+    }
+
+    std::string port() const { return std::to_string(std::stoi(test::readFile(in(demoPortFile)))); }
+
+    Result<httpBodyResponse> get(std::string_view host, std::string_view path,
+                                 std::vector<std::pair<std::string, std::string>> headers = {}) const
+    {
+        const std::string p = port();
+        m_trust.CaPem = test::readFile(in(demoCaCertificate));
+        m_trust.Resolve = {std::string(host) + ":" + p + ":127.0.0.1"};
+        httpRequest request;
+        request.Url = "https://" + std::string(host) + ":" + p + std::string(path);
+        request.Headers = std::move(headers);
+        request.Trust = &m_trust;
+        return httpGetBody(request);
+    }
+
+private:
+    mutable httpTestTrust m_trust;
+};
+
+TEST_F(DemoWorldTest, MadeWorldVerifiesWithThePublisherTool)
+{
+    makeWorld();
+    const std::string publicKey = test::readFile(in(demoPublicKeyFile));
+    const test::ToolRun verified =
+        test::runTool(dir, {"verify", "--public-key", publicKey.substr(0, publicKey.find('\n')), "--envelope",
+                            in("site/downloads/orvane/v2/manifest.json").string()});
+    ASSERT_EQ(verified.status, 0) << verified.err;
+
+    const nlohmann::json payload = nlohmann::json::parse(verified.out);
+    EXPECT_EQ(payload["default_environment"], "live");
+    EXPECT_EQ(payload["realms"].size(), 2u);
+    // The release it announces is the running one, so the update check finds the launcher up to date.
+    EXPECT_EQ(payload["launcher"]["version"], build::launcherVersion);
+
+    // Every listed file is served, under its address, with the listed bytes; the game folder starts one patch
+    // behind.
+    const auto release = filesUnder(in(demoReleaseFolder));
+    ASSERT_EQ(payload["files"].size(), release.size());
+    for (const auto& file : payload["files"]) {
+        const std::string path = file["path"];
+        ASSERT_TRUE(release.count(path)) << path;
+        const std::string url = file["url"];
+        const std::string served = url.substr(url.find("/downloads/"));
+        EXPECT_EQ(test::readFile(in("site") / served.substr(1)), release.at(path)) << path;
+    }
+    EXPECT_NE(test::readFile(in("game/Data/patch-T.mpq")), release.at("Data/patch-T.mpq"));
+
+    // A demo build reads the world's settings.
+    const Result<serviceConfig> config = loadDemoConfig(in(demoConfigFileName), defaultServiceConfig());
+    ASSERT_TRUE(config.ok()) << config.error.text();
+    EXPECT_EQ(config.value.ManifestPublicKey, publicKey.substr(0, publicKey.find('\n')));
+    EXPECT_EQ(config.value.AddonTrustedHosts, defaultServiceConfig().AddonTrustedHosts);
+}
+
+TEST_F(DemoWorldTest, RefusesAFolderThatIsNotEmpty)
+{
+    test::writeFile(world() / "notes.txt", "mine");
+    const test::ToolRun made = test::runTool(dir, {"demo-world", "--out", world().string()});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.err.find("is not empty"), std::string::npos) << made.err;
+    EXPECT_EQ(filesUnder(world()).size(), 1u);
+}
+
+TEST_F(DemoWorldTest, ServeAnswersFilesAndRangesAndRefusesPathsOutsideItsFolder)
+{
+    makeWorld();
+    const auto server = serve();
+
+    const Result<httpBodyResponse> news = get(demoWebsiteHost, "/api/pages?type=news");
+    ASSERT_TRUE(news.ok()) << news.error.text();
+    EXPECT_EQ(news.value.Response.StatusCode, 200);
+    EXPECT_EQ(news.value.Body, test::readFile(in("site/api/pages")));
+
+    const Result<httpBodyResponse> slice =
+        get(demoUpdatesHost, "/downloads/orvane/v2/files/Data/patch-T.mpq", {{"Range", "bytes=2-9"}});
+    ASSERT_TRUE(slice.ok()) << slice.error.text();
+    EXPECT_EQ(slice.value.Response.StatusCode, 206);
+    EXPECT_EQ(slice.value.Body, test::readFile(in("release/Data/patch-T.mpq")).substr(2, 8));
+
+    // The server decodes the path before it looks: escaped dots must not climb out of the folder.
+    for (const char* outside :
+         {"/%2e%2e/publisher.key", "/api/%2E%2E/%2e%2e/tls/server-key.pem", "/..%5cpublisher.key"}) {
+        const Result<httpBodyResponse> refused = get(demoUpdatesHost, outside);
+        ASSERT_TRUE(refused.ok()) << refused.error.text();
+        EXPECT_EQ(refused.value.Response.StatusCode, 403) << outside;
+        EXPECT_EQ(refused.value.Body.find("PRIVATE"), std::string::npos);
+    }
+    const Result<httpBodyResponse> missing = get(demoUpdatesHost, "/nothing/here.json");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing.value.Response.StatusCode, 404);
+}
+
+TEST_F(DemoWorldTest, WineStandInReportsWhatTheGameWasGiven)
+{
+    makeWorld();
+    test::writeFile(in("game/Data/enUS/realmlist.wtf"), "set realmlist logon.orvane.test\n");
+    test::writeFile(in("game/WTF/Config.wtf"), "SET realmName \"Orvane\"\nSET accountName \"demo\"\n");
+    const test::ToolRun started = test::runTool(
+        dir, {"-c", "cd \"$1\" && \"$2\" Wow.exe", "sh", in(demoGameFolder).string(), in(demoWineStandIn).string()},
+        "/bin/sh");
+    ASSERT_EQ(started.status, 0) << started.err;
+    const std::string log = test::readFile(in(demoGameLog));
+    for (const std::string& line :
+         {std::string("[demo game] started: Wow.exe"), "[demo game] folder:  " + in(demoGameFolder).string(),
+          std::string("[demo game] realm:   logon.orvane.test (Orvane)"), std::string("[demo game] account: demo")})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// The real launcher, built for the demo, against the served world: the saved settings select the demo game folder,
+// the launcher validates, checks and installs it, saves its picture once the client is ready and ends.
+TEST_F(DemoWorldTest, DemoLauncherInstallsTheReleaseIntoTheSelectedFolder)
+{
+    makeWorld();
+    const auto server = serve();
+    const fs::path config = dir / "config";
+    test::writeFile(config / "Orvane" / "launcher-settings.json",
+                    nlohmann::json{{"client_path", in(demoGameFolder).string()}, {"environment", "gone"}}.dump());
+    const fs::path picture = dir / "window.png";
+
+    const test::ToolRun launcher =
+        test::runTool(dir,
+                      {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.string(),
+                       "XDG_CACHE_HOME=" + (dir / "cache").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+                       "ORVANE_DEMO_WORLD=" + world().string(), "ORVANE_DEMO_SCREENSHOT=" + picture.string(),
+                       ORVANE_LAUNCHER_DEMO_EXE},
+                      "/usr/bin/env");
+    ASSERT_EQ(launcher.status, 0) << launcher.out << launcher.err;
+    EXPECT_EQ(test::readFile(picture).substr(0, 4), "\x89PNG");
+
+    // Every released file is now in the game folder, byte for byte.
+    const auto game = filesUnder(in(demoGameFolder));
+    for (const auto& [path, bytes] : filesUnder(in(demoReleaseFolder))) {
+        ASSERT_TRUE(game.count(path)) << path;
+        EXPECT_EQ(game.at(path), bytes) << path;
+    }
+    // The settings keep the folder, and the unknown server environment was replaced and saved.
+    const nlohmann::json saved = nlohmann::json::parse(test::readFile(config / "Orvane" / "launcher-settings.json"));
+    EXPECT_EQ(saved["client_path"], in(demoGameFolder).string());
+    EXPECT_NE(saved["environment"], "gone");
+}
+
+// A release build has no demo path: it never reads ORVANE_DEMO_WORLD, so the name is not even in the program.
+TEST(ReleaseBuildTest, CarriesNoDemoPath)
+{
+    EXPECT_EQ(test::readFile(ORVANE_LAUNCHER_EXE).find("ORVANE_DEMO_WORLD"), std::string::npos);
+    EXPECT_NE(test::readFile(ORVANE_LAUNCHER_DEMO_EXE).find("ORVANE_DEMO_WORLD"), std::string::npos);
+}
+
+} // namespace
+} // namespace orvane::site

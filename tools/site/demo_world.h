@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A whole server world on one machine, for trying the launcher without a server: a publisher key, a signed manifest
+// with realms and a launcher release, client files (a patch archive among them), news, an addon catalogue and a
+// GitHub-like search with their archives, a certificate authority for the HTTPS server, a game folder with a
+// stand-in Wow.exe, and the settings that point a demo build of the launcher at it.
+namespace orvane::site {
+
+// Host names the world's server answers for, all mapped to 127.0.0.1 by the launcher's demo settings. The addon
+// hosts keep GitHub's names so the launcher's trusted-host rules apply unchanged.
+inline constexpr std::string_view demoUpdatesHost = "updates.orvane.test";
+inline constexpr std::string_view demoWebsiteHost = "www.orvane.test";
+inline constexpr std::string_view demoLogonHost = "logon.orvane.test";
+
+// What lies where inside the world's folder.
+inline constexpr std::string_view demoSiteFolder = "site";       // what the server serves
+inline constexpr std::string_view demoGameFolder = "game";       // the game folder to select
+inline constexpr std::string_view demoReleaseFolder = "release"; // the client files the manifest lists
+inline constexpr std::string_view demoServerCertificate = "tls/server.pem";
+inline constexpr std::string_view demoServerKey = "tls/server-key.pem";
+inline constexpr std::string_view demoCaCertificate = "tls/ca.pem";
+inline constexpr std::string_view demoPortFile = "server-port";
+inline constexpr std::string_view demoPublicKeyFile = "publisher.pub";
+// The stand-in for wine, and the file it reports each start of the game to.
+inline constexpr std::string_view demoWineStandIn = "bin/wine";
+inline constexpr std::string_view demoGameLog = "game-starts.log";
+
+struct demoWorldOptions {
+    std::filesystem::path folder; // made; it must not exist yet or be empty
+    int port = 0;                 // the server's port on 127.0.0.1; 0 takes one that is free now
+    std::string launcherVersion;  // the launcher release the manifest announces
+};
+
+struct demoWorld {
+    int port = 0;
+    std::string publicKey;
+};
+
+Result<demoWorld> makeDemoWorld(const demoWorldOptions& options);
+
+} // namespace orvane::site

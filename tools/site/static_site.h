@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A static HTTPS server for a published folder: operators preview a release on their own machine before they upload
+// it, and the demo world is served by it. It answers GET and HEAD (with byte ranges) for regular files inside the
+// folder and nothing else.
+namespace orvane::site {
+
+// The file inside the folder that a request's decoded path names. Fails with "outside the served folder" for a
+// path with a ".." element, a backslash, a colon or a NUL byte, or one that a link leads out of the folder, and with
+// "not found" when nothing, or a folder, lies there. The query is not part of the path.
+Result<std::filesystem::path> servedFile(const std::filesystem::path& folder, std::string_view requestPath);
+
+// The Content-Type for a file name: JSON, ZIP, HTML, text and PNG by their extension, else octet-stream.
+std::string contentTypeOf(const std::filesystem::path& file);
+
+struct serveOptions {
+    std::filesystem::path folder;
+    std::string address = "127.0.0.1";
+    int port = 8443; // 0 picks a free port
+    std::string certificatePem;
+    std::string keyPem;
+    // Receives one line per request: "GET /path 200".
+    std::function<void(const std::string& line)> log;
+};
+
+class staticSite {
+public:
+    // Binds the port; fails with "listen on <address>:<port>: ..." when it cannot, or when the certificate is
+    // refused.
+    static Result<std::unique_ptr<staticSite>> bind(serveOptions options);
+    ~staticSite();
+    staticSite(const staticSite&) = delete;
+    staticSite& operator=(const staticSite&) = delete;
+
+    int port() const;
+    // Serves until stop() is called from another thread.
+    void serve();
+    void stop();
+
+private:
+    struct state;
+    explicit staticSite(std::unique_ptr<state> s);
+    std::unique_ptr<state> m_state;
+};
+
+} // namespace orvane::site
