@@ -36,23 +36,25 @@ public:
 
     QRect rect() const override
     {
-        if (!m_tile)
+        const accountTile* tile = m_tile.data();
+        if (tile == nullptr)
             return {};
-        const QRect box = accountTileFocusBox(m_zone, QSizeF(m_tile->size())).toAlignedRect();
-        return {m_tile->mapToGlobal(box.topLeft()), box.size()};
+        const QRect box = accountTileFocusBox(m_zone, QSizeF(tile->size())).toAlignedRect();
+        return {tile->mapToGlobal(box.topLeft()), box.size()};
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        if (!m_tile)
+        const accountTile* tile = m_tile.data();
+        if (tile == nullptr)
             return state;
         state.focusable = true;
-        state.focused = m_tile->hasFocus() && m_tile->focusZone() == m_zone;
-        state.invisible = !m_tile->isVisible();
+        state.focused = tile->hasFocus() && tile->focusZone() == m_zone;
+        state.invisible = !tile->isVisible();
         if (m_zone == tileZone::Star) {
             state.checkable = true;
-            state.checked = m_tile->Default;
+            state.checked = tile->Default;
         }
         return state;
     }
@@ -121,8 +123,9 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int index = 0; index < childCount(); ++index) {
-            if (child(index)->rect().contains(x, y))
-                return child(index);
+            QAccessibleInterface* zone = child(index);
+            if (zone != nullptr && zone->rect().contains(x, y))
+                return zone;
         }
         return nullptr;
     }
