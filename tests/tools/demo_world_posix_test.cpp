@@ -178,6 +178,9 @@ TEST_F(DemoWorldTest, DemoLauncherInstallsTheReleaseIntoTheSelectedFolder)
                       {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.string(),
                        "XDG_CACHE_HOME=" + (dir / "cache").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
                        "ORVANE_DEMO_WORLD=" + world().string(), "ORVANE_DEMO_SCREENSHOT=" + picture.string(),
+                       // Under the sanitizers: whole stacks, so that the suppressions can name where OpenSSL's
+                       // per-thread state was made. Other builds ignore both.
+                       "ASAN_OPTIONS=fast_unwind_on_malloc=0", "LSAN_OPTIONS=suppressions=" ORVANE_LAUNCHER_LEAKS,
                        ORVANE_LAUNCHER_DEMO_EXE},
                       "/usr/bin/env");
     ASSERT_EQ(launcher.status, 0) << launcher.out << launcher.err;
