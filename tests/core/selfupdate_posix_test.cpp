@@ -6,6 +6,7 @@
 #include "support/recorder.h"
 
 #include "support/child_process.h"
+#include "support/unprivileged.h"
 
 #include "platform/process.h"
 
@@ -223,6 +224,40 @@ TEST_F(StartUpdateTest, ALauncherFolderThatCannotBeWrittenStartsNothing)
         << r.error.text();
     EXPECT_NE(r.error.text().find(": no such file or directory"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "updater.txt"));
+}
+
+// A launcher its user may not replace (a system package) leaves newer releases to the package manager; one in a
+// folder the user may write (a portable or per-user install) updates itself. The user is not root, to whom
+// permission bits mean nothing.
+TEST(LauncherUpdater, FollowsWhetherTheUserMayWriteTheLaunchersFolder)
+{
+    test::TempDir dir;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const fs::path portable = dir / "portable" / "bin";
+    const fs::path packaged = dir / "usr" / "bin";
+    for (const fs::path& folder : {portable, packaged}) {
+        fs::create_directories(folder);
+        test::writeFile(folder / "orvane-launcher", "program");
+        fs::permissions(folder.parent_path(), readOnly);
+    }
+    fs::permissions(dir.path(), readOnly);
+    fs::permissions(portable, fs::perms::all);
+    fs::permissions(packaged, readOnly);
+
+    const std::string answer = test::runUnprivileged([&] {
+        std::string out;
+        for (const fs::path& launcher :
+             {portable / "orvane-launcher", packaged / "orvane-launcher", dir / "gone" / "orvane-launcher"}) {
+            const launcherUpdater updater = launcherUpdaterFor(pathToUtf8(launcher));
+            out += updater == launcherUpdater::itself ? "itself;" : "package manager;";
+        }
+        return out;
+    });
+    // A folder that cannot be probed is left to the staging, which reports what is wrong.
+    EXPECT_EQ(answer, "itself;package manager;itself;");
+    for (const fs::path& folder : {dir.path(), portable.parent_path(), packaged.parent_path(), packaged})
+        fs::permissions(folder, fs::perms::owner_all);
 }
 
 } // namespace

@@ -225,6 +225,48 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
     }
 }
 
+// A launcher that the system's package manager installs (its folder is not the user's to write) never stages a
+// release of its own: the check names the newer release and the package manager, start-up goes on.
+TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManager)
+{
+    struct testCase {
+        std::string name;
+        std::optional<std::string> offered;
+        bool onDemand;
+        std::vector<std::string> events;
+    };
+    const std::vector<testCase> cases{
+        {"on demand, newer",
+         "2.6.0",
+         true,
+         {checking, "idle Launcher 2.6.0 is available: update it with your system's package manager"}},
+        {"on demand, same", "2.5.2", true, {checking, "idle Launcher is up to date"}},
+        {"on demand, none", std::nullopt, true, {checking, "idle Launcher is up to date"}},
+        {"start-up, newer", "2.6.0", false, {"go on"}},
+    };
+    for (const testCase& c : cases) {
+        scriptedServices services{{offering(c.offered), {}}, {true, {}}};
+        launcherUpdateServices packaged = services.services();
+        int probes = 0;
+        packaged.UpdatedByPackageManager = [&probes] {
+            ++probes;
+            return true;
+        };
+        recordingView view;
+        launcherUpdateCheck check(view, atOnce, packaged, "2.5.2");
+        if (c.onDemand)
+            EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
+        else
+            check.runAutomaticUpdate(true, services.fetched, [&view] { view.events.push_back("go on"); });
+        EXPECT_EQ(view.events, c.events) << c.name;
+        EXPECT_TRUE(services.startedWith.empty()) << c.name;
+        EXPECT_FALSE(check.running()) << c.name;
+        EXPECT_FALSE(view.launcherBusy) << c.name;
+        // Asked only once a newer release is offered.
+        EXPECT_EQ(probes, c.offered == "2.6.0" ? 1 : 0) << c.name;
+    }
+}
+
 TEST(LauncherUpdateCheck, TheVersionComparedIsTheOneGiven)
 {
     EXPECT_TRUE(offersNewerLauncher(offering("2.5.3"), "2.5.2"));

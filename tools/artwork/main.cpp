@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-// Draws the launcher's bitmaps and the Windows icon into <folder>/assets and <folder>/resources. The output depends
-// on nothing but this code: run it again after changing the drawing and commit what it writes.
+// Draws the launcher's bitmaps, the Windows icon and the Linux desktop icons into <folder>/assets and
+// <folder>/resources. The output depends on nothing but this code: run it again after changing the drawing and
+// commit what it writes.
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
     // Painting on QImage and writing PNG need neither a display nor an application object.
     if (argc != 2) {
         std::fprintf(stderr, "usage: orvane-artwork <folder>\n"
-                             "Writes assets/*.png and resources/orvane-launcher.ico under <folder>.\n");
+                             "Writes assets/*.png, resources/orvane-launcher.ico and\n"
+                             "resources/hicolor/<size>x<size>/apps/org.orvane.launcher.png under <folder>.\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
@@ -42,9 +44,19 @@ int main(int argc, char** argv)
     ok = writeFile(root.filePath(QStringLiteral("assets/orvane-launcher-icon.png")),
                    pngBytes(drawLauncherIcon(iconSize))) &&
          ok;
+    // The desktop icons of the Linux install come in the sizes of the Windows icon group, named after the
+    // application identifier as the icon theme specification wants.
     QList<QImage> icons;
-    for (const int size : {256, 128, 64, 48, 32, 24, 16})
+    for (const int size : {256, 128, 64, 48, 32, 24, 16}) {
         icons.append(drawLauncherIcon(size));
+        const QString folder = QStringLiteral("resources/hicolor/%1x%1/apps").arg(size);
+        if (!root.mkpath(folder)) {
+            std::fprintf(stderr, "orvane-artwork: cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
+        const QString file = root.filePath(folder + QStringLiteral("/org.orvane.launcher.png"));
+        ok = writeFile(file, pngBytes(icons.last())) && ok;
+    }
     ok = writeFile(root.filePath(QStringLiteral("resources/orvane-launcher.ico")), icoFile(icons)) && ok;
     return ok ? 0 : 1;
 }

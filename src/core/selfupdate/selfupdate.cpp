@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/process_wait.h"
+#include "platform/writable_folder.h"
 
 #include <thread>
 
@@ -168,6 +169,20 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
         return R::failure(Error::wrap("start launcher updater", started.error));
     say(progress, "Updater ready. Switching to the installation window\u2026");
     return {true, {}};
+}
+
+launcherUpdater launcherUpdaterFor(const std::string& executablePath)
+{
+    if (platform::runsOnWindows() || executablePath.empty())
+        return launcherUpdater::itself;
+    const Result<bool> writable = platform::folderWritable(pathFromUtf8(executablePath).parent_path());
+    return writable.ok() && !writable.value ? launcherUpdater::packageManager : launcherUpdater::itself;
+}
+
+launcherUpdater runningLauncherUpdater()
+{
+    const Result<std::string> executable = platform::executablePath();
+    return launcherUpdaterFor(executable.ok() ? executable.value : "");
 }
 
 bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,

@@ -40,6 +40,19 @@ Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const 
 Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
                                    const std::string& executablePath, const std::string& cacheFolder);
 
+// Who installs a newer launcher release. A launcher whose folder its user may not write is a system package on
+// Linux and elsewhere than Windows: the system's package manager updates it, and the launcher never asks for
+// higher rights to do it itself. On Windows the launcher always updates itself, and a folder it cannot write fails
+// the update with "launcher directory is not writable: ...".
+enum class launcherUpdater { itself, packageManager };
+
+// The updater of the launcher at `executablePath`. A folder that cannot be probed leaves the update to the launcher,
+// whose staging then reports what is wrong.
+launcherUpdater launcherUpdaterFor(const std::string& executablePath);
+
+// The updater of the running launcher.
+launcherUpdater runningLauncherUpdater();
+
 // Updater mode: waits for the old launcher, puts this executable in its place and restarts it. False when the
 // arguments (from the updater option on) do not ask for updater mode; true once it is handled, well or not.
 bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,

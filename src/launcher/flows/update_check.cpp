@@ -14,6 +14,7 @@ launcherUpdateServices launcherUpdateServicesFor(serviceConfig config)
         [shared](const textProgress& progress, const Manifest& manifest) {
             return StartLauncherUpdateWithProgress(*shared, progress, manifest);
         },
+        [] { return runningLauncherUpdater() == launcherUpdater::packageManager; },
     };
 }
 
@@ -21,6 +22,11 @@ bool offersNewerLauncher(const Manifest& manifest, std::string_view currentVersi
 {
     const std::optional<LauncherRelease>& release = launcherReleaseFor(manifest);
     return release && compareVersions(release->Version, currentVersion) > 0;
+}
+
+std::string packageManagerUpdateText(const std::string& version)
+{
+    return "Launcher " + version + " is available: update it with your system's package manager";
 }
 
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion)
@@ -54,6 +60,11 @@ bool launcherUpdateCheck::checkLauncherUpdate()
                 m_view.setBusy(false, "Launcher is up to date");
                 return;
             }
+            if (updatedByPackageManager()) {
+                m_running = false;
+                m_view.setBusy(false, packageManagerUpdateText(launcherReleaseFor(fetched.value)->Version));
+                return;
+            }
             startUpdate(std::move(fetched.value), [this](const startResult& started) {
                 if (!finishUpdate(started) && started.Outcome == outcome::nothingStarted)
                     m_view.setBusy(false, "Launcher is up to date");
@@ -65,8 +76,9 @@ bool launcherUpdateCheck::checkLauncherUpdate()
 void launcherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched,
                                              std::function<void()> goOn)
 {
-    // An on-demand check already under way installs the same release; a second staging would race it.
-    if (m_running || !automaticUpdateDue(autoUpdate, fetched, m_currentVersion)) {
+    // An on-demand check already under way installs the same release; a second staging would race it. A release
+    // the package manager installs is left to it (the on-demand check says so).
+    if (m_running || !automaticUpdateDue(autoUpdate, fetched, m_currentVersion) || updatedByPackageManager()) {
         goOn();
         return;
     }
@@ -80,6 +92,11 @@ void launcherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
             m_view.setBusy(false, {});
         goOn();
     });
+}
+
+bool launcherUpdateCheck::updatedByPackageManager() const
+{
+    return m_services.UpdatedByPackageManager && m_services.UpdatedByPackageManager();
 }
 
 bool launcherUpdateCheck::finishUpdate(const startResult& started)

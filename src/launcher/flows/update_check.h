@@ -20,6 +20,8 @@ inline constexpr std::chrono::milliseconds updaterCloseDelay{500};
 struct launcherUpdateServices {
     std::function<Result<Manifest>()> FetchManifest;
     std::function<Result<bool>(const textProgress&, const Manifest&)> StartLauncherUpdateWithProgress;
+    // Whether the system's package manager installs newer releases, not the launcher itself. None: the launcher.
+    std::function<bool()> UpdatedByPackageManager;
 };
 
 // The real services, reaching the server that `config` names.
@@ -27,6 +29,9 @@ launcherUpdateServices launcherUpdateServicesFor(serviceConfig config);
 
 // Whether the manifest names a launcher release for this platform that is newer than `currentVersion`.
 bool offersNewerLauncher(const Manifest& manifest, std::string_view currentVersion);
+
+// What the check says when a newer release is offered and the system's package manager installs it.
+std::string packageManagerUpdateText(const std::string& version);
 
 // Whether start-up updates the launcher: `AutoUpdate` on, the manifest fetched and a newer release offered.
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion);
@@ -74,6 +79,7 @@ private:
     void startUpdate(Manifest manifest, std::function<void(const startResult&)> done);
     // Closes the window once the updater runs (true); otherwise ends the check, showing a failure.
     bool finishUpdate(const startResult& started);
+    bool updatedByPackageManager() const;
 
     launcherUpdateView& m_view;
     flowRunner& m_runner;
