@@ -107,6 +107,50 @@ TEST(MaddonsAddons, KeepsSafeLichKingEntries)
                                      "Deadly%20Boss%20Mods/Deadly%20Boss%20Mods.zip");
 }
 
+// The update stamp as GitHub sends it: kept when it is a valid RFC 3339 time, dropped when it is the zero time
+// ("never"), an error otherwise.
+TEST(GithubSearchDecoding, UpdateStamps)
+{
+    struct stampCase {
+        std::string stamp;
+        std::string kept; // UpdatedAt after decoding
+        bool valid;
+    };
+    const std::vector<stampCase> cases = {
+        {"2024-05-01T10:00:00Z", "2024-05-01T10:00:00Z", true},
+        {"2024-05-01T10:00:00.5Z", "2024-05-01T10:00:00.5Z", true},
+        {"2024-05-01T10:00:00.000120+02:00", "2024-05-01T10:00:00.000120+02:00", true},
+        {"2024-05-01T23:59:60-05:00", "2024-05-01T23:59:60-05:00", true},
+        {"0001-01-01T00:00:00Z", "", true},
+        {"0001-01-01T00:00:00.000Z", "", true},
+        {"0001-01-01T00:00:00+00:00", "", true},
+        {"0001-01-01T00:00:00.1Z", "0001-01-01T00:00:00.1Z", true},
+        {"0001-01-01T00:00:00+01:00", "0001-01-01T00:00:00+01:00", true},
+        {"2024-05-01T10:00:00.Z", "", false},
+        {"2024-05-01T10:00:00.5", "", false},
+        {"2024-05-01T10:00:00.5x", "", false},
+        {"2024-05-01 10:00:00Z", "", false},
+        {"2024-13-01T10:00:00Z", "", false},
+        {"2024-05-00T10:00:00Z", "", false},
+        {"2024-05-01T24:00:00Z", "", false},
+        {"2024-05-01T10:00:00+0200", "", false},
+        {"2024-05-01", "", false},
+    };
+    for (const stampCase& c : cases) {
+        nlohmann::json document = nlohmann::json::object();
+        document["items"] = nlohmann::json::array({{{"full_name", "a/b"}, {"updated_at", c.stamp}}});
+        githubSearchResponse response;
+        const Error e = decodeGithubSearch(document, response);
+        if (!c.valid) {
+            EXPECT_EQ(e.text(), "parsing time \"" + c.stamp + "\" as RFC 3339") << c.stamp;
+            continue;
+        }
+        ASSERT_FALSE(e) << c.stamp << ": " << e.text();
+        ASSERT_EQ(response.Items.size(), 1u);
+        EXPECT_EQ(response.Items[0].UpdatedAt, c.kept) << c.stamp;
+    }
+}
+
 TEST_F(AddonRepositoryTest, ShortQueryListsTheCatalogueOnly)
 {
     serveCatalogue({entry("Zeta", "Zeta"), entry("alpha", "alpha"), entry("Mid", "Mid")});

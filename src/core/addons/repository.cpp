@@ -60,8 +60,9 @@ Error checkTimestamp(std::string_view t, bool& zero)
     bool fractionZero = true;
     if (!rest.empty() && rest[0] == '.') {
         std::size_t n = 1;
-        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
-            fractionZero = fractionZero && rest[n++] == '0';
+        for (; n < rest.size() && rest[n] >= '0' && rest[n] <= '9'; ++n)
+            if (rest[n] != '0')
+                fractionZero = false;
         if (n == 1)
             return bad;
         rest.remove_prefix(n);
@@ -296,18 +297,8 @@ Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addo
     return {std::move(addons), {}};
 }
 
-Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config)
+std::vector<Addon> githubAddons(const githubSearchResponse& response, const serviceConfig& config)
 {
-    using result = Result<std::vector<Addon>>;
-    const std::string text =
-        std::string(trimSpace(query)) + " 3.3.5a addon in:name,description,readme archived:false fork:false";
-    const std::string url =
-        config.GithubApiUrl + "/search/repositories?per_page=20&sort=stars&order=desc&q=" + escapeQueryComponent(text);
-    githubSearchResponse response;
-    if (Error e = fetchAddonJSON(config, url, addonJsonLimit,
-                                 [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); }))
-        return result::failure(e);
-
     std::vector<Addon> addons;
     for (const githubRepository& repo : response.Items) {
         if (repo.Archived || repo.FullName.empty() || repo.DefaultBranch.empty() ||
@@ -327,7 +318,22 @@ Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serv
             config.GithubApiUrl + "/repos/" + repo.FullName + "/zipball/" + escapePathSegment(repo.DefaultBranch);
         addons.push_back(std::move(addon));
     }
-    return {filterAddons(addons, query), {}};
+    return addons;
+}
+
+Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config)
+{
+    using result = Result<std::vector<Addon>>;
+    const std::string text =
+        std::string(trimSpace(query)) + " 3.3.5a addon in:name,description,readme archived:false fork:false";
+    const std::string url =
+        config.GithubApiUrl + "/search/repositories?per_page=20&sort=stars&order=desc&q=" + escapeQueryComponent(text);
+    githubSearchResponse response;
+    if (Error e = fetchAddonJSON(config, url, addonJsonLimit,
+                                 [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); }))
+        return result::failure(e);
+
+    return {filterAddons(githubAddons(response, config), query), {}};
 }
 
 Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceConfig& config, addonCatalogueCache& cache)

@@ -1,0 +1,28 @@
+// GitHub's repository search answer, decoded and turned into addon records as a search does.
+
+#include "core/addons/repository.h"
+#include "core/json/json_fields.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace orvane;
+    const Result<json::value> document = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!document.ok())
+        return 0;
+    githubSearchResponse response;
+    if (decodeGithubSearch(document.value, response))
+        return 0;
+
+    serviceConfig config;
+    config.GithubApiUrl = "https://api.github.com";
+    std::vector<Addon> addons = githubAddons(response, config);
+    static_cast<void>(filterAddons(addons, response.Items.empty() ? "quest helper" : response.Items.front().Name));
+    sortAddons(addons);
+    return 0;
+}

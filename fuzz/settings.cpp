@@ -1,0 +1,19 @@
+// The launcher's settings file: whatever decodes is saved and read back unchanged.
+
+#include "core/settings/settings.h"
+#include "scratch_folder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace orvane;
+    const Result<settings> decoded = decodeSettings(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!decoded.ok())
+        return 0;
+    const Result<settings> again = decodeSettings(encodeSettings(decoded.value));
+    fuzz::expect(again.ok() && again.value == decoded.value, "saved settings read back the same");
+    return 0;
+}
