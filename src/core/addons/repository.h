@@ -89,6 +89,9 @@ std::vector<Addon> maddonsAddons(const std::vector<maddonsEntry>& entries, const
 // The catalogue list, fetched at most once per 15 minutes while fetches succeed.
 Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addonCatalogueCache& cache);
 
+// The repositories of a search answer that can be installed (not archived, named, with a default branch, not over
+// the size limit), as addon records.
+std::vector<Addon> githubAddons(const githubSearchResponse& response, const serviceConfig& config);
 // GitHub repositories matching the text as 3.3.5a addons, filtered by the text.
 Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config);
 
