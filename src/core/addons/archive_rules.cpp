@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -111,7 +113,11 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
                                                          const std::string& defaultVersion)
 {
     using result = Result<std::vector<addonArchiveRoot>>;
+    // An archive holds up to addonArchiveMaxEntries entries, so every look-up below is by key, not by scanning the
+    // roots found so far.
     std::vector<addonArchiveRoot> roots;
+    std::unordered_map<std::string, std::size_t> rootByFolder; // folded source folder -> index in roots
+    std::unordered_set<std::string> targetNames;               // folded target names
     for (const addonArchiveEntry& entry : entries) {
         if (entry.Folder || asciiLower(lastExtension(entry.Cleaned)) != ".toc" || entry.Size > addonTocSizeLimit)
             continue;
@@ -128,26 +134,28 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
         const std::string folder(directoryOf(entry.Cleaned));
         // Folder names compare as Windows compares them, with full case folding: two names that differ only in
         // case would be one folder there.
-        const std::string folderKey = foldAddonPath(folder);
-        const auto known = std::find_if(roots.begin(), roots.end(), [&](const addonArchiveRoot& r) {
-            return foldAddonPath(r.sourceDir) == folderKey;
-        });
-        if (known == roots.end()) {
-            const std::string nameKey = foldAddonPath(name);
-            if (std::any_of(roots.begin(), roots.end(),
-                            [&](const addonArchiveRoot& r) { return foldAddonPath(r.targetDir) == nameKey; }))
+        const auto known = rootByFolder.find(foldAddonPath(folder));
+        if (known == rootByFolder.end()) {
+            if (!targetNames.insert(foldAddonPath(name)).second)
                 return result::failure(Error("addon archive contains duplicate target directory " + quote(name)));
+            rootByFolder.emplace(foldAddonPath(folder), roots.size());
             roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
-        } else if (known->version.empty() && !toc.Version.empty()) {
-            known->version = toc.Version;
+        } else if (addonArchiveRoot& root = roots[known->second]; root.version.empty() && !toc.Version.empty()) {
+            root.version = toc.Version;
         }
     }
 
+    // A root lies inside another when the other's folder is the top level or one of its parent folders.
+    std::unordered_set<std::string_view> folders;
+    for (const addonArchiveRoot& r : roots)
+        folders.insert(r.sourceDir);
     std::vector<addonArchiveRoot> outermost;
     for (const addonArchiveRoot& b : roots) {
-        const bool nested = std::any_of(roots.begin(), roots.end(), [&](const addonArchiveRoot& a) {
-            return a.sourceDir != b.sourceDir && (a.sourceDir.empty() || b.sourceDir.rfind(a.sourceDir + "/", 0) == 0);
-        });
+        const std::string_view dir = b.sourceDir;
+        bool nested = !dir.empty() && folders.count(std::string_view());
+        for (std::size_t slash = dir.find('/'); !nested && slash != std::string_view::npos;
+             slash = dir.find('/', slash + 1))
+            nested = folders.count(dir.substr(0, slash)) > 0;
         if (!nested)
             outermost.push_back(b);
     }
