@@ -15,18 +15,28 @@ namespace orvane {
 
 namespace fs = std::filesystem;
 
-Error enableAddonInFile(const std::string& fileText, const std::string& addonName)
+namespace {
+
+// One read and one write per file, however many addons an archive brought.
+Error enableAddonsInFile(const std::string& fileText, const std::vector<std::string>& addonNames)
 {
     const fs::path file = pathFromUtf8(fileText);
     Result<std::string> current = platform::readWholeFile(file);
     if (!current.ok() && !current.error.is(platform::fileNotFound))
         return Error::wrap("read " + fileText, current.error);
-
-    const std::string text = replaceOrAppendLine(current.ok() ? current.value : std::string(),
-                                                 asciiLower(addonName) + ":", addonName + ": enabled");
+    std::string text = current.ok() ? std::move(current.value) : std::string();
+    for (const std::string& name : addonNames)
+        text = replaceOrAppendLine(text, asciiLower(name) + ":", name + ": enabled");
     if (Error e = platform::makeDirectories(file.parent_path()))
         return e;
     return platform::replaceWholeFile(file, text, 0600);
+}
+
+} // namespace
+
+Error enableAddonInFile(const std::string& fileText, const std::string& addonName)
+{
+    return enableAddonsInFile(fileText, {addonName});
 }
 
 Error EnableAddons(const std::string& clientFolder, const std::vector<std::string>& addonNames)
@@ -54,20 +64,14 @@ Error EnableAddons(const std::string& clientFolder, const std::vector<std::strin
 
     for (const fs::path& account : accountFolders) {
         const std::string accountFile = pathToUtf8(platform::findEntry(account, "AddOns.txt"));
-        for (const std::string& name : addonNames) {
-            if (Error e = enableAddonInFile(accountFile, name))
-                return e;
-        }
+        if (Error e = enableAddonsInFile(accountFile, addonNames))
+            return e;
 
         const Error walked = walkTree(account, [&](const fs::path& entry, bool isFolder) {
             if (isFolder || !equalsIgnoreAsciiCase(pathToUtf8(entry.filename()), "AddOns.txt") ||
                 equalsIgnoreAsciiCase(pathToUtf8(entry.parent_path()), pathToUtf8(account)))
                 return Error();
-            for (const std::string& name : addonNames) {
-                if (Error e = enableAddonInFile(pathToUtf8(entry), name))
-                    return e;
-            }
-            return Error();
+            return enableAddonsInFile(pathToUtf8(entry), addonNames);
         });
         if (walked)
             return Error::wrap("update character addon settings for " + pathToUtf8(account.filename()), walked);
