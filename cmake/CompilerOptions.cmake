@@ -36,6 +36,19 @@ if(ORVANE_SANITIZE)
     target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(ORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz build needs clang (its libFuzzer): use the fuzz preset")
+    endif()
+    if(ORVANE_SANITIZE OR ORVANE_BUILD_TESTS)
+        message(FATAL_ERROR "The fuzz build brings its own sanitizers and builds no tests")
+    endif()
+    # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    target_compile_options(orvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O2 -g)
+    target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Strict Qt string handling in the window code.
 add_library(orvane_qt_options INTERFACE)
 target_compile_definitions(orvane_qt_options INTERFACE

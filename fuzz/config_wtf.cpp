@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
-    fuzz::expect(!configureRealmFiles(client.string(), "logon.orvane.example", "Orvane PTR"),
-                 "the realm is written");
+    fuzz::expect(!configureRealmFiles(client.string(), "logon.orvane.example", "Orvane PTR"), "the realm is written");
     fuzz::expect(!rememberAccountName(client.string(), "player"), "the account name is written");
     const std::string written = readFile(config);
     // Writing the same choices again changes nothing: each choice is one line, found again where it was put.
