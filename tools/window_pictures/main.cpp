@@ -221,7 +221,10 @@ void pictureClientReady(pictureFolder& pictures)
 
     window.selectTab(static_cast<int>(tabIndex::News));
     window.serverButton()->activate();
-    waitFor("the SERVER menu open", [&] { return window.serverMenu() && window.serverMenu()->isVisible(); });
+    waitFor("the SERVER menu open", [&] {
+        const QWidget* menu = window.serverMenu();
+        return menu && menu->isVisible();
+    });
     pictures.save(window, "server-menu");
 }
 
