@@ -244,6 +244,25 @@ TEST_F(AddonInstallTest, TenThousandEntriesPass)
     EXPECT_TRUE(fs::exists(addons() / "A" / "f9999.lua"));
 }
 
+// An archive may hold thousands of addons, each only a TOC: all are found, moved into place and enabled.
+TEST_F(AddonInstallTest, ThousandsOfAddonsInOneArchive)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "Addon" + std::to_string(i);
+        entries.push_back(ZipEntry::file(name + "/" + name + ".toc", toc));
+    }
+    entries.push_back(ZipEntry::file("existing/Existing.toc", toc));
+    const Result<installedAddons> r = install(entries);
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    ASSERT_EQ(r.value.Names.size(), 4001u);
+    EXPECT_TRUE(fs::exists(addons() / "Addon3999" / "Addon3999.toc"));
+    EXPECT_FALSE(fs::exists(addons() / "Existing" / "old.lua")) << "the installed Existing was backed up";
+    const std::string enabled = test::readFile(client.path() / "WTF" / "Account" / "PLAYER" / "AddOns.txt");
+    EXPECT_NE(enabled.find("Addon0: enabled\r\n"), std::string::npos);
+    EXPECT_NE(enabled.find("\r\nAddon3999: enabled"), std::string::npos);
+}
+
 TEST_F(AddonInstallTest, ReplacedFolderMovesIntoTheBackup)
 {
     // Found whatever its letter case, as the game finds it.

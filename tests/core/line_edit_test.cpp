@@ -41,5 +41,31 @@ INSTANTIATE_TEST_SUITE_P(
                                "SET accountName \"hero\"  \r\n\xff\xfe\r\n\r\n" + line}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
+// Many keyed lines in one pass give what one replaceOrAppendLine per key, in turn, gives.
+TEST(KeyedLinesTest, SameAsOneReplacementPerKey)
+{
+    const std::vector<std::string> texts = {
+        "",
+        "Atlas: disabled\r\nRecount: enabled\r\n",
+        "  ATLAS: enabled  \nAtlasLoot: enabled\natlas:\r\nquestie : x\r",
+        "no separator\r\n:\r\nrecount:\xff\r\n\r\n",
+    };
+    const std::vector<std::vector<std::pair<std::string, std::string>>> keyLists = {
+        {},
+        {{"atlas", "Atlas: enabled"}},
+        {{"atlasloot", "AtlasLoot: enabled"}, {"new", "New: enabled"}, {"recount", "Recount: enabled"}},
+        {{"atlas", "Atlas: enabled"}, {"new", "New: enabled"}, {"atlas", "ATLAS: enabled"}},
+    };
+    for (const std::string& text : texts) {
+        for (const auto& keys : keyLists) {
+            std::string oneByOne = keys.empty() ? replaceOrAppendKeyedLines(text, ':', {}) : text;
+            for (const auto& [key, keyedLine] : keys)
+                oneByOne = replaceOrAppendLine(oneByOne, key + ":", keyedLine);
+            EXPECT_EQ(replaceOrAppendKeyedLines(text, ':', keys), oneByOne) << text;
+        }
+    }
+    EXPECT_EQ(replaceOrAppendKeyedLines("a\nb", ':', {}), "a\r\nb");
+}
+
 } // namespace
 } // namespace orvane

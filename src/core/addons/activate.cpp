@@ -7,9 +7,11 @@
 #include "platform/local_paths.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "base/time_stamp.h"
 
 #include <chrono>
+#include <map>
 
 namespace orvane {
 
@@ -32,6 +34,23 @@ void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMov
     }
 }
 
+// The entries of the addon folder by name in lower case (ASCII letters), each the first in name order of those that
+// differ only in case: what findEntry would pick, from one listing however many addons an archive brings.
+Result<std::map<std::string, fs::path>> listAddonFolder(const fs::path& addonFolder)
+{
+    std::map<std::string, fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(addonFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        auto [known, added] = entries.emplace(asciiLower(pathToUtf8(path.filename())), path);
+        if (!added && path < known->second)
+            known->second = path;
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return Result<std::map<std::string, fs::path>>::failure(fileSystemError("open", addonFolder, ec));
+    return {std::move(entries), {}};
+}
+
 } // namespace
 
 Error moveAddonFolder(const fs::path& from, const fs::path& to)
@@ -51,10 +70,19 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
         rollBack(activated, move);
         return e;
     };
+    const Result<std::map<std::string, fs::path>> present = listAddonFolder(addonFolder);
+    if (!present.ok())
+        return present.error;
     for (const std::string& targetDir : names) {
         const fs::path name = pathFromUtf8(targetDir);
         const fs::path target = addonFolder / name;
-        const fs::path existing = platform::findEntry(addonFolder, targetDir);
+        // An entry of exactly this name comes first, as in findEntry; then one that differs only in case.
+        fs::path existing = target;
+        std::error_code ec;
+        if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) {
+            if (const auto found = present.value.find(asciiLower(targetDir)); found != present.value.end())
+                existing = found->second;
+        }
         const Result<platform::entryKind> kind = platform::inspectEntry(existing);
         if (!kind.ok())
             return fail(kind.error);

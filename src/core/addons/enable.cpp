@@ -25,8 +25,15 @@ Error enableAddonsInFile(const std::string& fileText, const std::vector<std::str
     if (!current.ok() && !current.error.is(platform::fileNotFound))
         return Error::wrap("read " + fileText, current.error);
     std::string text = current.ok() ? std::move(current.value) : std::string();
-    for (const std::string& name : addonNames)
-        text = replaceOrAppendLine(text, asciiLower(name) + ":", name + ": enabled");
+    // Addon folder names never hold a colon; a name that does is matched as a plain prefix.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const std::string& name : addonNames) {
+        if (name.find(':') == std::string::npos)
+            keyed.emplace_back(asciiLower(name), name + ": enabled");
+        else
+            text = replaceOrAppendLine(text, asciiLower(name) + ":", name + ": enabled");
+    }
+    text = replaceOrAppendKeyedLines(text, ':', keyed);
     if (Error e = platform::makeDirectories(file.parent_path()))
         return e;
     return platform::replaceWholeFile(file, text, 0600);

@@ -4,11 +4,16 @@
 #include "base/text.h"
 #include "platform/files.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
 
-std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPrefix, const std::string& line)
+namespace {
+
+// The lines of the text: CR LF and LF end a line; empty text is one empty line.
+std::vector<std::string> splitLines(std::string_view text)
 {
     std::string normal;
     normal.reserve(text.size());
@@ -27,7 +32,25 @@ std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPre
             break;
         start = end + 1;
     }
+    return lines;
+}
 
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPrefix, const std::string& line)
+{
+    std::vector<std::string> lines = splitLines(text);
     bool replaced = false;
     for (std::string& l : lines) {
         if (asciiLower(trimSpace(l)).rfind(lowerPrefix, 0) == 0) {
@@ -37,14 +60,35 @@ std::string replaceOrAppendLine(std::string_view text, std::string_view lowerPre
     }
     if (!replaced)
         lines.push_back(line);
+    return joinLines(lines);
+}
 
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            out += "\r\n";
-        out += lines[i];
+std::string replaceOrAppendKeyedLines(std::string_view text, char separator,
+                                      const std::vector<std::pair<std::string, std::string>>& keyedLines)
+{
+    // The last line given for a key wins; keys that no line holds are appended in the order first given.
+    std::unordered_map<std::string, std::size_t> lastForKey;
+    for (std::size_t i = 0; i < keyedLines.size(); ++i)
+        lastForKey[keyedLines[i].first] = i;
+
+    std::vector<std::string> lines = splitLines(text);
+    std::unordered_set<std::string> replaced;
+    for (std::string& l : lines) {
+        const std::string lower = asciiLower(trimSpace(l));
+        const std::size_t cut = lower.find(separator);
+        if (cut == std::string::npos)
+            continue;
+        const auto wanted = lastForKey.find(lower.substr(0, cut));
+        if (wanted == lastForKey.end())
+            continue;
+        l = keyedLines[wanted->second].second;
+        replaced.insert(wanted->first);
     }
-    return out;
+    for (const auto& [key, line] : keyedLines) {
+        if (replaced.insert(key).second)
+            lines.push_back(keyedLines[lastForKey.at(key)].second);
+    }
+    return joinLines(lines);
 }
 
 Error rewriteSettingsLine(const std::filesystem::path& file, std::string_view lowerPrefix, const std::string& line)
