@@ -3,6 +3,7 @@
 #include "core/addons/archive_rules.h"
 #include "scratch_folder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
