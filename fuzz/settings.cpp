@@ -13,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<settings> decoded = decodeSettings(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!decoded.ok())
         return 0;
+    // An empty environment is not written, and reads back as the default one, which it stands for.
+    settings expected = decoded.value;
+    if (expected.Environment.empty())
+        expected.Environment = "ptr";
     const Result<settings> again = decodeSettings(encodeSettings(decoded.value));
-    fuzz::expect(again.ok() && again.value == decoded.value, "saved settings read back the same");
+    fuzz::expect(again.ok() && again.value == expected, "saved settings read back the same");
     return 0;
 }
