@@ -45,7 +45,7 @@ int main(int argc, char** argv)
                    pngBytes(drawLauncherIcon(iconSize))) &&
          ok;
     // The desktop icons of the Linux install come in the sizes of the Windows icon group, named after the
-    // application identifier as the icon theme specification wants.
+    // application identifier, where freedesktop icon themes look for it.
     QList<QImage> icons;
     for (const int size : {256, 128, 64, 48, 32, 24, 16}) {
         icons.append(drawLauncherIcon(size));
