@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 
 namespace orvane {
 
@@ -70,9 +71,8 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
         rollBack(activated, move);
         return e;
     };
-    const Result<std::map<std::string, fs::path>> present = listAddonFolder(addonFolder);
-    if (!present.ok())
-        return present.error;
+    // Listed once, when the first name is not there as spelled.
+    std::optional<std::map<std::string, fs::path>> present;
     for (const std::string& targetDir : names) {
         const fs::path name = pathFromUtf8(targetDir);
         const fs::path target = addonFolder / name;
@@ -80,7 +80,13 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
         fs::path existing = target;
         std::error_code ec;
         if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) {
-            if (const auto found = present.value.find(asciiLower(targetDir)); found != present.value.end())
+            if (!present) {
+                Result<std::map<std::string, fs::path>> listed = listAddonFolder(addonFolder);
+                if (!listed.ok())
+                    return fail(listed.error);
+                present = std::move(listed.value);
+            }
+            if (const auto found = present->find(asciiLower(targetDir)); found != present->end())
                 existing = found->second;
         }
         const Result<platform::entryKind> kind = platform::inspectEntry(existing);

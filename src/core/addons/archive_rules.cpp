@@ -134,11 +134,10 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
         const std::string folder(directoryOf(entry.Cleaned));
         // Folder names compare as Windows compares them, with full case folding: two names that differ only in
         // case would be one folder there.
-        const auto known = rootByFolder.find(foldAddonPath(folder));
-        if (known == rootByFolder.end()) {
+        const auto [known, added] = rootByFolder.try_emplace(foldAddonPath(folder), roots.size());
+        if (added) {
             if (!targetNames.insert(foldAddonPath(name)).second)
                 return result::failure(Error("addon archive contains duplicate target directory " + quote(name)));
-            rootByFolder.emplace(foldAddonPath(folder), roots.size());
             roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
         } else if (addonArchiveRoot& root = roots[known->second]; root.version.empty() && !toc.Version.empty()) {
             root.version = toc.Version;
