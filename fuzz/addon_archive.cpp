@@ -3,11 +3,11 @@
 // folders, its backup folder and the accounts' AddOns.txt, and leaves no link behind.
 
 #include "core/addons/archive_install.h"
+#include "platform/files.h"
 #include "scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 void writeFile(const fs::path& file, std::string_view content)
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
+    orvane::fuzz::expect(!orvane::platform::makeDirectories(file.parent_path()) &&
+                             !orvane::platform::writeWholeFile(file, content, 0644),
+                         "the scratch game folder is written");
 }
 
 // A game folder with an addon of its own, an account and a character, beside a folder that no install touches.

@@ -3,29 +3,18 @@
 #include "core/gamefiles/line_edit.h"
 #include "core/launch/launch.h"
 #include "core/realm/realm.h"
+#include "platform/files.h"
 #include "scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
-
-namespace {
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orvane;
+    namespace fs = std::filesystem;
     static const fs::path client = [] {
         const fs::path folder = fuzz::scratchFolder() / "client";
         fs::create_directories(folder / "Data" / "enUS");
@@ -33,14 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return folder;
     }();
     const fs::path config = client / "WTF" / "Config.wtf";
-    {
-        std::ofstream out(config, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzz::expect(!platform::writeWholeFile(config, std::string_view(reinterpret_cast<const char*>(data), size), 0600),
+                 "Config.wtf is written");
 
     fuzz::expect(!configureRealmFiles(client.string(), "logon.orvane.example", "Orvane PTR"), "the realm is written");
     fuzz::expect(!rememberAccountName(client.string(), "player"), "the account name is written");
-    const std::string written = readFile(config);
+    const std::string written = platform::readWholeFile(config).value;
     // Writing the same choices again changes nothing: each choice is one line, found again where it was put.
     fuzz::expect(replaceOrAppendLine(replaceOrAppendLine(written, "set realmname ", "SET realmName \"Orvane PTR\""),
                                      "set accountname ", "SET accountName \"player\"") == written,

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty environment is not written, and reads back as the default one, which it stands for.
     settings expected = decoded.value;
     if (expected.Environment.empty())
-        expected.Environment = "ptr";
+        expected.Environment = settings{}.Environment;
     const Result<settings> again = decodeSettings(encodeSettings(decoded.value));
     fuzz::expect(again.ok() && again.value == expected, "saved settings read back the same");
     return 0;
