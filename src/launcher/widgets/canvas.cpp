@@ -2,11 +2,11 @@
 
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/text.h"
+#include "launcher/widgets/svg_drawing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace orvane::ui {
 
@@ -22,7 +22,7 @@ void imageRecord::setResource(const imageResource& resource)
     if (resource.Name == m_resource.Name && resource.Content == m_resource.Content && m_svg)
         return;
     m_resource = resource;
-    m_svg = std::make_shared<QSvgRenderer>(m_resource.Content);
+    m_svg = std::make_shared<svgDrawing>(m_resource.Content);
     m_svg->setAspectRatioMode(Qt::KeepAspectRatio);
 }
 

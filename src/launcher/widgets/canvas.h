@@ -13,11 +13,12 @@
 #include <variant>
 
 class QPainter;
-class QSvgRenderer;
 
 // Drawing records of the custom widgets. A renderer owns a fixed list of them, recomputes their colours, texts,
 // geometry and visibility on every refresh, and the widget paints the list in order.
 namespace orvane::ui {
+
+class svgDrawing;
 
 // A named in-memory image: an SVG source ready to draw.
 struct imageResource {
@@ -72,7 +73,7 @@ public:
 
 private:
     imageResource m_resource;
-    std::shared_ptr<QSvgRenderer> m_svg;
+    std::shared_ptr<svgDrawing> m_svg;
 };
 
 using canvasObject = std::variant<const rectRecord*, const textRecord*, const lineRecord*, const imageRecord*>;

@@ -1,0 +1,24 @@
+#pragma once
+
+// The SVG renderer behind the canvas's images: Qt Svg where the build has it, else the launcher's own renderer of
+// its icon sources. The build chooses once.
+#ifdef ORVANE_QT_SVG
+#include <QSvgRenderer>
+#else
+#include "launcher/widgets/svg_paths.h"
+#endif
+
+namespace orvane::ui {
+
+#ifdef ORVANE_QT_SVG
+using svgRendererBase = QSvgRenderer;
+#else
+using svgRendererBase = svgPathDrawing;
+#endif
+
+class svgDrawing : public svgRendererBase {
+public:
+    explicit svgDrawing(const QByteArray& source) : svgRendererBase(source) {}
+};
+
+} // namespace orvane::ui
