@@ -3,6 +3,7 @@
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -27,6 +28,7 @@ struct OpenSslFree {
     void operator()(GENERAL_NAMES* p) const { GENERAL_NAMES_free(p); }
     void operator()(GENERAL_NAME* p) const { GENERAL_NAME_free(p); }
     void operator()(ASN1_STRING* p) const { ASN1_STRING_free(p); }
+    void operator()(ECDSA_SIG* p) const { ECDSA_SIG_free(p); }
 };
 
 template <typename T> using Owned = std::unique_ptr<T, OpenSslFree>;
@@ -138,6 +140,24 @@ std::string certificatePem(X509* cert)
     return toPem([cert](BIO* bio) { return PEM_write_bio_X509(bio, cert); }, "a certificate");
 }
 
+// Signs the certificate so that both numbers of its ECDSA signature take their full 32 bytes. Wine's certificate
+// chain check reads them at that width and finds a shorter one (about one signature in a hundred) invalid, which
+// would make a test, or the demo world under Wine, fail now and then; the signature is simply made again.
+void sign(X509* cert, EVP_PKEY* key, const std::string& what)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        check(X509_sign(cert, key, EVP_sha256()), what);
+        const ASN1_BIT_STRING* signature = nullptr;
+        X509_get0_signature(&signature, nullptr, cert);
+        const unsigned char* der = ASN1_STRING_get0_data(signature);
+        const Owned<ECDSA_SIG> numbers(d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature)));
+        if (numbers && BN_num_bytes(ECDSA_SIG_get0_r(numbers.get())) == 32 &&
+            BN_num_bytes(ECDSA_SIG_get0_s(numbers.get())) == 32)
+            return;
+    }
+    throw std::runtime_error(what + ": no full-width signature");
+}
+
 } // namespace
 
 ServerCertificates makeServerCertificates(const std::vector<std::string>& dnsNames, const std::string& organisation,
@@ -151,7 +171,7 @@ ServerCertificates makeServerCertificates(const std::vector<std::string>& dnsNam
     // The key identifiers let a strict verifier link the server certificate to this one.
     addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
     addExtension(ca.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-    check(X509_sign(ca.get(), caKey.get(), EVP_sha256()), "sign the CA certificate");
+    sign(ca.get(), caKey.get(), "sign the CA certificate");
 
     const Owned<EVP_PKEY> serverKey = newKey();
     const Owned<X509> server = newCertificate(dnsNames.empty() ? "127.0.0.1" : dnsNames.front(), organisation,
@@ -162,7 +182,7 @@ ServerCertificates makeServerCertificates(const std::vector<std::string>& dnsNam
     addExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash");
     addExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
     addSubjectAltNames(server.get(), dnsNames);
-    check(X509_sign(server.get(), caKey.get(), EVP_sha256()), "sign the server certificate");
+    sign(server.get(), caKey.get(), "sign the server certificate");
 
     ServerCertificates made;
     made.caCertificatePem = certificatePem(ca.get());
