@@ -1,6 +1,7 @@
 #include "core/addons/archive_install.h"
 #include "core/addons/archive_rules.h"
 
+#include "support/folder_link.h"
 #include "support/https_server.h"
 #include "support/pe_builder.h"
 #include "support/temp_dir.h"
@@ -216,7 +217,10 @@ TEST_F(AddonInstallTest, InstallsTheAddonFolderOfAGitHubArchive)
     EXPECT_NE(test::readFile(client.path() / "WTF/Account/PLAYER/AddOns.txt").find("MyAddon: enabled"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(client.path() / ".orvane-backup")) << "nothing was replaced";
+#ifndef _WIN32
+    // Windows keeps no such modes.
     EXPECT_EQ(fs::status(addons() / "MyAddon" / "core.lua").permissions() & fs::perms::all, fs::perms(0644));
+#endif
 }
 
 TEST_F(AddonInstallTest, TopLevelTocMakesOneAddonAndVersionComesFromTheLastRoot)
@@ -317,7 +321,7 @@ TEST_F(AddonInstallTest, SymlinkedAddonFolderIsNeverReplacedOrFollowed)
 {
     test::TempDir elsewhere;
     test::writeFile(elsewhere / "keep.lua", "mine");
-    fs::create_directory_symlink(elsewhere.path(), addons() / "Linked");
+    test::makeFolderLink(elsewhere.path(), addons() / "Linked");
     const auto before = snapshot(client.path());
     const Result<installedAddons> r =
         install({ZipEntry::file("Linked/Linked.toc", toc), ZipEntry::file("Linked/keep.lua", "theirs")});

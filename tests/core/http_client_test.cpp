@@ -1,6 +1,7 @@
 #include "core/http/http_client.h"
 
 #include "support/https_server.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ TEST_F(HttpClientTest, AStalledBodyRunsIntoTheTimeLimit)
 
 TEST_F(HttpClientTest, VerificationNeedsTheTestAuthority)
 {
+    if (test::runsUnderWine())
+        GTEST_SKIP() << test::wineTrustsEveryServer;
     server.serveBytes("/hello", "x");
     httpRequest r = request("/hello");
     const httpTestTrust namesOnly{"", server.resolveEntries()};

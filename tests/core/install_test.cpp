@@ -88,7 +88,7 @@ TEST_F(InstallTest, AFailedFinalMoveKeepsTheOldFileAndItsWording)
     const Result<bool> r =
         installManagedFileWith(locked, pathToUtf8(client()), "Data/patch-T.mpq", pathToUtf8(backupRoot()), "new");
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.text().rfind("rename " + (client() / "Data").string() + "/.orvane-update-", 0), 0u)
+    EXPECT_EQ(r.error.text().rfind("rename " + (client() / "Data" / ".orvane-update-").string(), 0), 0u)
         << r.error.text();
     EXPECT_NE(r.error.text().find(" " + (client() / "Data" / "patch-T.mpq").string() + ": the file is in use"),
               std::string::npos);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wine.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -184,6 +186,8 @@ TEST_F(FetchNewsTest, AnEndlessAnswerIsCutAtTheCap)
 
 TEST_F(FetchNewsTest, ATransportErrorComesBackUnchanged)
 {
+    if (test::runsUnderWine())
+        GTEST_SKIP() << test::wineTrustsEveryServer;
     serviceConfig config = fixture.config;
     config.TestTrust.CaPem.clear(); // the test server's certificate is then not trusted
     const Result<std::vector<NewsItem>> untrusted = FetchNews(config);

@@ -8,6 +8,7 @@
 #include "launcher/widgets/account_tile.h"
 
 #include "event_wait.h"
+#include "store_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(AccountsTabTest, ShowsItsTextsAndOnlyTheAddTileWithoutAccounts)
     EXPECT_TRUE(texts.contains(QStringLiteral("YOUR ACCOUNTS")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Click an account tile to launch the game and copy its password. Use "
                                               "the star to make it the default account.")));
-    EXPECT_EQ(t.status(), QStringLiteral("Passwords are encrypted and stored in the system keyring."));
+    EXPECT_EQ(t.status(), QString::fromUtf8(test::storeStatusText));
     EXPECT_TRUE(t.tiles().empty());
     EXPECT_TRUE(t.addTile()->isVisible());
     EXPECT_EQ(t.addTile()->Label, QStringLiteral("+  ADD ACCOUNT"));
@@ -238,7 +239,7 @@ TEST_F(AccountsTabTest, ARefusingStoreLeavesTheListAndTheDialogAsTheyWere)
     };
     AccountsTab& t = open(refusing);
     addThroughDialog(QStringLiteral("New"), QStringLiteral("newacc"), QStringLiteral("pw"));
-    ASSERT_TRUE(statusBecomes(QStringLiteral("Unable to save the system keyring credential: the keyring is locked")));
+    ASSERT_TRUE(statusBecomes(QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("the keyring is locked")));
     EXPECT_EQ(record.Accounts, (std::vector<accountProfile>{{"keptprofile", "Kept", "kept"}}));
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(t.dialog()->isVisible());

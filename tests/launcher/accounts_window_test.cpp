@@ -13,6 +13,7 @@
 
 #include "core/server_fixture.h"
 #include "event_wait.h"
+#include "store_texts.h"
 
 #include "support/pe_builder.h"
 #include "support/recorder.h"
@@ -173,13 +174,13 @@ TEST_F(AccountsWindowTest, TheWindowsCredentialServicesAreTheOnesTheTabUses)
     tab.dialog()->passwordInput()->setText(QStringLiteral("pw"));
     QTest::mouseClick(tab.dialog()->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil(
-        [&] { return tab.status() == QStringLiteral("Unable to save the system keyring credential: refused"); }));
+        [&] { return tab.status() == QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("refused"); }));
     EXPECT_TRUE(w.currentSettings().Accounts.empty());
     EXPECT_TRUE(settingsFileText().empty()) << "nothing was saved";
 }
 
 // A tile launches the game for its account: the content is checked, the realm written, the password put on the
-// clipboard marked as a secret, and a stand-in `wine` first on PATH records the start.
+// clipboard marked as a secret, and a stand-in game records the start.
 class TileLaunchTest : public AccountsWindowTest {
 protected:
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -194,9 +195,7 @@ protected:
         test::writeFile(fs::path(client()) / "Data" / "patch-T.mpq", archive);
         fixture.publishPayload(
             test::payloadFor({{"Data/patch-T.mpq", fixture.serveFile("Data/patch-T.mpq", archive), archive}}));
-        fs::create_directories(dir / "bin");
-        fs::create_symlink(ORVANE_RECORD_ARGS, dir / "bin" / "wine");
-        test::setEnv("PATH", pathToUtf8(dir / "bin") + ":" + oldPath);
+        test::useStandInGame(client(), dir / "bin", ORVANE_RECORD_ARGS, oldPath);
         test::setEnv("ORVANE_RECORD", pathToUtf8(record()));
         ASSERT_EQ(platform::StoreAccountCredential("t1", "stored-name", "pa55 word").text(), "");
     }
@@ -204,7 +203,7 @@ protected:
     void TearDown() override
     {
         test::setEnv("PATH", oldPath);
-        ::unsetenv("ORVANE_RECORD");
+        test::unsetEnv("ORVANE_RECORD");
         AccountsWindowTest::TearDown();
     }
 
@@ -232,7 +231,7 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
     EXPECT_EQ(clipboard->text(), QStringLiteral("pa55 word"));
     EXPECT_EQ(clipboard->data(QString::fromLatin1(passwordManagerHintFormat)), QByteArray("secret"));
 
-    EXPECT_EQ(test::awaitRecord(record()).size(), 3u);
+    EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
     // The account name comes from the credential, not from the tile.
     const std::string config = test::readFile(fs::path(client()) / "WTF" / "Config.wtf");
     EXPECT_NE(config.find("stored-name"), std::string::npos) << config;

@@ -549,7 +549,7 @@ TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)
     EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Check updates again"));
 }
 
-// PLAY through the window, with a stand-in `wine` first on PATH that records how the game was started.
+// PLAY through the window, with a stand-in game that records how it was started.
 class PlayTest : public MainWindowTest {
 protected:
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -560,9 +560,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        fs::create_directories(dir / "bin");
-        fs::create_symlink(ORVANE_RECORD_ARGS, dir / "bin" / "wine");
-        test::setEnv("PATH", pathToUtf8(dir / "bin") + ":" + oldPath);
+        test::useStandInGame(client(), dir / "bin", ORVANE_RECORD_ARGS, oldPath);
         test::setEnv("ORVANE_RECORD", pathToUtf8(record()));
         // The client's locale folder, where the realm list goes.
         fs::create_directories(client() / "Data" / "enUS");
@@ -571,7 +569,7 @@ protected:
     void TearDown() override
     {
         test::setEnv("PATH", oldPath);
-        ::unsetenv("ORVANE_RECORD");
+        test::unsetEnv("ORVANE_RECORD");
         MainWindowTest::TearDown();
     }
 
@@ -613,8 +611,10 @@ TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
     EXPECT_FALSE(w.playButton()->disabled());
 
     const std::vector<std::string> lines = test::awaitRecord(record());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(fs::equivalent(lines[2], client() / "Wow.exe")) << lines[2];
+    ASSERT_EQ(lines.size(), test::gameStartLines);
+    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), client())) << lines[0];
+    if (lines.size() == 3)
+        EXPECT_TRUE(fs::equivalent(lines[2], client() / "Wow.exe")) << lines[2];
     EXPECT_NE(test::readFile(client() / "WTF" / "Config.wtf").find("SET realmName \"PTR\""), std::string::npos);
 }
 
@@ -627,7 +627,7 @@ TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)
     EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Installed"));
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(test::readFile(client() / pathFromUtf8(path)), bytes) << path;
-    EXPECT_EQ(test::awaitRecord(record()).size(), 3u);
+    EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
 }
 
 TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)

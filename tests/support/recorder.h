@@ -7,6 +7,7 @@
 #include "base/paths.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,43 @@ inline void setEnv(const char* name, const std::string& value)
     ::setenv(name, value.c_str(), 1);
 #endif
 }
+
+inline void unsetEnv(const char* name)
+{
+#ifdef _WIN32
+    // An empty value removes the variable.
+    _putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+// Makes a start of the game in `client` start the stand-in program instead. On Windows the stand-in, which carries
+// the game's version resource, becomes the folder's Wow.exe; elsewhere, where the game starts through Wine, a
+// stand-in `wine` in the folder `bin` goes first on PATH (in front of `oldPath`, which the caller restores).
+inline void useStandInGame(const std::filesystem::path& client, const std::filesystem::path& bin,
+                           const std::string& standIn, const std::string& oldPath)
+{
+#ifdef _WIN32
+    (void)bin;
+    (void)oldPath;
+    std::filesystem::copy_file(pathFromUtf8(standIn), client / "Wow.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+#else
+    (void)client;
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink(standIn, bin / "wine");
+    setEnv("PATH", pathToUtf8(bin) + ":" + oldPath);
+#endif
+}
+
+// The lines the stand-in records for one start of the game: its working folder and whether the watched file
+// existed, then, where the game starts through Wine, Wow.exe's path as the one argument of `wine`.
+#ifdef _WIN32
+inline constexpr std::size_t gameStartLines = 2;
+#else
+inline constexpr std::size_t gameStartLines = 3;
+#endif
 
 // The lines the stand-in program recorded: its working folder, whether the watched file existed when it started,
 // then its arguments. Waits for the record, which the program writes on its own time (a program started under

@@ -284,8 +284,9 @@ protected:
 TEST_F(FolderTest, ListsEveryFileSortedByItsSlashSeparatedPath)
 {
     // Names chosen so that the sorted order differs from a walk that visits a folder's files before its
-    // subfolders: "-" and "." sort before "/", and upper case before lower case.
-    for (const char* name : {"b.txt", "a/z.txt", "a.txt", "a-b/c.txt", "A.txt", "Data/enUS/patch-enUS-T.mpq",
+    // subfolders: "-" and "." sort before "/", and upper case before lower case (with names that differ in more
+    // than case, which a Windows folder would take for one).
+    for (const char* name : {"b.txt", "a/z.txt", "a.txt", "a-b/c.txt", "C.txt", "Data/enUS/patch-enUS-T.mpq",
                              "Data/patch-T.mpq", "Data.mpq", "a/b/c/deep.txt"})
         add(name, name);
     fs::create_directories(root() / "empty" / "folder");
@@ -295,7 +296,7 @@ TEST_F(FolderTest, ListsEveryFileSortedByItsSlashSeparatedPath)
     std::vector<std::string> paths;
     for (const FileEntry& file : files.value)
         paths.push_back(file.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"A.txt", "Data.mpq", "Data/enUS/patch-enUS-T.mpq", "Data/patch-T.mpq",
+    EXPECT_EQ(paths, (std::vector<std::string>{"C.txt", "Data.mpq", "Data/enUS/patch-enUS-T.mpq", "Data/patch-T.mpq",
                                                "a-b/c.txt", "a.txt", "a/b/c/deep.txt", "a/z.txt", "b.txt"}));
 }
 

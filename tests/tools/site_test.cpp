@@ -1,12 +1,15 @@
 #include "site/static_site.h"
 
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace orvane::site {
 namespace {
@@ -33,15 +36,33 @@ protected:
         test::writeFile(dir / "site" / "files" / "Data" / "patch-T.mpq", "MPQ");
         test::writeFile(dir / "secret.key", "private");
         fs::create_directories(dir / "site" / "empty");
-        fs::create_symlink(dir / "secret.key", dir / "site" / "leak.key");
-        fs::create_symlink(dir.path(), dir / "site" / "up");
-        fs::create_symlink(dir / "site" / "manifest.json", dir / "site" / "inside.json");
+        // Under Wine a folder link is the host's own, which a Windows program cannot remove: removing the test folder
+        // would walk the loop for ever.
+        if (!test::runsUnderWine())
+            test::makeFolderLink(dir.path(), dir / "site" / "up");
+        // Links to files, where the system makes them (Wine makes none).
+        std::error_code ec;
+        fs::create_symlink(dir / "secret.key", dir / "site" / "leak.key", ec);
+        fs::create_symlink(dir / "site" / "manifest.json", dir / "site" / "inside.json", ec);
+    }
+    // The link leads back to the folder that holds it: it goes first, so that removing the folder never walks the
+    // loop (Windows programs under Wine see the host's link as a folder).
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove(dir / "site" / "up", ec);
     }
 };
 
 TEST_P(ServedFileTest, ServesFilesInsideTheFolderOnly)
 {
     const PathCase& c = GetParam();
+    // Cases through a link that this system could not make.
+    for (const std::string_view link : {"leak.key", "inside.json", "up"}) {
+        const std::string_view request = std::string_view(c.request).substr(1);
+        if (request.starts_with(link) && !fs::exists(fs::symlink_status(dir / "site" / link)))
+            GTEST_SKIP() << "this system makes no such link";
+    }
     const Result<fs::path> file = servedFile(dir / "site", c.request);
     if (*c.served == '\0') {
         EXPECT_EQ(file.error.text(), c.error);
