@@ -1,11 +1,32 @@
 # Every third-party package is found here, once.
 
 if(NOT ORVANE_PLATFORM_ONLY)
-    find_package(nlohmann_json 3.10 REQUIRED)
-    find_package(CURL REQUIRED)
+    if(MINGW)
+        # Header-only: the host package's headers, which scripts/windows-deps copies beside the Windows libraries.
+        find_path(ORVANE_NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+        add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+        target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${ORVANE_NLOHMANN_JSON_INCLUDE_DIR}")
+    else()
+        find_package(nlohmann_json 3.10 REQUIRED)
+    endif()
+    if(MINGW)
+        # scripts/windows-deps builds OpenSSL and libcurl as static libraries; libcurl's own CMake package
+        # brings the system libraries it needs.
+        set(OPENSSL_USE_STATIC_LIBS TRUE)
+        find_package(CURL CONFIG REQUIRED)
+    else()
+        find_package(CURL REQUIRED)
+    endif()
     find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto SSL)
     if(NOT ORVANE_FUZZ)
-        find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Svg)
+        find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+        # Icons are drawn with Qt Svg where it exists; the Windows cross-build's Qt has no Svg module and draws
+        # them with the launcher's own small renderer.
+        if(CMAKE_CROSSCOMPILING)
+            find_package(Qt6 6.4 QUIET COMPONENTS Svg)
+        else()
+            find_package(Qt6 6.4 REQUIRED COMPONENTS Svg)
+        endif()
     endif()
     if(WIN32)
         find_package(libzip REQUIRED)
@@ -41,9 +62,11 @@ if(NOT ORVANE_PLATFORM_ONLY AND NOT ORVANE_FUZZ)
     # The tests' loopback servers and the publisher tool's preview server. Debian's cpp-httplib is a compiled
     # library; its pkg-config module also sets the OpenSSL defines. vcpkg's is found through its CMake package.
     if(WIN32)
-        find_package(httplib CONFIG REQUIRED)
+        # Header-only on Windows: the header from Debian's package, which scripts/windows-deps copies.
+        find_path(ORVANE_HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
         add_library(orvane_httplib INTERFACE)
-        target_link_libraries(orvane_httplib INTERFACE httplib::httplib OpenSSL::SSL)
+        target_include_directories(orvane_httplib SYSTEM INTERFACE "${ORVANE_HTTPLIB_INCLUDE_DIR}")
+        target_link_libraries(orvane_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto ws2_32 crypt32)
         target_compile_definitions(orvane_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
         add_library(PkgConfig::HTTPLIB ALIAS orvane_httplib)
     else()

@@ -24,7 +24,12 @@ if(UNIX AND NOT APPLE)
         FILES_MATCHING PATTERN "${ORVANE_APP_ID}.png")
 endif()
 
-if(WIN32 AND NOT CMAKE_CROSSCOMPILING)
+if(MINGW)
+    # The MinGW cross-build lists what goes beside the launcher itself (WindowsRuntime.cmake): the C++ runtime,
+    # Qt's libraries and the windows platform plugin.
+    install(FILES ${ORVANE_WINDOWS_RUNTIME_DLLS} ${ORVANE_WINDOWS_QT_DLLS} DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    install(FILES "${ORVANE_WINDOWS_PLATFORM_PLUGIN}" DESTINATION "${CMAKE_INSTALL_BINDIR}/platforms")
+elseif(WIN32 AND NOT CMAKE_CROSSCOMPILING)
     # The Qt libraries and plugins the launcher loads go beside it, through windeployqt.
     qt_generate_deploy_app_script(
         TARGET orvane-launcher

@@ -1,6 +1,6 @@
 # Packages of the installed launcher, made by CPack from the install rules (Install.cmake): on Linux a Debian
 # package and a portable archive (scripts/package builds both), on Windows a per-user installer
-# (WindowsInstaller.cmake).
+# (WindowsInstaller.cmake) and, from the MinGW cross-build, a portable .zip (scripts/package --windows).
 set(CPACK_PACKAGE_NAME "orvane-launcher")
 set(CPACK_PACKAGE_VENDOR "Orvane")
 set(CPACK_PACKAGE_CONTACT "Orvane <launcher@orvane.example>")
@@ -16,6 +16,11 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 if(WIN32)
     include(WindowsInstaller)
+    if(MINGW)
+        # Beside the installer, a portable archive of the same files.
+        list(APPEND CPACK_GENERATOR "ZIP")
+        set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/WindowsPackageNames.cmake")
+    endif()
 else()
     set(CPACK_GENERATOR "DEB;TGZ")
 
