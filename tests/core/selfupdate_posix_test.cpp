@@ -177,6 +177,8 @@ TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
     EXPECT_EQ(test::readFile(stagedFile), release);
     const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
     ASSERT_EQ(lines.size(), 5u);
+    // It runs in the launcher's folder, where a Windows launcher's libraries lie.
+    EXPECT_TRUE(fs::equivalent(lines[0], dir / "app")) << lines[0];
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
                                         pathToUtf8(executable())}));

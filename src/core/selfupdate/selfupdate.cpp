@@ -162,9 +162,12 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
         return R::failure(Error::wrap("launcher directory is not writable", probe.error));
     fs::remove(probe.value, ec);
 
+    // The updater runs in the launcher's folder: on Windows the staged program finds the libraries installed beside
+    // the launcher there (the current folder is among the places Windows looks for them).
     const Result<std::int64_t> started = platform::startDetached(
         pathToUtf8(staged),
-        {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current)}, "");
+        {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current)},
+        pathToUtf8(current.parent_path()));
     if (!started.ok())
         return R::failure(Error::wrap("start launcher updater", started.error));
     say(progress, "Updater ready. Switching to the installation window\u2026");
