@@ -261,13 +261,15 @@ void pictureUpdater(pictureFolder& pictures)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvane-window-pictures OUTPUT_FOLDER\n");
-        return 2;
-    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt takes its own options (such as "-platform windows", where the environment does not reach the program)
+    // out of the arguments.
     QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvane-window-pictures [-platform NAME] OUTPUT_FOLDER\n");
+        return 2;
+    }
     applyLauncherLook(app);
 
     const QString folder = QString::fromLocal8Bit(argv[1]);
