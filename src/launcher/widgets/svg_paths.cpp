@@ -193,6 +193,14 @@ QPainterPath svgPathFromData(QStringView data)
             return origin + QPointF(*x, *y);
         };
         const QChar upper = command.toUpper();
+        // A curve's first handle: given, or in the smooth form the previous curve's last one reflected (the current
+        // point after any other command).
+        const auto leadingHandle = [&](QChar given, QChar smooth) -> std::optional<QPointF> {
+            if (upper == given)
+                return pointArg();
+            const QChar was = previous.toUpper();
+            return (was == given || was == smooth) ? 2 * current - lastControl : current;
+        };
         QPointF control = current;
         if (upper == u'Z') {
             path.closeSubpath();
@@ -221,13 +229,7 @@ QPainterPath svgPathFromData(QStringView data)
                 current.setY(*value + (relative ? current.y() : 0));
             path.lineTo(current);
         } else if (upper == u'C' || upper == u'S') {
-            std::optional<QPointF> first;
-            if (upper == u'C') {
-                first = pointArg();
-            } else {
-                const QChar was = previous.toUpper();
-                first = (was == u'C' || was == u'S') ? 2 * current - lastControl : current;
-            }
+            const auto first = leadingHandle(u'C', u'S');
             const auto second = first ? pointArg() : std::nullopt;
             const auto to = second ? pointArg() : std::nullopt;
             if (!to)
@@ -236,13 +238,7 @@ QPainterPath svgPathFromData(QStringView data)
             control = *second;
             current = *to;
         } else if (upper == u'Q' || upper == u'T') {
-            std::optional<QPointF> handle;
-            if (upper == u'Q') {
-                handle = pointArg();
-            } else {
-                const QChar was = previous.toUpper();
-                handle = (was == u'Q' || was == u'T') ? 2 * current - lastControl : current;
-            }
+            const auto handle = leadingHandle(u'Q', u'T');
             const auto to = handle ? pointArg() : std::nullopt;
             if (!to)
                 break;
