@@ -60,9 +60,9 @@ endif()
 
 if(NOT ORVANE_PLATFORM_ONLY AND NOT ORVANE_FUZZ)
     # The tests' loopback servers and the publisher tool's preview server. Debian's cpp-httplib is a compiled
-    # library; its pkg-config module also sets the OpenSSL defines. vcpkg's is found through its CMake package.
+    # library; its pkg-config module also sets the OpenSSL defines.
     if(WIN32)
-        # Header-only on Windows: the header from Debian's package, which scripts/windows-deps copies.
+        # Header-only on Windows: the single header of Debian's source package (scripts/windows-deps), or vcpkg's.
         find_path(ORVANE_HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
         add_library(orvane_httplib INTERFACE)
         target_include_directories(orvane_httplib SYSTEM INTERFACE "${ORVANE_HTTPLIB_INCLUDE_DIR}")
