@@ -613,8 +613,9 @@ TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
     const std::vector<std::string> lines = test::awaitRecord(record());
     ASSERT_EQ(lines.size(), test::gameStartLines);
     EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), client())) << lines[0];
-    if (lines.size() == 3)
+    if (lines.size() == 3) {
         EXPECT_TRUE(fs::equivalent(lines[2], client() / "Wow.exe")) << lines[2];
+    }
     EXPECT_NE(test::readFile(client() / "WTF" / "Config.wtf").find("SET realmName \"PTR\""), std::string::npos);
 }
 
