@@ -1,5 +1,6 @@
 // A launcher stand-in for the self-update tests. In updater mode it runs the update helper with short waits and
-// writes every report on a line of its own; with ORVANE_TEST_PAUSE naming a point of the replacement it stops
+// writes every report on a line of its own, to its output and, when ORVANE_TEST_REPORTS names one, to the end of
+// that file (where no pipe reaches, as on Windows); with ORVANE_TEST_PAUSE naming a point of the replacement it stops
 // there ("PAUSED <point>") until it is killed. Started any other way, it is the restarted launcher: it writes
 // "restarted" to the file named by ORVANE_RECORD.
 
@@ -33,18 +34,21 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::minutes(1));
         };
     }
+    const char* reports = std::getenv("ORVANE_TEST_REPORTS");
     const bool handled = orvane::RunSelfUpdateHelperWithProgress(
         arguments,
-        [](const std::string& text) {
+        [reports](const std::string& text) {
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
+            if (reports && *reports)
+                std::ofstream(reports, std::ios::binary | std::ios::app) << text << '\n';
         },
         timings);
     if (handled)
         return 0;
     if (const char* record = std::getenv("ORVANE_RECORD")) {
         // Appear whole or not at all.
-        std::ofstream(std::string(record) + ".part") << "restarted\n";
+        std::ofstream(std::string(record) + ".part", std::ios::binary) << "restarted\n";
         std::filesystem::rename(std::string(record) + ".part", record);
     }
     return 0;

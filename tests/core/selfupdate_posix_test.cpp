@@ -133,91 +133,19 @@ TEST_F(SelfUpdateProcessTest, AKilledHelperAlwaysLeavesAWholeExecutable)
     ::unsetenv("ORVANE_TEST_PAUSE");
 }
 
-class StartUpdateTest : public ::testing::Test {
-protected:
+TEST(StartUpdate, ALauncherFolderThatCannotBeWrittenStartsNothing)
+{
     test::ServerFixture fixture;
     test::TempDir dir;
-    std::string release = test::readFile(ORVANE_RECORD_ARGS);
-    std::vector<std::string> reports;
-
-    Manifest manifest(const std::string& version, const std::string& digest)
-    {
-        Manifest m;
-        m.LauncherLinux = LauncherRelease{version, fixture.serveFile("launcher", release), digest,
-                                          static_cast<std::int64_t>(release.size())};
-        return m;
-    }
-    fs::path executable() const { return dir / "app" / "orvane-launcher"; }
-
-    Result<bool> start(const Manifest& m)
-    {
-        return startLauncherUpdateIn(
-            fixture.config, [&](const std::string& t) { reports.push_back(t); }, m, pathToUtf8(executable()),
-            pathToUtf8(dir / "cache" / "updates"));
-    }
-
-    void SetUp() override
-    {
-        test::writeFile(executable(), "running launcher");
-        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "updater.txt"));
-        test::setEnv("ORVANE_RECORD_ABSENT", pathToUtf8(dir / "nothing"));
-    }
-};
-
-TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
-{
-    const Result<bool> started = start(manifest("2.6.0-rc1", sha256Hex(release)));
-    ASSERT_TRUE(started.ok()) << started.error.text();
-    EXPECT_TRUE(started.value);
-    EXPECT_EQ(reports, (std::vector<std::string>{"Downloading Orvane Launcher 2.6.0-rc1\u2026",
-                                                 "Download complete. Verifying the signed update\u2026",
-                                                 "Signature verified. Preparing the updater\u2026",
-                                                 "Updater ready. Switching to the installation window\u2026"}));
-    const fs::path stagedFile = dir / "cache" / "updates" / "OrvaneLauncher-2.6.0---1";
-    EXPECT_EQ(test::readFile(stagedFile), release);
-    const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
-    ASSERT_EQ(lines.size(), 5u);
-    // It runs in the launcher's folder, where a Windows launcher's libraries lie.
-    EXPECT_TRUE(fs::equivalent(lines[0], dir / "app")) << lines[0];
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
-              (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
-                                        pathToUtf8(executable())}));
-    // No write test file is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
-}
-
-TEST_F(StartUpdateTest, NothingNewerNothingDone)
-{
-    for (const char* version : {"2.5.2", "2.5.1", "v2.5.2"}) {
-        const Result<bool> r = start(manifest(version, sha256Hex(release)));
-        ASSERT_TRUE(r.ok());
-        EXPECT_FALSE(r.value);
-    }
-    const Result<bool> none = start(Manifest{});
-    EXPECT_TRUE(none.ok() && !none.value);
-    // The Windows release is not this build's.
-    Manifest windowsOnly;
-    windowsOnly.Launcher = LauncherRelease{"9.0.0", "https://x", sha256Hex(release), 1};
-    EXPECT_FALSE(start(windowsOnly).value);
-    EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(fixture.server.requestCount("/files/launcher"), 0u);
-}
-
-TEST_F(StartUpdateTest, ABadDownloadStartsNothing)
-{
-    const Result<bool> r = start(manifest("2.6.0", sha256Hex("something else")));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.text(), "download launcher 2.6.0 failed SHA-256 verification");
-    EXPECT_FALSE(fs::exists(dir / "cache"));
-    EXPECT_FALSE(fs::exists(dir / "updater.txt"));
-}
-
-TEST_F(StartUpdateTest, ALauncherFolderThatCannotBeWrittenStartsNothing)
-{
+    const std::string release = test::readFile(ORVANE_RECORD_ARGS);
+    Manifest manifest;
+    manifest.LauncherLinux = LauncherRelease{"2.6.0", fixture.serveFile("launcher", release), sha256Hex(release),
+                                             static_cast<std::int64_t>(release.size())};
     // A folder no one can write to, root included: one that does not exist.
     const fs::path gone = dir / "removed" / "orvane-launcher";
-    const Result<bool> r = startLauncherUpdateIn(fixture.config, {}, manifest("2.6.0", sha256Hex(release)),
-                                                 pathToUtf8(gone), pathToUtf8(dir / "cache" / "updates"));
+    test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "updater.txt"));
+    const Result<bool> r =
+        startLauncherUpdateIn(fixture.config, {}, manifest, pathToUtf8(gone), pathToUtf8(dir / "cache" / "updates"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text().rfind("launcher directory is not writable: open " + pathToUtf8(dir / "removed") +
                                        "/.orvane-write-test-",

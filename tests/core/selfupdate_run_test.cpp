@@ -1,0 +1,174 @@
+#include "core/selfupdate/selfupdate.h"
+
+#include "core/crypto/sha256.h"
+#include "core/server_fixture.h"
+#include "support/recorder.h"
+
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines of a file that another process appends to, once `last` is among them, or what there is after two
+// minutes (a program started under Wine on a busy machine may take many seconds).
+std::vector<std::string> awaitLine(const fs::path& file, const std::string& last)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        std::vector<std::string> lines;
+        std::ifstream in(file, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (std::find(lines.begin(), lines.end(), last) != lines.end() || std::chrono::steady_clock::now() > deadline)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A whole self-update with real processes: the old launcher running from the path its shortcut names (on Windows a
+// running program's file cannot be replaced), the staged new executable running the update helper from the
+// launcher's folder, and the new launcher started in the old one's place.
+TEST(SelfUpdateRun, ReplacesTheRunningLauncherOnceItEndsAndStartsTheNewOne)
+{
+    test::TempDir dir;
+    const fs::path app = dir / "app";
+    const fs::path target = app / ("Orvane Launcher" + platform::executableSuffix());
+    const fs::path staged = dir / "cache" / ("OrvaneLauncher-2.6.0" + platform::executableSuffix());
+    const fs::path record = dir / "launcher.txt";
+    const fs::path reports = dir / "helper.txt";
+    fs::create_directories(app);
+    fs::create_directories(staged.parent_path());
+    fs::copy_file(pathFromUtf8(ORVANE_RECORD_ARGS), target);
+    fs::copy_file(pathFromUtf8(ORVANE_SELFUPDATE_CHILD), staged);
+    const std::string oldBytes = test::readFile(target);
+    const std::string newBytes = test::readFile(staged);
+    test::setEnv("ORVANE_RECORD", pathToUtf8(record));
+    test::setEnv("ORVANE_RECORD_HOLD", "1");
+    test::setEnv("ORVANE_TEST_REPORTS", pathToUtf8(reports));
+
+    const Result<std::int64_t> old = platform::startDetached(pathToUtf8(target), {}, pathToUtf8(app));
+    ASSERT_TRUE(old.ok()) << old.error.text();
+    ASSERT_FALSE(test::awaitRecord(record).empty()) << "the old launcher did not start";
+    const Result<std::int64_t> helper = platform::startDetached(
+        pathToUtf8(staged), {"--orvane-apply-update", std::to_string(old.value), pathToUtf8(target)}, pathToUtf8(app));
+    ASSERT_TRUE(helper.ok()) << helper.error.text();
+
+    const std::string waiting = "Waiting for the current launcher to finish\u2026";
+    ASSERT_EQ(awaitLine(reports, waiting), std::vector<std::string>{waiting});
+    EXPECT_EQ(test::readFile(target), oldBytes) << "replaced while the old launcher ran";
+    // The old launcher ends; the next record is the new launcher's.
+    fs::remove(record);
+    test::writeFile(pathToUtf8(record) + ".release", "");
+
+    const std::string restarting = "Restarting Orvane Launcher now\u2026";
+    EXPECT_EQ(awaitLine(reports, restarting), (std::vector<std::string>{
+                                                  waiting,
+                                                  "Preparing the verified launcher update\u2026",
+                                                  "Installing the new launcher\u2026",
+                                                  "Update installed successfully. Restarting in 3\u2026",
+                                                  "Update installed successfully. Restarting in 2\u2026",
+                                                  "Update installed successfully. Restarting in 1\u2026",
+                                                  restarting,
+                                              }));
+    EXPECT_EQ(test::awaitRecord(record), std::vector<std::string>{"restarted"});
+    EXPECT_EQ(test::readFile(target), newBytes);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(app))
+        names.push_back(pathToUtf8(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind(pathToUtf8(target.filename()) + ".previous-", 0), 0u) << names[1];
+    EXPECT_EQ(test::readFile(app / pathFromUtf8(names[1])), oldBytes);
+
+    test::unsetEnv("ORVANE_RECORD_HOLD");
+    test::unsetEnv("ORVANE_TEST_REPORTS");
+}
+
+class StartUpdateTest : public ::testing::Test {
+protected:
+    test::ServerFixture fixture;
+    test::TempDir dir;
+    std::string release = test::readFile(ORVANE_RECORD_ARGS);
+    std::vector<std::string> reports;
+
+    // A manifest offering this platform's release, or with `otherPlatform` only the other platform's.
+    Manifest manifest(const std::string& version, const std::string& digest, bool otherPlatform = false)
+    {
+        Manifest m;
+        const LauncherRelease offered{version, fixture.serveFile("launcher", release), digest,
+                                      static_cast<std::int64_t>(release.size())};
+        (platform::runsOnWindows() != otherPlatform ? m.Launcher : m.LauncherLinux) = offered;
+        return m;
+    }
+    fs::path executable() const { return dir / "app" / ("Orvane Launcher" + platform::executableSuffix()); }
+
+    Result<bool> start(const Manifest& m)
+    {
+        return startLauncherUpdateIn(
+            fixture.config, [&](const std::string& t) { reports.push_back(t); }, m, pathToUtf8(executable()),
+            pathToUtf8(dir / "cache" / "updates"));
+    }
+
+    void SetUp() override
+    {
+        test::writeFile(executable(), "running launcher");
+        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "updater.txt"));
+        test::setEnv("ORVANE_RECORD_ABSENT", pathToUtf8(dir / "nothing"));
+    }
+};
+
+TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
+{
+    const Result<bool> started = start(manifest("2.6.0-rc1", sha256Hex(release)));
+    ASSERT_TRUE(started.ok()) << started.error.text();
+    EXPECT_TRUE(started.value);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Downloading Orvane Launcher 2.6.0-rc1\u2026",
+                                                 "Download complete. Verifying the signed update\u2026",
+                                                 "Signature verified. Preparing the updater\u2026",
+                                                 "Updater ready. Switching to the installation window\u2026"}));
+    const fs::path stagedFile = dir / "cache" / "updates" / ("OrvaneLauncher-2.6.0---1" + platform::executableSuffix());
+    EXPECT_EQ(test::readFile(stagedFile), release);
+    const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    // It runs in the launcher's folder, where a Windows launcher's libraries lie.
+    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), dir / "app")) << lines[0];
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
+                                        pathToUtf8(executable())}));
+    // No write test file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
+}
+
+TEST_F(StartUpdateTest, NothingNewerNothingDone)
+{
+    for (const char* version : {"2.5.2", "2.5.1", "v2.5.2"}) {
+        const Result<bool> r = start(manifest(version, sha256Hex(release)));
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(r.value);
+    }
+    const Result<bool> none = start(Manifest{});
+    EXPECT_TRUE(none.ok() && !none.value);
+    // The other platform's release is not this build's.
+    EXPECT_FALSE(start(manifest("9.0.0", sha256Hex(release), true)).value);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(fixture.server.requestCount("/files/launcher"), 0u);
+}
+
+TEST_F(StartUpdateTest, ABadDownloadStartsNothing)
+{
+    const Result<bool> r = start(manifest("2.6.0", sha256Hex("something else")));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text(), "download launcher 2.6.0 failed SHA-256 verification");
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    EXPECT_FALSE(fs::exists(dir / "updater.txt"));
+}
+
+} // namespace
+} // namespace orvane
