@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -430,6 +431,23 @@ TEST_F(AddonDownloadTest, ServerRefusalsAndSizeLimit)
     const std::string moved = downloadAddonArchive(nullptr, addon, config).error.text();
     EXPECT_EQ(moved.rfind("download Atlas: ", 0), 0u) << moved;
     EXPECT_NE(moved.find("addon download redirected outside trusted repositories"), std::string::npos) << moved;
+}
+
+TEST_F(AddonDownloadTest, ACancelStopsAStalledDownloadAndInstallsNothing)
+{
+    server.serveStalled("/atlas.zip", "PK\x03\x04", 4096);
+    server.start();
+    const cancelSignal cancel;
+    std::thread canceller([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.requestCount("/atlas.zip") == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel.request();
+    });
+    const Result<installedAddons> r = InstallAddon(game.str(), nullptr, addon, config, cancel);
+    canceller.join();
+    EXPECT_TRUE(r.error.is(cancelledKind)) << r.error.text();
+    EXPECT_FALSE(fs::exists(game / "Interface" / "AddOns")) << "nothing staged, nothing installed";
 }
 
 TEST_F(AddonDownloadTest, GameFolderIsValidatedFirst)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -178,6 +179,39 @@ TEST_F(ContentTest, ADownloadFailureChangesNothing)
     const Result<std::string> summary = update();
     ASSERT_FALSE(summary.ok());
     EXPECT_EQ(summary.error.text(), "download Interface/AddOns/OrvaneHeroicUI/core.lua failed SHA-256 verification");
+    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
+    EXPECT_FALSE(fs::exists(client() / "Interface"));
+    EXPECT_TRUE(backupRoots().empty());
+}
+
+// A cancel while a file's bytes stall ends the update within moments, long before the download's time limit, and
+// a cancel before the first file stops it there; neither changes a file of the client.
+TEST_F(ContentTest, ACancelledUpdateChangesNothing)
+{
+    test::writeFile(client() / "Data/patch-T.mpq", "old archive");
+    fixture.server.serveStalled("/files/Interface/AddOns/Orvane/Orvane.toc", "## Inter", 20);
+    const cancelSignal cancel;
+    std::thread canceller([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fixture.server.requestCount("/files/Interface/AddOns/Orvane/Orvane.toc") == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel.request();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const Result<std::string> summary = UpdateWithDetailedProgress(fixture.config, clientText(), nullptr, cancel);
+    canceller.join();
+    ASSERT_FALSE(summary.ok());
+    EXPECT_TRUE(summary.error.is(cancelledKind)) << summary.error.text();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the stall was waited out";
+    EXPECT_EQ(fixture.server.requestCount("/files/Interface/AddOns/OrvaneHeroicUI/core.lua"), 0u);
+
+    const cancelSignal early;
+    early.request();
+    const Result<std::string> stopped = UpdateWithDetailedProgress(fixture.config, clientText(), nullptr, early);
+    EXPECT_EQ(stopped.error.text(), "cancelled");
+    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u) << "only the first try downloaded it";
+
     EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
     EXPECT_FALSE(fs::exists(client() / "Interface"));
     EXPECT_TRUE(backupRoots().empty());

@@ -273,7 +273,8 @@ Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& stag
 
 } // namespace
 
-Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config)
+Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config,
+                                         const cancelSignal& cancel)
 {
     using result = Result<std::string>;
     const Result<urlParts> parts = parseUrl(addon.DownloadURL);
@@ -284,6 +285,7 @@ Result<std::string> downloadAddonArchive(const addonProgress& progress, const Ad
     httpRequest request = addonHTTPClient(config, addon.DownloadURL);
     request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
     request.MaxBody = static_cast<std::int64_t>(addonArchiveDownloadLimit) + 1;
+    request.Cancel = &cancel;
     std::int64_t announced = -1;
     std::string body;
     request.WantBody = [&](const httpResponse& response) {
@@ -360,15 +362,18 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
 }
 
 Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
-                                     const serviceConfig& config)
+                                     const serviceConfig& config, const cancelSignal& cancel)
 {
     using result = Result<installedAddons>;
     const Result<validatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return result::failure(client.error);
-    const Result<std::string> archive = downloadAddonArchive(progress, addon, config);
+    const Result<std::string> archive = downloadAddonArchive(progress, addon, config, cancel);
     if (!archive.ok())
         return result::failure(archive.error);
+    // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
+    if (Error e = cancel.check())
+        return result::failure(e);
     return installAddonArchive(client.value.Root, archive.value, addon.Version);
 }
 

@@ -6,6 +6,7 @@
 #include "core/addons/activate.h"
 #include "core/addons/catalogue_rules.h"
 #include "core/config/service_config.h"
+#include "core/progress/cancel.h"
 
 #include "base/error.h"
 
@@ -27,13 +28,14 @@ struct installedAddons {
     std::string Version;
 };
 
-// Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive).
+// Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive). A cancel
+// request is honoured until the archive is downloaded, and leaves the addon folders as they were.
 Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
-                                     const serviceConfig& config);
+                                     const serviceConfig& config, const cancelSignal& cancel = {});
 
 // The archive's bytes, at most 256 MiB, from an https address on a trusted host.
-Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon,
-                                         const serviceConfig& config);
+Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config,
+                                         const cancelSignal& cancel = {});
 
 // Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into
 // place; an existing folder of the same name goes to .orvane-backup/addons/<stamp>. Any failure leaves the addon

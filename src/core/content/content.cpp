@@ -57,7 +57,7 @@ Result<contentStatus> CheckContent(const serviceConfig& config, const std::strin
 }
 
 Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, const std::string& clientFolder,
-                                               const progressCallback& progress)
+                                               const progressCallback& progress, const cancelSignal& cancel)
 {
     using R = Result<std::string>;
     report(progress, "Validating your World of Warcraft installation\u2026");
@@ -71,9 +71,12 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
         return R::failure(manifest.error);
 
     Result<std::vector<downloadedFile>> files =
-        downloadManifestFilesWithDetailedProgress(config, manifest.value, progress);
+        downloadManifestFilesWithDetailedProgress(config, manifest.value, progress, cancel);
     if (!files.ok())
         return R::failure(files.error);
+    // The last moment to stop: from here on every file is replaced, as a whole batch.
+    if (Error e = cancel.check())
+        return R::failure(e);
 
     const fs::path root = pathFromUtf8(client.value.Root);
     const fs::path backupRoot = root / pathFromUtf8(backupFolderName) / utcStamp(config.Clock());

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "core/config/service_config.h"
+#include "core/progress/cancel.h"
 #include "core/progress/progress.h"
 
 #include <string>
@@ -24,8 +25,8 @@ Result<contentStatus> CheckContent(const serviceConfig& config, const std::strin
 
 // Downloads and verifies every managed file, then installs those that differ (keeping the replaced ones in a
 // time-stamped backup folder) and moves the obsolete addon folders into it. Returns the summary for the status
-// line.
+// line. A cancel request is honoured until the installation begins, and changes no file of the client.
 Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, const std::string& clientFolder,
-                                               const progressCallback& progress);
+                                               const progressCallback& progress, const cancelSignal& cancel = {});
 
 } // namespace orvane

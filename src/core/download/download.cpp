@@ -129,7 +129,7 @@ private:
 
 Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, const std::string& url,
                                                  const std::string& sha256, std::int64_t size, const std::string& label,
-                                                 const byteProgress& progress)
+                                                 const byteProgress& progress, const cancelSignal& cancel)
 {
     using R = Result<std::string>;
     std::string bytes;
@@ -139,6 +139,7 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     request.Timeout = config.DownloadTimeout;
     request.MaxBody = maxDownloadBytes;
     request.Trust = trustOf(config);
+    request.Cancel = &cancel;
     request.WantBody = [&bytes, size](const httpResponse& r) {
         if (r.StatusCode != 200)
             return false;
@@ -178,7 +179,8 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
 
 Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(const serviceConfig& config,
                                                                               const Manifest& manifest,
-                                                                              const progressCallback& progress)
+                                                                              const progressCallback& progress,
+                                                                              const cancelSignal& cancel)
 {
     using R = Result<std::vector<downloadedFile>>;
     std::int64_t total = 0;
@@ -190,6 +192,8 @@ Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(co
     std::int64_t completed = 0;
     const std::size_t n = manifest.Files.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (Error e = cancel.check())
+            return R::failure(e);
         const ManifestFile& file = manifest.Files[i];
         const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +
                                     ": " + fileNameOf(file.Path);
@@ -198,7 +202,7 @@ Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(co
         if (progress)
             perFile = [&](std::int64_t received) { report(progress, message, completed + received, total); };
         Result<std::string> bytes =
-            downloadVerifiedWithProgress(config, file.URL, file.SHA256, file.Size, file.Path, perFile);
+            downloadVerifiedWithProgress(config, file.URL, file.SHA256, file.Size, file.Path, perFile, cancel);
         if (!bytes.ok())
             return R::failure(bytes.error);
         files.push_back({file, std::move(bytes.value)});

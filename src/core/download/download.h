@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "core/config/service_config.h"
 #include "core/manifest/manifest.h"
+#include "core/progress/cancel.h"
 #include "core/progress/progress.h"
 
 #include <cstdint>
@@ -36,16 +37,18 @@ struct downloadedFile {
     std::string Bytes;
 };
 
-// Downloads one file and checks its size and SHA-256 before returning it. `label` names it in messages.
+// Downloads one file and checks its size and SHA-256 before returning it. `label` names it in messages. A cancel
+// request stops the transfer with a cancelledKind error.
 Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, const std::string& url,
                                                  const std::string& sha256, std::int64_t size, const std::string& label,
-                                                 const byteProgress& progress);
+                                                 const byteProgress& progress, const cancelSignal& cancel = {});
 
 // Downloads every file of the manifest, in order, one after another; either all arrive verified or none is
-// returned.
+// returned. A cancel request is honoured between and inside files.
 Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(const serviceConfig& config,
                                                                               const Manifest& manifest,
-                                                                              const progressCallback& progress);
+                                                                              const progressCallback& progress,
+                                                                              const cancelSignal& cancel = {});
 
 // The last element of a manifest path, whichever separator it uses.
 std::string fileNameOf(std::string_view manifestPath);

@@ -147,6 +147,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return t->capReached ? CURL_WRITEFUNC_ERROR : n;
 }
 
+// curl asks about once a second, and after every read: a requested cancel ends the transfer.
+int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const cancelSignal*>(user);
+    return cancel->requested() ? 1 : 0;
+}
+
 std::string transportReason(CURLcode code, const char* detail)
 {
     switch (code) {
@@ -229,11 +236,19 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
     }
     if (resolve)
         curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
+    if (request.Cancel) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, request.Cancel);
+    }
+    const auto cancelled = [&request] { return request.Cancel && request.Cancel->requested(); };
 
     const clock::time_point deadline = clock::now() + request.Timeout;
     std::vector<std::string> chain;
     std::string url = request.Url;
     for (;;) {
+        if (cancelled())
+            return Result<httpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (left.count() <= 0)
             return Result<httpResponse>::failure(transportError(url, CURLE_OPERATION_TIMEDOUT, nullptr));
@@ -252,6 +267,8 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
         const CURLcode code = curl_easy_perform(h);
         if (t.sinkError)
             return Result<httpResponse>::failure(t.sinkError);
+        if (code == CURLE_ABORTED_BY_CALLBACK && cancelled())
+            return Result<httpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
         const bool stoppedOnPurpose =
             (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR) && (t.skippedBody || t.capReached);
         if (code != CURLE_OK && !stoppedOnPurpose)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "core/progress/cancel.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,9 @@ struct httpRequest {
     // Called once the final response's headers are in; returning false skips its body.
     std::function<bool(const httpResponse&)> WantBody;
     const httpTestTrust* Trust = nullptr;
+    // A request to stop, honoured within about a second even while no byte arrives; the exchange then fails with
+    // a cancelledKind error.
+    const cancelSignal* Cancel = nullptr;
 };
 
 inline constexpr int maxRedirects = 10;

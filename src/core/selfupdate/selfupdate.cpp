@@ -107,18 +107,18 @@ std::string goDuration(std::chrono::milliseconds duration)
 }
 
 Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
-                                             const Manifest& manifest)
+                                             const Manifest& manifest, const cancelSignal& cancel)
 {
     const Result<std::string> executable = platform::executablePath();
     const Result<std::string> cache = platform::userCacheDir();
-    if (!cache.ok())
-        return startLauncherUpdateIn(config, progress, manifest, executable.ok() ? executable.value : "", "");
-    return startLauncherUpdateIn(config, progress, manifest, executable.ok() ? executable.value : "",
-                                 pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates"));
+    return startLauncherUpdateIn(
+        config, progress, manifest, executable.ok() ? executable.value : "",
+        cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : "", cancel);
 }
 
 Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
-                                   const std::string& executablePath, const std::string& cacheFolder)
+                                   const std::string& executablePath, const std::string& cacheFolder,
+                                   const cancelSignal& cancel)
 {
     using R = Result<bool>;
     const std::optional<LauncherRelease>& release = launcherReleaseFor(manifest);
@@ -127,7 +127,7 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
 
     say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026");
     const Result<std::string> bytes = downloadVerifiedWithProgress(config, release->URL, release->SHA256, release->Size,
-                                                                   "launcher " + release->Version, {});
+                                                                   "launcher " + release->Version, {}, cancel);
     if (!bytes.ok())
         return R::failure(bytes.error);
     say(progress, "Download complete. Verifying the signed update\u2026");
@@ -136,6 +136,9 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
         const Result<std::string> located = platform::userCacheDir();
         return R::failure(Error::wrap("locate update cache", located.ok() ? Error("unknown") : located.error));
     }
+    // The last moment to stop: what follows stages the release and starts the updater.
+    if (Error e = cancel.check())
+        return R::failure(e);
     if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)))
         return R::failure(Error::wrap("create update cache", e));
     const fs::path staged = pathFromUtf8(cacheFolder) / pathFromUtf8(stagedLauncherName(release->Version));

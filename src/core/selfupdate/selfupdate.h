@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "core/config/service_config.h"
 #include "core/manifest/manifest.h"
+#include "core/progress/cancel.h"
 
 #include <chrono>
 #include <cstdint>
@@ -32,13 +33,15 @@ struct selfUpdateTimings {
 
 // Downloads and verifies a newer launcher release (the one meant for this platform), stages it in the update
 // cache and starts it in updater mode for this process. (false, no error) when no newer release is offered;
-// (true, no error) once the updater runs, after which this process must end soon.
+// (true, no error) once the updater runs, after which this process must end soon. A cancel request is honoured
+// until the updater starts.
 Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
-                                             const Manifest& manifest);
+                                             const Manifest& manifest, const cancelSignal& cancel = {});
 
 // The same with the running executable and the update cache folder given, for tests.
 Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
-                                   const std::string& executablePath, const std::string& cacheFolder);
+                                   const std::string& executablePath, const std::string& cacheFolder,
+                                   const cancelSignal& cancel = {});
 
 // Who installs a newer launcher release. A launcher whose folder its user may not write is a system package on
 // Linux and elsewhere than Windows: the system's package manager updates it, and the launcher never asks for
