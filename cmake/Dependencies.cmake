@@ -1,5 +1,35 @@
 # Every third-party package is found here, once.
 
+# A rebuilt Windows library lands in a folder of its own: when the folders named by ORVANE_WINDOWS_DEPS change,
+# what an earlier configuration found in the old ones, or did not find at all, is looked up again.
+if(MINGW)
+    if(NOT "${ORVANE_WINDOWS_DEPS_SEARCHED}" STREQUAL "${ORVANE_WINDOWS_DEPS}")
+        get_cmake_property(cached_names CACHE_VARIABLES)
+        foreach(name IN LISTS cached_names)
+            get_property(type CACHE "${name}" PROPERTY TYPE)
+            if(NOT type MATCHES "^(FILE)?PATH$")
+                continue()
+            endif()
+            set(value "$CACHE{${name}}")
+            set(stale FALSE)
+            if(value MATCHES "-NOTFOUND$")
+                set(stale TRUE)
+            endif()
+            foreach(old IN LISTS ORVANE_WINDOWS_DEPS_SEARCHED)
+                string(FIND "${value}" "${old}/" at)
+                if(at EQUAL 0)
+                    set(stale TRUE)
+                endif()
+            endforeach()
+            if(stale)
+                unset("${name}" CACHE)
+            endif()
+        endforeach()
+    endif()
+    set(ORVANE_WINDOWS_DEPS_SEARCHED "${ORVANE_WINDOWS_DEPS}" CACHE INTERNAL
+        "The Windows library folders the packages were last looked up in")
+endif()
+
 if(NOT ORVANE_PLATFORM_ONLY)
     if(MINGW)
         # Header-only: the host package's headers, which scripts/windows-deps copies beside the Windows libraries.
