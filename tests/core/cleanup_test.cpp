@@ -192,6 +192,13 @@ TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
     }
     const fs::path fresh = client() / "Data" / ".orvane-update-48.tmp";
     test::writeFile(fresh, "a write in progress");
+    // An addon installation's staging folder, with what it had unpacked; one of an installation in progress stays.
+    const fs::path addons = client() / "Interface" / "AddOns";
+    const fs::path staleStaging = addons / ".orvane-addon-stage-0123456789abcdef";
+    const fs::path freshStaging = addons / ".orvane-addon-stage-fedcba9876543210";
+    for (const fs::path& staging : {staleStaging, freshStaging})
+        test::writeFile(staging / "Atlas" / "Atlas.toc", "## Interface: 30300\n");
+    fs::last_write_time(staleStaging, twoHoursAgo);
 
     const Error e = cleanupObsoleteVersionsIn(pathToUtf8(launcher / "orvane-launcher"), pathToUtf8(cache),
                                               pathToUtf8(client()), pathToUtf8(settings));
@@ -201,6 +208,8 @@ TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
     for (const fs::path& file : kept)
         EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(staleStaging));
+    EXPECT_TRUE(fs::exists(freshStaging / "Atlas" / "Atlas.toc"));
 }
 
 TEST_F(CleanupTest, PreviousLauncherExecutables)

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
+
+// An installation unpacks into a folder of this name and random hexadecimal digits inside the addon folder.
+inline constexpr std::string_view addonStagingPrefix = ".orvane-addon-stage-";
 
 // Moves a folder; the error reads "rename <from> <to>: <reason>". Tests replace it to fail a chosen move.
 using addonFolderMove = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;

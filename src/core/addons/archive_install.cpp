@@ -159,7 +159,7 @@ public:
     Error create(const fs::path& parent)
     {
         for (int attempt = 0;; ++attempt) {
-            const fs::path candidate = parent / (".orvane-addon-stage-" + randomSuffix());
+            const fs::path candidate = parent / (std::string(addonStagingPrefix) + randomSuffix());
             std::error_code ec;
             if (fs::create_directory(candidate, ec)) {
                 m_path = candidate;

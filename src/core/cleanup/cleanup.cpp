@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "build_config.h"
+#include "core/addons/activate.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
 #include "core/install/install.h"
@@ -98,6 +99,26 @@ void removeStaleTemporaries(const fs::path& folder, std::initializer_list<tempor
     }
     for (const fs::directory_entry& entry : listed.value)
         removeIfStale(entry.path(), kinds, now, failures);
+}
+
+// The staging folders of addon installations that a killed launcher left in the addon folder.
+void removeStaleStagingFolders(const fs::path& addonFolder, fs::file_time_type now, std::vector<Error>& failures)
+{
+    const auto listed = listFolder(addonFolder);
+    if (!listed.ok()) {
+        failures.push_back(listed.error);
+        return;
+    }
+    for (const fs::directory_entry& entry : listed.value) {
+        if (!isTemporaryName(pathToUtf8(entry.path().filename()), {addonStagingPrefix, ""}))
+            continue;
+        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        std::error_code ec;
+        const fs::file_time_type changed = fs::last_write_time(entry.path(), ec);
+        if (!kind.ok() || kind.value != platform::entryKind::folder || ec || now - changed < staleTemporaryAge)
+            continue;
+        failures.push_back(platform::removeTree(entry.path()));
+    }
 }
 
 // The temporaries anywhere below a folder.
@@ -254,6 +275,7 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
                                    {{platform::replaceTempPrefix, ".tmp"}}, now, failures);
         removeStaleTemporariesBelow(platform::resolveGamePath(client, "WTF"), {{platform::replaceTempPrefix, ".tmp"}},
                                     now, failures);
+        removeStaleStagingFolders(platform::resolveGamePath(client, "Interface/AddOns"), now, failures);
     }
     return joinErrors(failures);
 }
