@@ -243,7 +243,7 @@ TEST_F(TileLaunchTest, ATileTappedWhileATaskRunsStopsAtOnce)
     MainWindow& w = open(withAccount());
     // A launcher update check holds the busy flag while the manifest is fetched.
     w.updateCheckButton()->activate();
-    ASSERT_TRUE(w.flags().launcherBusy);
+    ASSERT_TRUE(w.gate().busy());
     w.accountsTab()->tiles()[0]->tapZone(tileZone::Body);
     const QString stopped = QStringLiteral("Launch stopped: please wait for the current launcher task to finish");
     EXPECT_EQ(w.accountsTab()->status(), stopped);

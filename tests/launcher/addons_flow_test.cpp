@@ -160,7 +160,9 @@ class AddonsFlowTest : public ::testing::Test {
 protected:
     recordingView view;
     heldRunner runner;
-    bool launcherBusy = false;
+    taskGate gate{[] {}, [](std::function<void()> next) { next(); }};
+    // Another launcher task, when a test holds the gate.
+    taskToken other;
     std::string clientPath = "C:/Games/WoW";
     std::vector<std::string> shellEvents;
 
@@ -173,37 +175,46 @@ protected:
     Result<installedAddons> installResult{{{"DBM"}, "3.3.5a"}, {}};
     std::vector<std::string> installed;
 
-    addonsFlow flow{view,
-                    {
-                        .launcherBusy = [this] { return launcherBusy; },
-                        .setBusy =
-                            [this](bool busy, const std::string& message) {
-                                launcherBusy = busy;
-                                shellEvents.push_back((busy ? "busy " : "idle ") + message);
-                                flow.refreshAddonControls();
-                            },
-                        .clientPath = [this] { return clientPath; },
-                    },
-                    runner,
-                    {
-                        .SearchAddons =
-                            [this](const std::string& query) {
-                                queries.push_back(query);
-                                return searchResult;
-                            },
-                        .Validate =
-                            [this](const std::string& path) {
-                                validated.push_back(path);
-                                return validation;
-                            },
-                        .InstallAddon =
-                            [this](const std::string& path, const addonProgress& progress, const Addon& a) {
-                                installed.push_back(path + " " + a.Name);
-                                for (const auto& [message, done, total] : reports)
-                                    progress(message, done, total);
-                                return installResult;
-                            },
-                    }};
+    addonsFlow flow{
+        view,
+        {
+            .launcherBusy = [this] { return gate.busy(); },
+            .begin =
+                [this](launcherTask task, const std::string& message) {
+                    taskToken token = gate.tryTake(task);
+                    if (token)
+                        shellEvents.push_back("busy " + message);
+                    flow.refreshAddonControls();
+                    return token;
+                },
+            .end =
+                [this](const taskToken& token, const std::string& message) {
+                    token.release();
+                    shellEvents.push_back("idle " + message);
+                    flow.refreshAddonControls();
+                },
+            .clientPath = [this] { return clientPath; },
+        },
+        runner,
+        {
+            .SearchAddons =
+                [this](const std::string& query) {
+                    queries.push_back(query);
+                    return searchResult;
+                },
+            .Validate =
+                [this](const std::string& path) {
+                    validated.push_back(path);
+                    return validation;
+                },
+            .InstallAddon =
+                [this](const std::string& path, const addonProgress& progress, const Addon& a, const cancelSignal&) {
+                    installed.push_back(path + " " + a.Name);
+                    for (const auto& [message, done, total] : reports)
+                        progress(message, done, total);
+                    return installResult;
+                },
+        }};
 
     void searchNow()
     {
@@ -340,9 +351,9 @@ TEST_F(AddonsFlowTest, InstallIsRefusedWhileSomethingRunsOrNothingIsSelected)
     searchNow();
     EXPECT_FALSE(flow.installSelectedAddon()) << "nothing selected";
     select("DBM");
-    launcherBusy = true;
+    other = gate.tryTake(launcherTask::play);
     EXPECT_FALSE(flow.installSelectedAddon()) << "a launcher task runs";
-    launcherBusy = false;
+    other.release();
     ASSERT_TRUE(flow.startAddonSearch());
     EXPECT_FALSE(flow.installSelectedAddon()) << "a search runs";
     runner.releaseNext();
@@ -410,7 +421,7 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
         view.answer(true);
 
         EXPECT_TRUE(flow.addonBusy());
-        EXPECT_TRUE(launcherBusy);
+        EXPECT_EQ(gate.holder(), launcherTask::addonInstall);
         EXPECT_EQ(view.status, "Preparing DBM\u2026");
         EXPECT_EQ(shellEvents, std::vector<std::string>{"busy Installing addon DBM\u2026"});
         EXPECT_EQ(view.controls, (addonControlStates{false, false, false}));
@@ -430,7 +441,7 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
         EXPECT_EQ(view.status, c.status);
         EXPECT_EQ(shellEvents, (std::vector<std::string>{"busy Installing addon DBM\u2026", "idle " + c.shellStatus}));
         EXPECT_FALSE(flow.addonBusy());
-        EXPECT_FALSE(launcherBusy);
+        EXPECT_FALSE(gate.busy());
         EXPECT_EQ(view.controls, (addonControlStates{true, true, true}));
     }
 }
@@ -455,7 +466,7 @@ TEST_F(AddonsFlowTest, AConfirmationWhileAnotherTaskRunsStartsNothing)
     select("DBM");
     pressInstall();
     // Start-up's content check began while the question was open.
-    launcherBusy = true;
+    other = gate.tryTake(launcherTask::startup);
     view.answer(true);
     EXPECT_TRUE(runner.held.empty());
     EXPECT_TRUE(shellEvents.empty());

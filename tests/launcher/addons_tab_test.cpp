@@ -147,7 +147,8 @@ protected:
         windowServices s = defaultWindowServices(fixture.config);
         s.saveSettings = [](const settings&) {};
         s.chooseFolder = [](QWidget&, std::function<void(std::string)>) {};
-        s.launcherUpdate.StartLauncherUpdateWithProgress = [](const textProgress&, const Manifest&) {
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [](const textProgress&, const Manifest&,
+                                                              const cancelSignal&) {
             return Result<bool>{false, {}};
         };
         s.addons = defaultAddonServices(addonConfig, cache);
@@ -169,7 +170,7 @@ protected:
                                           ? window->status() == QStringLiteral("Ready")
                                           : window->stepRow(pipelineStep::Validate)->state() == stepState::Failed ||
                                                 window->stepRow(pipelineStep::Check)->state() == stepState::Failed;
-            return pipelineDone && !tab().flow().addonBusy() && !window->flags().launcherBusy;
+            return pipelineDone && !tab().flow().addonBusy() && !window->gate().busy();
         });
         EXPECT_TRUE(settled) << status().toStdString() << " / " << window->status().toStdString();
         return *window;
@@ -351,7 +352,7 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     EXPECT_EQ(question()->windowTitle(), QStringLiteral("Install third-party addon"));
     EXPECT_TRUE(question()->text().startsWith(QStringLiteral("Install Boss Mods from Maddons Manager?\n\n")));
     EXPECT_EQ(question()->windowModality(), Qt::WindowModal);
-    EXPECT_FALSE(w.flags().launcherBusy) << "nothing is busy while the question is open";
+    EXPECT_FALSE(w.gate().busy()) << "nothing is busy while the question is open";
 
     // Filtering while the question is open does not change what is installed.
     tab().filterEntry()->setText(QStringLiteral("atlas"));
@@ -369,7 +370,7 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     EXPECT_EQ(*std::max_element(progressValues.begin(), progressValues.end()), 1000);
     EXPECT_EQ(progressValues.back(), 0);
     EXPECT_FALSE(tab().progressBar()->isVisible());
-    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(w.gate().busy());
     EXPECT_FALSE(tab().flow().addonBusy());
     EXPECT_TRUE(tab().searchButton()->isEnabled());
     const test::RecordedRequest request =
@@ -387,7 +388,7 @@ TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
     answerQuestion(QMessageBox::Ok);
 
     EXPECT_EQ(w.status(), QStringLiteral("Installing addon Gated\u2026"));
-    EXPECT_TRUE(w.flags().launcherBusy);
+    EXPECT_TRUE(w.gate().busy());
     ASSERT_TRUE(waitUntil([&] { return github.requestCount("/cat/main/API/Addons/Lichking/Gated/Gated.zip") == 1; }));
     for (QWidget* control : {static_cast<QWidget*>(tab().filterEntry()), static_cast<QWidget*>(tab().searchButton()),
                              static_cast<QWidget*>(tab().installButton())})
@@ -447,7 +448,7 @@ TEST_F(AddonsTabTest, ARefusedArchiveLeavesTheGameFolderAsItWas)
     EXPECT_EQ(status(), QStringLiteral("Addon installation failed: addon archive contains blocked executable file "
                                        "\"BossMods/tools/setup.exe\""));
     EXPECT_EQ(snapshot(gameFolder()), before);
-    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(w.gate().busy());
     EXPECT_TRUE(tab().installButton()->isEnabled());
 }
 

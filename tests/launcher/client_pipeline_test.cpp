@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::ui {
@@ -25,7 +26,8 @@ struct snapshot {
     std::vector<std::string> statusLog;
     controlStates controls;
     clientState client;
-    bool busy, validated, checked, upToDate;
+    std::optional<launcherTask> running;
+    bool validated, checked, upToDate;
     std::string savedClientPath;
     bool progressVisible;
     double progressValue;
@@ -36,6 +38,13 @@ protected:
     settings record;
     shellFlags flags;
     recordingView view;
+    // Work waiting for the gate runs when the test says, as the window's event loop would run it.
+    std::vector<std::function<void()>> later;
+    taskGate gate{[this] {
+                      if (shell)
+                          shell->refreshControls();
+                  },
+                  [this](std::function<void()> next) { later.push_back(std::move(next)); }};
     std::optional<shellControls> shell;
     testRunner runner;
     std::optional<clientPipeline> pipeline;
@@ -58,7 +67,7 @@ protected:
     {
         record.ClientPath = clientPath;
         view.clientPathText = clientPath;
-        shell.emplace(flags, view, clientPath);
+        shell.emplace(flags, gate, view, clientPath);
         pipelineServices services;
         services.Validate = [this](const std::string& path) {
             validatedPaths.push_back(path);
@@ -70,7 +79,8 @@ protected:
             atCheck.push_back(take());
             return check;
         };
-        services.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress) {
+        services.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress,
+                                                     const cancelSignal&) {
             updatedFolders.push_back(folder);
             atUpdate.push_back(take());
             for (const UpdateProgress& r : reports) {
@@ -90,7 +100,7 @@ protected:
                 view.statusLog,
                 view.controls,
                 view.client,
-                flags.launcherBusy,
+                gate.holder(),
                 flags.clientValidated,
                 flags.contentChecked,
                 flags.contentUpToDate,
@@ -98,40 +108,64 @@ protected:
                 view.progressVisible,
                 view.progressValue};
     }
+
+    void runLater()
+    {
+        while (!later.empty()) {
+            std::function<void()> next = std::move(later.front());
+            later.erase(later.begin());
+            next();
+        }
+    }
 };
 
-constexpr controlStates allDisabled{false, false, false, false, false, false};
+// While the chain checks (PLAY waits for it) and while it installs (which can be cancelled).
+constexpr controlStates checking{false, false, false, false, true, false, false};
+constexpr controlStates installing{false, false, false, false, true, false, true};
 
-TEST(ControlRules, FollowTheFlagsAndTheFolderText)
+// Marks in the order of the controls (select, validate, check, install, PLAY, update check, cancel), or of the
+// flags (validated, checked, up to date): a letter for set, '-' for not.
+controlStates controlsMarked(std::string_view m)
 {
+    return {m[0] != '-', m[1] != '-', m[2] != '-', m[3] != '-', m[4] != '-', m[5] != '-', m[6] != '-'};
+}
+
+TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
+{
+    using enum launcherTask;
     struct ruleCase {
         const char* name;
-        bool busy, validated, checked, upToDate;
+        std::optional<launcherTask> running;
+        bool launchWaiting;
+        std::string_view flags;
         const char* folder;
-        controlStates expected;
+        std::string_view controls;
     };
     const ruleCase cases[] = {
-        {"no folder", false, false, false, false, "", {true, false, false, false, false, true}},
-        {"folder of spaces", false, false, false, false, "   ", {true, false, false, false, false, true}},
-        {"folder of tabs and no-break spaces",
-         false,
-         false,
-         false,
-         false,
-         "\t\u00a0",
-         {true, false, false, false, false, true}},
-        {"folder chosen", false, false, false, false, " C:\\WoW ", {true, true, false, false, true, true}},
-        {"validated", false, true, false, false, "C:\\WoW", {true, true, true, false, true, true}},
-        {"checked, outdated", false, true, true, false, "C:\\WoW", {true, true, true, true, true, true}},
-        {"checked, up to date", false, true, true, true, "C:\\WoW", {true, true, true, false, true, true}},
-        {"checked but not validated", false, false, true, false, "C:\\WoW", {true, true, false, false, true, true}},
-        {"outdated but not checked", false, true, false, false, "C:\\WoW", {true, true, true, false, true, true}},
-        {"busy", true, true, true, false, "C:\\WoW", allDisabled},
-        {"busy without folder", true, false, false, false, "", allDisabled},
+        {"no folder", {}, false, "---", "", "s----u-"},
+        {"folder of spaces", {}, false, "---", "   ", "s----u-"},
+        {"folder of tabs and no-break spaces", {}, false, "---", "\t\u00a0", "s----u-"},
+        {"folder chosen", {}, false, "---", " C:\\WoW ", "sv--pu-"},
+        {"validated", {}, false, "v--", "C:\\WoW", "svc-pu-"},
+        {"checked, outdated", {}, false, "vc-", "C:\\WoW", "svcipu-"},
+        {"checked, up to date", {}, false, "vcu", "C:\\WoW", "svc-pu-"},
+        {"checked but not validated", {}, false, "-c-", "C:\\WoW", "sv--pu-"},
+        {"outdated but not checked", {}, false, "v--", "C:\\WoW", "svc-pu-"},
+        // A folder may be chosen during start-up, which validates it; PLAY waits for start-up and the checks.
+        {"start-up", startup, false, "vc-", "C:\\WoW", "s---p--"},
+        {"start-up without folder", startup, false, "---", "", "s------"},
+        {"checking", clientCheck, false, "vc-", "C:\\WoW", "----p--"},
+        {"installing", contentInstall, false, "vc-", "C:\\WoW", "----p-c"},
+        {"a launch waits", contentInstall, true, "vc-", "C:\\WoW", "------c"},
+        {"launching", play, false, "vc-", "C:\\WoW", "------c"},
+        {"updating the launcher", launcherUpdate, false, "vcu", "C:\\WoW", "------c"},
+        {"installing an addon", addonInstall, false, "vcu", "C:\\WoW", "------c"},
     };
     for (const ruleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(controlStatesFor(c.busy, c.validated, c.checked, c.upToDate, c.folder), c.expected);
+        EXPECT_EQ(controlStatesFor(c.running, c.launchWaiting, c.flags[0] != '-', c.flags[1] != '-', c.flags[2] != '-',
+                                   c.folder),
+                  controlsMarked(c.controls));
     }
 }
 
@@ -248,6 +282,19 @@ const outcomeCase outcomes[] = {
      {true, true, true, true, true, true},
      1,
      1},
+    {"InstallCancelled",
+     validFolder,
+     threeOutdated,
+     Result<std::string>::failure(Error::wrap("download Data/patch-O.MPQ", cancelledError())),
+     {validated, threeFound, row{stepState::Pending, "Cancelled"}},
+     "Cancelled",
+     true,
+     true,
+     false,
+     clientState::Success,
+     {true, true, true, true, true, true},
+     1,
+     1},
     {"PatchBlockedByTheRunningGame",
      validFolder,
      threeOutdated,
@@ -279,7 +326,7 @@ TEST_P(ChainOutcome, LeavesRowsStatusFlagsAndControlsAsTheOutcomeSays)
     EXPECT_EQ(flags.clientValidated, c.validated);
     EXPECT_EQ(flags.contentChecked, c.checked);
     EXPECT_EQ(flags.contentUpToDate, c.upToDate);
-    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(gate.busy());
     EXPECT_EQ(view.client, c.client);
     EXPECT_EQ(view.controls, c.controls);
     EXPECT_FALSE(view.progressVisible);
@@ -319,9 +366,11 @@ TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
     EXPECT_EQ(atValidate[0].client, clientState::Working);
     EXPECT_EQ(atValidate[0].savedClientPath, "D:\\Games\\WoW\\");
     EXPECT_EQ(saved.front().Environment, "orvane");
-    EXPECT_FALSE(atValidate[0].busy);
+    // The chain holds the gate from its first step: nothing else starts beside it, and PLAY waits for it.
+    EXPECT_EQ(atValidate[0].running, launcherTask::clientCheck);
+    EXPECT_EQ(atValidate[0].controls, checking);
 
-    // Valid, checking: the check compares the cleaned folder while every starter is disabled.
+    // Valid, checking: the check compares the cleaned folder.
     ASSERT_EQ(atCheck.size(), 1u);
     EXPECT_EQ(checkedFolders, std::vector<std::string>{"D:\\Games\\WoW"});
     EXPECT_EQ(atCheck[0].rows, (std::array<row, 3>{validated, row{stepState::Working, "Checking\u2026"},
@@ -329,9 +378,9 @@ TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
     EXPECT_EQ(atCheck[0].status, "Comparing signed Orvane files\u2026");
     EXPECT_EQ(atCheck[0].client, clientState::Success);
     EXPECT_EQ(atCheck[0].savedClientPath, "D:\\Games\\WoW");
-    EXPECT_TRUE(atCheck[0].busy);
+    EXPECT_EQ(atCheck[0].running, launcherTask::clientCheck);
     EXPECT_TRUE(atCheck[0].validated);
-    EXPECT_EQ(atCheck[0].controls, allDisabled);
+    EXPECT_EQ(atCheck[0].controls, checking);
     EXPECT_EQ(atCheck[0].statusLog,
               (std::vector<std::string>{"Client validated", "Comparing signed Orvane files\u2026"}));
 
@@ -346,10 +395,10 @@ TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
     EXPECT_EQ(atUpdate[0].statusLog,
               (std::vector<std::string>{"Client validated", "Comparing signed Orvane files\u2026",
                                         "Installing required files\u2026", "Installing signed Orvane files\u2026"}));
-    EXPECT_TRUE(atUpdate[0].busy);
+    EXPECT_EQ(atUpdate[0].running, launcherTask::contentInstall);
     EXPECT_TRUE(atUpdate[0].checked);
     EXPECT_FALSE(atUpdate[0].upToDate);
-    EXPECT_EQ(atUpdate[0].controls, allDisabled);
+    EXPECT_EQ(atUpdate[0].controls, installing);
 }
 
 TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
@@ -374,7 +423,7 @@ TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
         EXPECT_EQ(afterReport[i].rows[2], (row{stepState::Working, reports[i].Message}));
         EXPECT_EQ(afterReport[i].progressVisible, bars[i].visible);
         EXPECT_EQ(afterReport[i].progressValue, bars[i].value);
-        EXPECT_TRUE(afterReport[i].busy);
+        EXPECT_EQ(afterReport[i].running, launcherTask::contentInstall);
     }
     // The end of the installation hides the bar again.
     EXPECT_FALSE(view.progressVisible);
@@ -408,7 +457,7 @@ TEST_F(ClientPipelineTest, AFolderChoiceStartsAfresh)
     EXPECT_FALSE(atValidate.back().validated);
     EXPECT_FALSE(atValidate.back().checked);
     EXPECT_FALSE(atValidate.back().upToDate);
-    EXPECT_EQ(atValidate.back().controls, (controlStates{true, true, false, false, true, true}));
+    EXPECT_EQ(atValidate.back().controls, checking);
     EXPECT_EQ(view.status, "open E:\\Wow.exe: file not found");
     EXPECT_EQ(view.client, clientState::Failed);
     EXPECT_EQ(record.ClientPath, "E:\\");
@@ -463,29 +512,37 @@ TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
 {
     view.progressVisible = true;
 
-    pipeline->finishStartup();
+    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
 
     EXPECT_EQ(view.status, "Ready");
     EXPECT_TRUE(validatedPaths.empty());
     EXPECT_TRUE(view.rowLog.empty());
-    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(view.progressVisible);
     EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
 }
 
-TEST_F(ClientPipelineTest, StartUpLeavesATaskStartedMeanwhileAlone)
+// A folder chosen while start-up fetches the manifest is kept at once and validated as start-up's last step: once,
+// and never lost.
+TEST_F(ClientPipelineTest, AFolderChosenDuringStartUpIsTheOneStartUpValidates)
 {
-    record.ClientPath = "/games/wow";
-    shell->setClientPathText("/games/wow");
-    flags.launcherBusy = true;
-    view.status = "Checking for launcher updates\u2026";
+    start("C:\\Games\\WoW");
+    const taskToken startup = gate.tryTake(launcherTask::startup);
+    ASSERT_TRUE(view.controls.selectClient);
 
-    pipeline->finishStartup();
+    pipeline->selectClient("D:\\Games\\WoW\\");
 
-    EXPECT_EQ(view.status, "Checking for launcher updates\u2026");
-    EXPECT_TRUE(flags.launcherBusy);
     EXPECT_TRUE(validatedPaths.empty());
-    EXPECT_TRUE(view.rowLog.empty());
+    EXPECT_EQ(saved.back().ClientPath, "D:\\Games\\WoW\\");
+    EXPECT_EQ(view.clientPathText, "D:\\Games\\WoW\\");
+    EXPECT_EQ(gate.holder(), launcherTask::startup);
+
+    pipeline->finishStartup(startup);
+    runLater();
+
+    EXPECT_EQ(validatedPaths, std::vector<std::string>{"D:\\Games\\WoW\\"});
+    EXPECT_EQ(checkedFolders, std::vector<std::string>{"C:\\Games\\WoW"});
+    EXPECT_FALSE(gate.busy());
 }
 
 TEST_F(ClientPipelineTest, StartUpWithAFolderValidatesChecksAndPatches)
@@ -493,7 +550,7 @@ TEST_F(ClientPipelineTest, StartUpWithAFolderValidatesChecksAndPatches)
     start("C:\\Games\\WoW");
     check = threeOutdated;
 
-    pipeline->finishStartup();
+    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
 
     EXPECT_EQ(atValidate.at(0).status, "Ready");
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"C:\\Games\\WoW"});
@@ -508,7 +565,7 @@ TEST_F(ClientPipelineTest, StartUpValidatesTheFolderBoxText)
     start("  ");
     validation = Result<validatedClient>::failure(Error("select the game folder"));
 
-    pipeline->finishStartup();
+    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
 
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"  "});
     EXPECT_EQ(view.rows[0], (row{stepState::Failed, "Invalid client"}));
@@ -518,43 +575,41 @@ TEST_F(ClientPipelineTest, StartUpValidatesTheFolderBoxText)
 TEST_F(ClientPipelineTest, TheAddonHookRunsLastAtEveryRefresh)
 {
     std::vector<std::pair<bool, controlStates>> seen;
-    shell->setAddonControlsHook([&] { seen.emplace_back(flags.launcherBusy, view.controls); });
+    shell->setAddonControlsHook([&] { seen.emplace_back(gate.busy(), view.controls); });
     check = threeOutdated;
 
     pipeline->selectClient("C:\\Games\\WoW");
 
     ASSERT_FALSE(seen.empty());
-    // The hook sees the shell's controls already set from the same flags.
+    // The hook sees the shell's controls already set from the same state.
     for (const auto& [busy, controls] : seen)
-        EXPECT_EQ(controls == allDisabled, busy);
+        EXPECT_EQ(controls.selectClient, !busy);
     EXPECT_EQ(seen.back(), std::make_pair(false, view.controls));
 }
 
-// A slow validation that a newer folder choice overtook must not undo that choice, in either order of arrival.
-TEST_F(ClientPipelineTest, AnOvertakenValidationIsDropped)
+// A folder chosen while the chain of another runs (a dialog answered as a retry began) waits for that chain, and
+// then starts its own: two chains never run together, and the later choice is the one kept.
+TEST_F(ClientPipelineTest, AFolderChosenDuringACheckWaitsForIt)
 {
-    for (const std::size_t first : {std::size_t{0}, std::size_t{1}}) {
-        SCOPED_TRACE(first == 0 ? "older answers first" : "newer answers first");
-        start("");
-        validatedPaths.clear();
-        checkedFolders.clear();
-        runner.holdWork = true;
-        pipeline->selectClient("C:\\Old");
-        pipeline->selectClient("D:\\New");
-        ASSERT_EQ(runner.heldWork(), 2u);
-        runner.holdWork = false;
+    runner.holdWork = true;
+    pipeline->selectClient("C:\\Old");
+    ASSERT_EQ(runner.heldWork(), 1u);
+    pipeline->selectClient("D:\\New");
+    EXPECT_EQ(runner.heldWork(), 1u);
+    EXPECT_EQ(record.ClientPath, "C:\\Old");
+    runner.holdWork = false;
 
-        validation = first == 0 ? Result<validatedClient>{{"C:\\Old", "3.3.5.12340"}, {}}
-                                : Result<validatedClient>{{"D:\\New", "3.3.5.12340"}, {}};
-        runner.releaseWork(first);
-        validation = first == 0 ? Result<validatedClient>{{"D:\\New", "3.3.5.12340"}, {}}
-                                : Result<validatedClient>{{"C:\\Old", "3.3.5.12340"}, {}};
-        runner.releaseWork(0);
+    validation = {{"C:\\Old", "3.3.5.12340"}, {}};
+    runner.releaseWork(0);
+    EXPECT_EQ(checkedFolders, std::vector<std::string>{"C:\\Old"});
+    EXPECT_FALSE(gate.busy());
+    validation = {{"D:\\New", "3.3.5.12340"}, {}};
+    runLater();
 
-        EXPECT_EQ(record.ClientPath, "D:\\New");
-        EXPECT_EQ(saved.back().ClientPath, "D:\\New");
-        EXPECT_EQ(checkedFolders, std::vector<std::string>{"D:\\New"});
-    }
+    EXPECT_EQ(validatedPaths, (std::vector<std::string>{"C:\\Old", "D:\\New"}));
+    EXPECT_EQ(checkedFolders, (std::vector<std::string>{"C:\\Old", "D:\\New"}));
+    EXPECT_EQ(record.ClientPath, "D:\\New");
+    EXPECT_EQ(saved.back().ClientPath, "D:\\New");
 }
 
 // A flood of reports reaches the UI thread as the newest one, before the result.
@@ -585,23 +640,26 @@ TEST_F(ClientPipelineTest, ProgressReportsQueuedTogetherShowOnlyTheNewest)
     EXPECT_FALSE(view.progressVisible);
 }
 
-TEST_F(ClientPipelineTest, BusyStateAndProgress)
+TEST_F(ClientPipelineTest, ATasksBeginAndEndAndItsProgress)
 {
     shell->showProgress("Downloading\u2026", 1, 4);
-    shell->setBusy(true, "");
+    const taskToken token = shell->begin(launcherTask::addonInstall, "");
+    ASSERT_TRUE(token);
+    EXPECT_EQ(view.status, "Downloading\u2026") << "an empty message leaves the status line";
+    EXPECT_TRUE(view.progressVisible) << "beginning leaves the bar";
+    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false, true}));
+    EXPECT_FALSE(shell->begin(launcherTask::play, "Launching")) << "one task at a time";
     EXPECT_EQ(view.status, "Downloading\u2026");
-    EXPECT_TRUE(view.progressVisible) << "setting the flag leaves the bar";
-    EXPECT_EQ(view.controls, allDisabled);
 
     shell->showProgress("", 3, 4);
     EXPECT_EQ(view.status, "") << "an empty report message still replaces the status line";
     EXPECT_EQ(view.progressValue, 0.75);
 
-    shell->setBusy(false, "Addon installed");
+    shell->end(token, "Addon installed");
     EXPECT_EQ(view.status, "Addon installed");
     EXPECT_FALSE(view.progressVisible);
     EXPECT_EQ(view.progressValue, 0);
-    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(gate.busy());
     EXPECT_TRUE(view.controls.selectClient);
 }
 

@@ -118,7 +118,8 @@ protected:
             if (folderAnswer)
                 answer(*folderAnswer);
         };
-        s.launcherUpdate.StartLauncherUpdateWithProgress = [this](const textProgress& progress, const Manifest&) {
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [this](const textProgress& progress, const Manifest&,
+                                                                  const cancelSignal&) {
             ++updatesStarted;
             progress("Downloading launcher 2.6.0\u2026");
             progress("Updater ready. Switching to the installation window\u2026");
@@ -254,17 +255,21 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     std::atomic<bool> barShown{false};
     windowServices s = services();
     s.pipeline.UpdateWithDetailedProgress = [real = s.pipeline.UpdateWithDetailedProgress,
-                                             &barShown](const std::string& folder, const progressCallback& progress) {
+                                             &barShown](const std::string& folder, const progressCallback& progress,
+                                                        const cancelSignal& cancel) {
         bool held = false;
-        return real(folder, [&](const UpdateProgress& report) {
-            progress(report);
-            if (held || report.TotalBytes <= 0 || report.BytesDownloaded <= 0)
-                return;
-            held = true;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!barShown && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        return real(
+            folder,
+            [&](const UpdateProgress& report) {
+                progress(report);
+                if (held || report.TotalBytes <= 0 || report.BytesDownloaded <= 0)
+                    return;
+                held = true;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!barShown && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            cancel);
     };
     window = std::make_unique<MainWindow>(settings{}, std::move(s));
     window->show();
@@ -292,7 +297,7 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     EXPECT_GT(progressShown, 0);
     EXPECT_FALSE(w.progressBar()->isVisible());
     EXPECT_TRUE(w.flags().contentUpToDate);
-    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(w.gate().busy());
     EXPECT_FALSE(w.playButton()->disabled());
     EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
     for (const auto& [path, bytes] : files)
@@ -351,7 +356,7 @@ TEST_F(MainWindowTest, AManifestThatDoesNotVerifyFailsTheCheck)
     EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Complete);
     EXPECT_FALSE(w.status().isEmpty());
     EXPECT_NE(w.status(), QStringLiteral("Comparing signed Orvane files\u2026"));
-    EXPECT_FALSE(w.flags().launcherBusy);
+    EXPECT_FALSE(w.gate().busy());
     EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
     EXPECT_FALSE(w.stepRow(pipelineStep::Check)->retryButton()->disabled());
     // The environments stay the built-in ones.
@@ -635,13 +640,14 @@ TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)
 {
     // The server publishes a newer archive while the install runs: the check after it still finds it outdated.
     windowServices s = services();
-    s.launch.UpdateWithDetailedProgress = [this, real = s.launch.UpdateWithDetailedProgress](
-                                              const std::string& folder, const progressCallback& progress) {
-        Result<std::string> result = real(folder, progress);
-        files[0].second = std::string(1000, 'n');
-        publish();
-        return result;
-    };
+    s.launch.UpdateWithDetailedProgress =
+        [this, real = s.launch.UpdateWithDetailedProgress](const std::string& folder, const progressCallback& progress,
+                                                           const cancelSignal& cancel) {
+            Result<std::string> result = real(folder, progress, cancel);
+            files[0].second = std::string(1000, 'n');
+            publish();
+            return result;
+        };
     settings configured;
     configured.ClientPath = gameFolder();
     window = std::make_unique<MainWindow>(configured, std::move(s));

@@ -46,7 +46,8 @@ struct scriptedLaunch {
                 checks.pop_front();
             return next;
         };
-        s.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress) {
+        s.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress,
+                                              const cancelSignal&) {
             calls.push_back("update " + folder);
             progress({"Downloading patch-T.mpq", 40, 100});
             return update;
@@ -77,6 +78,12 @@ protected:
     settings record;
     shellFlags flags;
     recordingView view;
+    std::vector<std::function<void()>> later;
+    taskGate gate{[this] {
+                      if (shell)
+                          shell->refreshControls();
+                  },
+                  [this](std::function<void()> next) { later.push_back(std::move(next)); }};
     std::optional<shellControls> shell;
     testRunner runner;
     scriptedLaunch script;
@@ -87,7 +94,7 @@ protected:
     {
         record.ClientPath = "/games/wow";
         record.Accounts = {mainAccount};
-        shell.emplace(flags, view, record.ClientPath);
+        shell.emplace(flags, gate, view, record.ClientPath);
     }
 
     playFlow& make()
@@ -298,7 +305,7 @@ TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
     EXPECT_EQ(view.status, c.status);
     EXPECT_EQ(flags.contentChecked, c.contentKnownCurrent);
     EXPECT_EQ(flags.contentUpToDate, c.contentKnownCurrent);
-    EXPECT_FALSE(flags.launcherBusy);
+    EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(view.progressVisible);
     const bool launched = c.status == "Game launched";
     EXPECT_EQ(flags.clientValidated.load(), launched);
@@ -315,8 +322,11 @@ TEST_F(PlayFlowTest, WhileALaunchRunsTheControlsWaitAndASecondLaunchIsRefused)
     playFlow& play = make();
     play.play();
     EXPECT_EQ(view.status, "Checking for game updates before launch\u2026");
-    EXPECT_TRUE(flags.launcherBusy);
-    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false}));
+    EXPECT_EQ(gate.holder(), launcherTask::play);
+    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false, true}));
+    play.play();
+    EXPECT_EQ(runner.heldWork(), 1u) << "a second tap on PLAY launches once";
+    EXPECT_EQ(view.status, "Checking for game updates before launch\u2026");
 
     std::vector<std::string> accountsStatus;
     play.launchFromTile(mainAccount, [&](const std::string& text) { accountsStatus.push_back(text); });
@@ -362,6 +372,51 @@ TEST_F(PlayFlowTest, AFailedTileLaunchStopsWithTheErrorInBothPlaces)
     EXPECT_EQ(view.status, "Launch stopped: start Wow.exe: no such file");
     // The clipboard keeps the password whatever the start does.
     EXPECT_NE(std::find(script.calls.begin(), script.calls.end(), "clipboard s3cret"), script.calls.end());
+}
+
+// PLAY during a client check (start-up's, or a folder's) waits for it and then launches, once however often it is
+// pressed; during any other task it is refused.
+TEST_F(PlayFlowTest, PlayDuringACheckWaitsForItAndOtherTasksRefuseIt)
+{
+    playFlow& play = make();
+    taskToken check = gate.tryTake(launcherTask::clientCheck);
+    play.play();
+    play.play();
+    EXPECT_EQ(view.status, launchWaitingStatus);
+    EXPECT_TRUE(shell->launchWaiting());
+    EXPECT_FALSE(view.controls.play);
+    EXPECT_TRUE(script.calls.empty());
+
+    check.release();
+    EXPECT_TRUE(script.calls.empty()) << "the launch starts after the step that ended the check";
+    ASSERT_EQ(later.size(), 1u);
+    later.front()();
+    later.clear();
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"check /games/wow", configure, "launch /games/wow"}));
+    EXPECT_EQ(view.status, "Game launched");
+    EXPECT_FALSE(shell->launchWaiting());
+
+    for (const launcherTask other : {launcherTask::launcherUpdate, launcherTask::addonInstall}) {
+        script.calls.clear();
+        const taskToken running = gate.tryTake(other);
+        play.play();
+        EXPECT_EQ(view.status, "Launch error: please wait for the current launcher task to finish");
+        EXPECT_FALSE(shell->launchWaiting());
+        running.release();
+        EXPECT_TRUE(later.empty());
+        EXPECT_TRUE(script.calls.empty());
+    }
+}
+
+TEST_F(PlayFlowTest, ACancelledLaunchChangesNothingAndSaysSo)
+{
+    script.checks = {outdated(2)};
+    script.update = Result<std::string>::failure(Error::wrap("download patch-T.mpq", cancelledError()));
+    make().play();
+    EXPECT_EQ(view.status, "Cancelled");
+    EXPECT_EQ(view.rowOf(pipelineStep::Install), (row{stepState::Pending, "Cancelled"}));
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"check /games/wow", "update /games/wow"}));
+    EXPECT_FALSE(gate.busy());
 }
 
 TEST(LaunchErrorStatus, AddsAdviceOnlyToARealmThatCouldNotBeWritten)

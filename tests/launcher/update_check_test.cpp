@@ -11,23 +11,34 @@
 namespace orvane::ui {
 namespace {
 
-// Records what the update check was told, one line per call, in order.
-class recordingView : public launcherUpdateView {
+// Records what the update check and the shell were told about the status line and the window, one line per call,
+// in order.
+class recordingView : public launcherUpdateView, public pipelineView {
 public:
     std::vector<std::string> events;
-    bool launcherBusy = false;
 
-    void setBusy(bool busy, const std::string& status) override
-    {
-        launcherBusy = busy;
-        events.push_back(std::string(busy ? "busy " : "idle ") + status);
-    }
-    bool busy() const override { return launcherBusy; }
     void setStatusText(const std::string& text) override { events.push_back("status " + text); }
     void closeWindowAfter(std::chrono::milliseconds delay) override
     {
         events.push_back("close after " + std::to_string(delay.count()) + " ms");
     }
+    void setStatus(const std::string& text) override { events.push_back("status " + text); }
+    void setStep(pipelineStep, stepState, const std::string&) override {}
+    void showProgressValue(double) override {}
+    void hideProgress() override {}
+    void setClientPathText(const std::string&) override {}
+    void setClientState(clientState) override {}
+    void setControls(const controlStates&) override {}
+};
+
+// The check with the shell it reports through and the gate it takes.
+struct harness {
+    recordingView view;
+    shellFlags flags;
+    taskGate gate{[] {}, [](std::function<void()> next) { next(); }};
+    shellControls shell{flags, gate, view, ""};
+
+    bool updating() const { return gate.holder() == launcherTask::launcherUpdate; }
 };
 
 // Runs each piece of work at once on the calling thread, and what it posts right away.
@@ -63,7 +74,7 @@ struct scriptedServices {
                 ++fetches;
                 return fetched;
             },
-            [this](const textProgress& progress, const Manifest& manifest) {
+            [this](const textProgress& progress, const Manifest& manifest, const cancelSignal&) {
                 startedWith.push_back(manifest);
                 progress("Downloading launcher 9.9.9\u2026");
                 progress(updaterReady);
@@ -96,8 +107,8 @@ Result<bool> startFailure()
     return Result<bool>::failure(Error::wrap("verify launcher", Error("sha-256 mismatch")));
 }
 
-const std::string checking = "busy Checking for launcher updates\u2026";
-const std::string downloading = "busy Downloading launcher update\u2026";
+const std::string checking = "status Checking for launcher updates\u2026";
+const std::string downloading = "status Downloading launcher update\u2026";
 const std::string progressShown[] = {"status Downloading launcher 9.9.9\u2026", "status " + updaterReady};
 
 TEST(LauncherUpdateCheck, OnDemandOutcomes)
@@ -115,22 +126,32 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
          fetchFailure(),
          {true, {}},
          false,
-         {checking, "idle Launcher update check failed: fetch manifest: connection refused"},
+         {checking, "status Launcher update check failed: fetch manifest: connection refused"},
          false},
         {"no release",
          {offering(std::nullopt), {}},
          {true, {}},
          false,
-         {checking, "idle Launcher is up to date"},
+         {checking, "status Launcher is up to date"},
          false},
-        {"same release", {offering("2.5.2"), {}}, {true, {}}, false, {checking, "idle Launcher is up to date"}, false},
+        {"same release",
+         {offering("2.5.2"), {}},
+         {true, {}},
+         false,
+         {checking, "status Launcher is up to date"},
+         false},
         {"same release with a prefix",
          {offering("v2.5.2"), {}},
          {true, {}},
          false,
-         {checking, "idle Launcher is up to date"},
+         {checking, "status Launcher is up to date"},
          false},
-        {"older release", {offering("2.5.1"), {}}, {true, {}}, false, {checking, "idle Launcher is up to date"}, false},
+        {"older release",
+         {offering("2.5.1"), {}},
+         {true, {}},
+         false,
+         {checking, "status Launcher is up to date"},
+         false},
         {"newer release started",
          {offering("2.5.10"), {}},
          {true, {}},
@@ -142,35 +163,34 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
          startFailure(),
          true,
          {checking, progressShown[0], progressShown[1],
-          "idle Launcher update error: verify launcher: sha-256 mismatch"},
+          "status Launcher update error: verify launcher: sha-256 mismatch"},
          false},
         {"an error even though started",
          {offering("2.6.0"), {}},
          {true, Error("start updater: denied")},
          true,
-         {checking, progressShown[0], progressShown[1], "idle Launcher update error: start updater: denied"},
+         {checking, progressShown[0], progressShown[1], "status Launcher update error: start updater: denied"},
          false},
         {"newer release but nothing started",
          {offering("3"), {}},
          {false, {}},
          true,
-         {checking, progressShown[0], progressShown[1], "idle Launcher is up to date"},
+         {checking, progressShown[0], progressShown[1], "status Launcher is up to date"},
          false},
     };
     for (const testCase& c : cases) {
         scriptedServices services{c.fetched, c.started};
-        recordingView view;
-        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
+        harness h;
+        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
         EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
-        EXPECT_EQ(view.events, c.events) << c.name;
+        EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_EQ(services.fetches, 1) << c.name;
         ASSERT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
         if (c.startCalled) {
             EXPECT_EQ(services.startedWith.front(), c.fetched.value) << c.name;
         }
-        // After the updater has started the window is closing: the busy flag and the check stay set.
-        EXPECT_EQ(check.running(), c.running) << c.name;
-        EXPECT_EQ(view.launcherBusy, c.running) << c.name;
+        // After the updater has started the window is closing: the check keeps the gate.
+        EXPECT_EQ(h.updating(), c.running) << c.name;
     }
 }
 
@@ -203,20 +223,23 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
          startFailure(),
          true,
          {downloading, progressShown[0], progressShown[1],
-          "idle Launcher update error: verify launcher: sha-256 mismatch", "go on"}},
+          "status Launcher update error: verify launcher: sha-256 mismatch", "go on"}},
         {"newer release but nothing started",
          true,
          {offering("2.5.3"), {}},
          {false, {}},
          true,
-         {downloading, progressShown[0], progressShown[1], "idle ", "go on"}},
+         {downloading, progressShown[0], progressShown[1], "go on"}},
     };
     for (const testCase& c : cases) {
         scriptedServices services({}, c.started);
-        recordingView view;
-        launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
-        check.runAutomaticUpdate(c.autoUpdate, c.fetched, [&view] { view.events.push_back("go on"); });
-        EXPECT_EQ(view.events, c.events) << c.name;
+        harness h;
+        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+        const taskToken startup = h.gate.tryTake(launcherTask::startup);
+        check.runAutomaticUpdate(c.autoUpdate, c.fetched, startup, [&h] { h.view.events.push_back("go on"); });
+        EXPECT_EQ(h.view.events, c.events) << c.name;
+        // Start-up keeps the gate: it goes on, or the window closes.
+        EXPECT_TRUE(h.gate.busy()) << c.name;
         EXPECT_EQ(services.fetches, 0) << c.name;
         ASSERT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
         if (c.startCalled) {
@@ -239,9 +262,9 @@ TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManage
         {"on demand, newer",
          "2.6.0",
          true,
-         {checking, "idle Launcher 2.6.0 is available: update it with your system's package manager"}},
-        {"on demand, same", "2.5.2", true, {checking, "idle Launcher is up to date"}},
-        {"on demand, none", std::nullopt, true, {checking, "idle Launcher is up to date"}},
+         {checking, "status Launcher 2.6.0 is available: update it with your system's package manager"}},
+        {"on demand, same", "2.5.2", true, {checking, "status Launcher is up to date"}},
+        {"on demand, none", std::nullopt, true, {checking, "status Launcher is up to date"}},
         {"start-up, newer", "2.6.0", false, {"go on"}},
     };
     for (const testCase& c : cases) {
@@ -252,16 +275,16 @@ TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManage
             ++probes;
             return true;
         };
-        recordingView view;
-        launcherUpdateCheck check(view, atOnce, packaged, "2.5.2");
+        harness h;
+        launcherUpdateCheck check(h.view, h.shell, atOnce, packaged, "2.5.2");
         if (c.onDemand)
             EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
         else
-            check.runAutomaticUpdate(true, services.fetched, [&view] { view.events.push_back("go on"); });
-        EXPECT_EQ(view.events, c.events) << c.name;
+            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(launcherTask::startup),
+                                     [&h] { h.view.events.push_back("go on"); });
+        EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_TRUE(services.startedWith.empty()) << c.name;
-        EXPECT_FALSE(check.running()) << c.name;
-        EXPECT_FALSE(view.launcherBusy) << c.name;
+        EXPECT_FALSE(h.gate.busy()) << c.name;
         // Asked only once a newer release is offered.
         EXPECT_EQ(probes, c.offered == "2.6.0" ? 1 : 0) << c.name;
     }
@@ -279,52 +302,58 @@ TEST(LauncherUpdateCheck, TheVersionComparedIsTheOneGiven)
 TEST(LauncherUpdateCheck, ATapWhileACheckRunsIsRefused)
 {
     scriptedServices services{{offering("2.5.2"), {}}, {true, {}}};
-    recordingView view;
+    harness h;
     heldRunner held;
-    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     EXPECT_TRUE(check.checkLauncherUpdate());
-    EXPECT_EQ(view.events, std::vector<std::string>{checking});
-    EXPECT_TRUE(check.running());
+    EXPECT_EQ(h.view.events, std::vector<std::string>{checking});
+    EXPECT_TRUE(h.updating());
     EXPECT_EQ(services.fetches, 0);
 
-    // The button is already disabled; a tap delivered before that is dropped.
+    // The button is already disabled; a tap delivered before that is refused.
     EXPECT_FALSE(check.checkLauncherUpdate());
     EXPECT_EQ(held.held.size(), 1u);
 
     held.releaseNext();
-    EXPECT_EQ(view.events, (std::vector<std::string>{checking, "idle Launcher is up to date"}));
-    EXPECT_FALSE(check.running());
+    EXPECT_EQ(h.view.events, (std::vector<std::string>{checking, "status " + std::string(pleaseWaitStatus),
+                                                       "status Launcher is up to date"}));
+    EXPECT_FALSE(h.gate.busy());
 
     // Once idle the button works again.
     EXPECT_TRUE(check.checkLauncherUpdate());
     EXPECT_EQ(held.held.size(), 1u);
 }
 
+// An update check during an install, a launch, start-up or an addon install is refused with "please wait".
 TEST(LauncherUpdateCheck, ATapWhileAnotherLauncherTaskRunsIsRefused)
 {
-    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
-    recordingView view;
-    view.launcherBusy = true;
-    launcherUpdateCheck check(view, atOnce, services.services(), "2.5.2");
-    EXPECT_FALSE(check.checkLauncherUpdate());
-    EXPECT_TRUE(view.events.empty());
-    EXPECT_EQ(services.fetches, 0);
+    for (const launcherTask other : {launcherTask::startup, launcherTask::clientCheck, launcherTask::contentInstall,
+                                     launcherTask::play, launcherTask::addonInstall}) {
+        scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+        harness h;
+        const taskToken running = h.gate.tryTake(other);
+        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+        EXPECT_FALSE(check.checkLauncherUpdate());
+        EXPECT_EQ(h.view.events, std::vector<std::string>{"status " + std::string(pleaseWaitStatus)});
+        EXPECT_EQ(services.fetches, 0);
+        EXPECT_EQ(h.gate.holder(), other);
+    }
 }
 
 TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
 {
     scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
-    recordingView view;
+    harness h;
     heldRunner held;
-    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     ASSERT_TRUE(check.checkLauncherUpdate());
     held.releaseNext(); // the fetch
-    EXPECT_EQ(view.events, std::vector<std::string>{checking});
+    EXPECT_EQ(h.view.events, std::vector<std::string>{checking});
     EXPECT_TRUE(services.startedWith.empty());
     held.releaseNext(); // the staging
-    EXPECT_EQ(view.events,
+    EXPECT_EQ(h.view.events,
               (std::vector<std::string>{checking, progressShown[0], progressShown[1], "close after 500 ms"}));
 
     // The window is closing: nothing starts again.
@@ -332,38 +361,35 @@ TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
     EXPECT_TRUE(held.held.empty());
 }
 
-TEST(LauncherUpdateCheck, StartUpLeavesTheUpdateToACheckAlreadyRunning)
-{
-    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
-    recordingView view;
-    heldRunner held;
-    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
-
-    ASSERT_TRUE(check.checkLauncherUpdate());
-    bool wentOn = false;
-    check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, [&wentOn] { wentOn = true; });
-    EXPECT_TRUE(wentOn);
-    EXPECT_EQ(view.events, std::vector<std::string>{checking});
-    EXPECT_EQ(held.held.size(), 1u);
-}
-
 TEST(LauncherUpdateCheck, ATapDuringTheStartUpUpdateIsRefused)
 {
     scriptedServices services{{offering("2.6.0"), {}}, startFailure()};
-    recordingView view;
+    harness h;
     heldRunner held;
-    launcherUpdateCheck check(view, held, services.services(), "2.5.2");
+    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     bool wentOn = false;
-    check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, [&wentOn] { wentOn = true; });
-    EXPECT_EQ(view.events, std::vector<std::string>{downloading});
+    const taskToken startup = h.gate.tryTake(launcherTask::startup);
+    check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, startup, [&wentOn] { wentOn = true; });
+    EXPECT_EQ(h.view.events, std::vector<std::string>{downloading});
+    EXPECT_EQ(h.gate.holder(), launcherTask::launcherUpdate) << "the download can be cancelled";
     EXPECT_FALSE(wentOn);
     EXPECT_FALSE(check.checkLauncherUpdate());
 
     held.releaseNext();
     EXPECT_TRUE(wentOn);
-    EXPECT_FALSE(check.running());
+    EXPECT_EQ(h.gate.holder(), launcherTask::startup);
     EXPECT_EQ(services.fetches, 0);
+}
+
+TEST(LauncherUpdateCheck, ACancelledUpdateSaysSo)
+{
+    scriptedServices services{{offering("2.6.0"), {}}, Result<bool>::failure(cancelledError())};
+    harness h;
+    launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+    ASSERT_TRUE(check.checkLauncherUpdate());
+    EXPECT_EQ(h.view.events.back(), "status Cancelled");
+    EXPECT_FALSE(h.gate.busy());
 }
 
 } // namespace

@@ -125,8 +125,8 @@ windowServices scriptedServices(const script& answers)
         return {{"2025.12", outdated == 0, outdated}, {}};
     };
     services.pipeline.UpdateWithDetailedProgress = [held = answers.installHold, outdated = answers.outdatedFiles](
-                                                       const std::string&,
-                                                       const progressCallback& progress) -> Result<std::string> {
+                                                       const std::string&, const progressCallback& progress,
+                                                       const cancelSignal&) -> Result<std::string> {
         report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte);
         if (held)
             held->wait();

@@ -16,8 +16,9 @@ addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCa
         return SearchAddons(query, *shared, cache ? *cache : addonCatalogueCache::process());
     };
     services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
-    services.InstallAddon = [shared](const std::string& clientPath, const addonProgress& progress, const Addon& addon) {
-        return InstallAddon(clientPath, progress, addon, *shared);
+    services.InstallAddon = [shared](const std::string& clientPath, const addonProgress& progress, const Addon& addon,
+                                     const cancelSignal& cancel) {
+        return InstallAddon(clientPath, progress, addon, *shared, cancel);
     };
     return services;
 }
@@ -173,25 +174,28 @@ void addonsFlow::finishValidation(const Addon& addon, const std::string& clientP
 void addonsFlow::install(const Addon& addon, const std::string& clientPath)
 {
     // Another task may have started while the question was open (start-up's content check, a search).
-    if (m_addonBusy || m_shell.launcherBusy()) {
+    const taskToken token =
+        m_addonBusy ? taskToken()
+                    : m_shell.begin(launcherTask::addonInstall, "Installing addon " + addon.Name + "\u2026");
+    if (!token) {
         m_view.setAddonStatus("Addon installation failed: another launcher task is running");
         return;
     }
     m_addonBusy = true;
     m_view.setAddonStatus("Preparing " + addon.Name + "\u2026");
-    m_shell.setBusy(true, "Installing addon " + addon.Name + "\u2026");
     auto pending = std::make_shared<latestProgress>();
     runThen<Result<installedAddons>>(
         m_runner,
-        [this, pending, installAddon = m_services.InstallAddon, addon, clientPath](const flowRunner::poster& post) {
+        [this, token, pending, installAddon = m_services.InstallAddon, addon,
+         clientPath](const flowRunner::poster& post) {
             const addonProgress progress = [this, pending, &post](const std::string& message, std::int64_t done,
                                                                   std::int64_t total) {
                 if (pending->offer(UpdateProgress{message, done, total}))
                     post([this, pending] { showInstallProgress(pending->take()); });
             };
-            return installAddon(clientPath, progress, addon);
+            return installAddon(clientPath, progress, addon, token.cancel());
         },
-        [this](const Result<installedAddons>& result) { finishInstall(result); });
+        [this, token](const Result<installedAddons>& result) { finishInstall(token, result); });
 }
 
 void addonsFlow::showInstallProgress(const UpdateProgress& progress)
@@ -202,17 +206,22 @@ void addonsFlow::showInstallProgress(const UpdateProgress& progress)
                                  static_cast<double>(progress.TotalBytes));
 }
 
-void addonsFlow::finishInstall(const Result<installedAddons>& result)
+void addonsFlow::finishInstall(const taskToken& token, const Result<installedAddons>& result)
 {
     m_addonBusy = false;
     m_view.hideAddonProgress();
+    if (result.error.is(cancelledKind)) {
+        m_view.setAddonStatus("Cancelled");
+        m_shell.end(token, "Cancelled");
+        return;
+    }
     if (!result.ok()) {
         m_view.setAddonStatus("Addon installation failed: " + result.error.text());
-        m_shell.setBusy(false, "Addon installation failed");
+        m_shell.end(token, "Addon installation failed");
         return;
     }
     m_view.setAddonStatus(shownCountText(m_shownAddons.size()));
-    m_shell.setBusy(false, "Addon installed");
+    m_shell.end(token, "Addon installed");
 }
 
 } // namespace orvane::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launcher/tasks/flow_runner.h"
+#include "launcher/tasks/task_gate.h"
 
 #include "core/addons/archive_install.h"
 #include "core/addons/catalogue_rules.h"
@@ -25,7 +26,7 @@ struct addonServices {
     std::function<Result<std::vector<Addon>>(const std::string& query)> SearchAddons;
     std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
     std::function<Result<installedAddons>(const std::string& clientPath, const addonProgress& progress,
-                                          const Addon& addon)>
+                                          const Addon& addon, const cancelSignal& cancel)>
         InstallAddon;
 };
 
@@ -33,11 +34,12 @@ struct addonServices {
 // process's one cache when none is given.
 addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCatalogueCache> cache = nullptr);
 
-// What the tab needs of the shell: whether a launcher task runs, the shell's setBusy (busy flag, status line and
-// every control), and the settings' client folder. UI thread only.
+// What the tab needs of the shell: whether a launcher task runs, the shell's begin and end of a task (the task gate,
+// the status line and every control), and the settings' client folder. UI thread only.
 struct addonShell {
     std::function<bool()> launcherBusy;
-    std::function<void(bool busy, const std::string& message)> setBusy;
+    std::function<taskToken(launcherTask task, const std::string& message)> begin;
+    std::function<void(const taskToken& token, const std::string& message)> end;
     std::function<std::string()> clientPath;
 };
 
@@ -96,8 +98,8 @@ public:
 
 // The Addons tab's decisions: searching the addon sources, narrowing the list, the selection, and installing the
 // selected addon after a confirmation. Searches and installations run through the runner, one at a time
-// (`addonBusy`); an installation also holds the shell's busy state. UI thread only; it must live as long as the
-// runner may deliver to it.
+// (`addonBusy`); an installation is also a launcher task, holding the task gate. UI thread only; it must live as long
+// as the runner may deliver to it.
 class addonsFlow {
 public:
     addonsFlow(addonsView& view, addonShell shell, flowRunner& runner, addonServices services);
@@ -127,7 +129,7 @@ private:
     void finishValidation(const Addon& addon, const std::string& clientPath, const Result<validatedClient>& valid);
     void install(const Addon& addon, const std::string& clientPath);
     void showInstallProgress(const UpdateProgress& progress);
-    void finishInstall(const Result<installedAddons>& result);
+    void finishInstall(const taskToken& token, const Result<installedAddons>& result);
 
     addonsView& m_view;
     addonShell m_shell;

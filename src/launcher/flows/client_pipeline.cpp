@@ -15,8 +15,9 @@ pipelineServices defaultPipelineServices(serviceConfig config)
     pipelineServices services;
     services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
     services.CheckContent = [shared](const std::string& clientFolder) { return CheckContent(*shared, clientFolder); };
-    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress) {
-        return UpdateWithDetailedProgress(*shared, clientFolder, progress);
+    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress,
+                                                   const cancelSignal& cancel) {
+        return UpdateWithDetailedProgress(*shared, clientFolder, progress, cancel);
     };
     services.saveSettings = [](const settings& record) { saveSettings(record); };
     return services;
@@ -40,6 +41,12 @@ void clientPipeline::selectClient(const std::optional<std::string>& chosenFolder
 {
     if (!chosenFolder)
         return;
+    const std::optional<launcherTask> running = m_shell.gate().holder();
+    if (running && running != launcherTask::startup) {
+        // A dialog answered while a task began: the choice is taken once the task is over.
+        m_shell.gate().whenFree([this, chosenFolder] { selectClient(chosenFolder); });
+        return;
+    }
     m_shell.setClientPathText(*chosenFolder);
     // Saved before validating: the choice is kept even when the folder turns out to be invalid.
     m_settings.ClientPath = *chosenFolder;
@@ -50,26 +57,33 @@ void clientPipeline::selectClient(const std::optional<std::string>& chosenFolder
     for (const pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
         setStep(step, stepState::Pending, std::string(textsOf(step).initialDetail));
     m_shell.refreshControls();
-    validateClient();
+    // Start-up validates the folder as its last step.
+    if (!running)
+        validateClient();
 }
 
 void clientPipeline::validateClient()
 {
+    if (const taskToken token = m_shell.begin(launcherTask::clientCheck, {}))
+        validateWith(token);
+}
+
+void clientPipeline::validateWith(const taskToken& token)
+{
+    token.become(launcherTask::clientCheck);
     m_shell.view().setClientState(clientState::Working);
     setStep(pipelineStep::Validate, stepState::Working, "Reading Wow.exe\u2026");
-    const std::uint64_t run = ++m_validationRun;
-    m_runner.run([this, run, validate = m_services.Validate, path = m_shell.clientPathText()](const auto& post) {
+    m_runner.run([this, token, validate = m_services.Validate, path = m_shell.clientPathText()](const auto& post) {
         Result<validatedClient> result = validate(path);
-        post([this, run, result = std::move(result)] { finishValidation(run, result); });
+        post([this, token, result = std::move(result)] { finishValidation(token, result); });
     });
 }
 
-void clientPipeline::finishValidation(std::uint64_t run, const Result<validatedClient>& result)
+void clientPipeline::finishValidation(const taskToken& token, const Result<validatedClient>& result)
 {
-    if (run != m_validationRun)
-        return;
     shellFlags& flags = m_shell.flags();
     if (!result) {
+        token.release();
         m_shell.view().setClientState(clientState::Failed);
         flags.clientValidated = false;
         clearContentFlags();
@@ -87,29 +101,33 @@ void clientPipeline::finishValidation(std::uint64_t run, const Result<validatedC
     setStep(pipelineStep::Validate, stepState::Complete, "Build " + result.value.Version);
     m_shell.setStatus("Client validated");
     m_shell.refreshControls();
-    checkUpdates();
+    checkWith(token);
 }
 
 void clientPipeline::checkUpdates()
 {
+    if (const taskToken token = m_shell.begin(launcherTask::clientCheck, {}))
+        checkWith(token);
+}
+
+void clientPipeline::checkWith(const taskToken& token)
+{
+    token.become(launcherTask::clientCheck);
     setStep(pipelineStep::Check, stepState::Working, "Checking\u2026");
-    m_shell.setBusy(true, "Comparing signed Orvane files\u2026");
-    m_runner.run([this, check = m_services.CheckContent, folder = m_settings.ClientPath](const auto& post) {
+    m_shell.setStatus("Comparing signed Orvane files\u2026");
+    m_runner.run([this, token, check = m_services.CheckContent, folder = m_settings.ClientPath](const auto& post) {
         Result<contentStatus> result = check(folder);
-        post([this, result = std::move(result)] { finishCheck(result); });
+        post([this, token, result = std::move(result)] { finishCheck(token, result); });
     });
 }
 
-void clientPipeline::finishCheck(const Result<contentStatus>& result)
+void clientPipeline::finishCheck(const taskToken& token, const Result<contentStatus>& result)
 {
-    // The status line keeps the check's text until the outcome replaces it.
-    m_shell.setBusy(false, "");
     shellFlags& flags = m_shell.flags();
     if (!result) {
         clearContentFlags();
         setStep(pipelineStep::Check, stepState::Failed, "Check failed");
-        m_shell.setStatus(result.error.text());
-        m_shell.refreshControls();
+        m_shell.end(token, result.error.text());
         return;
     }
     flags.contentChecked = true;
@@ -117,8 +135,7 @@ void clientPipeline::finishCheck(const Result<contentStatus>& result)
         flags.contentUpToDate = true;
         setStep(pipelineStep::Check, stepState::Complete, "Up to date");
         setStep(pipelineStep::Install, stepState::Complete, "No patch needed");
-        m_shell.setStatus("Client ready");
-        m_shell.refreshControls();
+        m_shell.end(token, "Client ready");
         return;
     }
     flags.contentUpToDate = false;
@@ -126,22 +143,29 @@ void clientPipeline::finishCheck(const Result<contentStatus>& result)
     setStep(pipelineStep::Install, stepState::Pending, "Patch available");
     m_shell.setStatus("Installing required files\u2026");
     m_shell.refreshControls();
-    installPatch();
+    installWith(token);
 }
 
 void clientPipeline::installPatch()
 {
+    if (const taskToken token = m_shell.begin(launcherTask::contentInstall, {}))
+        installWith(token);
+}
+
+void clientPipeline::installWith(const taskToken& token)
+{
+    token.become(launcherTask::contentInstall);
     setStep(pipelineStep::Install, stepState::Working, "Installing\u2026");
-    m_shell.setBusy(true, "Installing signed Orvane files\u2026");
+    m_shell.setStatus("Installing signed Orvane files\u2026");
     auto pending = std::make_shared<latestProgress>();
-    m_runner.run([this, pending, update = m_services.UpdateWithDetailedProgress,
+    m_runner.run([this, token, pending, update = m_services.UpdateWithDetailedProgress,
                   folder = m_settings.ClientPath](const auto& post) {
         const progressCallback progress = [this, pending, &post](const UpdateProgress& report) {
             if (pending->offer(report))
                 post([this, pending] { showInstallProgress(pending->take()); });
         };
-        Result<std::string> result = update(folder, progress);
-        post([this, result = std::move(result)] { finishInstall(result); });
+        Result<std::string> result = update(folder, progress, token.cancel());
+        post([this, token, result = std::move(result)] { finishInstall(token, result); });
     });
 }
 
@@ -151,32 +175,32 @@ void clientPipeline::showInstallProgress(const UpdateProgress& progress)
     m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
 }
 
-void clientPipeline::finishInstall(const Result<std::string>& result)
+void clientPipeline::finishInstall(const taskToken& token, const Result<std::string>& result)
 {
-    m_shell.setBusy(false, "");
     if (!result) {
         m_shell.flags().contentUpToDate = false;
+        if (result.error.is(cancelledKind)) {
+            setStep(pipelineStep::Install, stepState::Pending, "Cancelled");
+            m_shell.end(token, "Cancelled");
+            return;
+        }
         setStep(pipelineStep::Install, stepState::Failed, "Patch failed");
-        m_shell.setStatus(installErrorStatus(result.error));
-        m_shell.refreshControls();
+        m_shell.end(token, installErrorStatus(result.error));
         return;
     }
     m_shell.flags().contentUpToDate = true;
     setStep(pipelineStep::Install, stepState::Complete, "Installed");
-    m_shell.setStatus(result.value);
-    m_shell.refreshControls();
+    m_shell.end(token, result.value);
 }
 
-void clientPipeline::finishStartup()
+void clientPipeline::finishStartup(const taskToken& startup)
 {
-    // A task the user started meanwhile (a launcher update check, or a folder chosen and already being checked)
-    // keeps the busy flag and the status line: "Ready" would re-enable its controls while it runs, and a second
-    // validation would chain a second check.
-    if (m_shell.flags().launcherBusy)
+    m_shell.setStatus("Ready");
+    if (m_settings.ClientPath.empty()) {
+        m_shell.end(startup, {});
         return;
-    m_shell.setBusy(false, "Ready");
-    if (!m_settings.ClientPath.empty())
-        validateClient();
+    }
+    validateWith(startup);
 }
 
 void clientPipeline::setStep(pipelineStep step, stepState state, const std::string& detail)

@@ -21,7 +21,8 @@ namespace orvane::ui {
 struct pipelineServices {
     std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
     std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
-    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress)>
+    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress,
+                                      const cancelSignal& cancel)>
         UpdateWithDetailedProgress;
     std::function<void(const settings& record)> saveSettings;
 };
@@ -34,16 +35,17 @@ std::string installErrorStatus(const Error& error);
 
 // Brings the chosen game folder to ready to play in three steps that chain by themselves: a folder choice starts
 // the validation, a valid folder starts the content check, and a check that finds outdated files starts the
-// installation. Each step tells the view what its row, the status line and the client icon show, keeps the shared
-// flags, and ends by refreshing the controls. Neither step checks launcherBusy: while one runs, the controls that
-// could start another are disabled, and the chain runs one step after the other.
+// installation. The chain is one launcher task: it holds the gate from its first step to its last, whichever
+// starts it (a folder choice, a retry, or start-up, whose token it takes over). Each step tells the view what its
+// row, the status line and the client icon show, keeps the shared flags, and ends by refreshing the controls.
 //
 // UI thread only; the service calls run through the runner.
 class clientPipeline {
 public:
     clientPipeline(settings& record, shellControls& shell, flowRunner& runner, pipelineServices services);
 
-    // The answer of the folder-open dialog: no value when it was cancelled or failed, which changes nothing.
+    // The answer of the folder-open dialog: no value when it was cancelled or failed, which changes nothing. During
+    // start-up the folder is kept for start-up's own validation; during another task, the choice waits for it.
     void selectClient(const std::optional<std::string>& chosenFolder);
     // Validates the folder box's text.
     void validateClient();
@@ -51,14 +53,18 @@ public:
     void checkUpdates();
     // Downloads and installs the managed files of `ClientPath`.
     void installPatch();
-    // The end of the start-up task: "Ready", then, with a folder configured, the validation and what it chains to.
-    void finishStartup();
+    // The end of the start-up task, whose token the chain takes over: "Ready", then, with a folder configured, the
+    // validation and what it chains to.
+    void finishStartup(const taskToken& startup);
 
 private:
-    void finishValidation(std::uint64_t run, const Result<validatedClient>& result);
-    void finishCheck(const Result<contentStatus>& result);
+    void validateWith(const taskToken& token);
+    void checkWith(const taskToken& token);
+    void installWith(const taskToken& token);
+    void finishValidation(const taskToken& token, const Result<validatedClient>& result);
+    void finishCheck(const taskToken& token, const Result<contentStatus>& result);
     void showInstallProgress(const UpdateProgress& progress);
-    void finishInstall(const Result<std::string>& result);
+    void finishInstall(const taskToken& token, const Result<std::string>& result);
     void setStep(pipelineStep step, stepState state, const std::string& detail);
     void clearContentFlags();
 
@@ -66,8 +72,6 @@ private:
     shellControls& m_shell;
     flowRunner& m_runner;
     pipelineServices m_services;
-    // Counts validations, so that the result of one that a newer folder choice or retry overtook is dropped.
-    std::uint64_t m_validationRun = 0;
 };
 
 } // namespace orvane::ui

@@ -34,6 +34,8 @@ struct controlStates {
     bool installRetry = true;
     bool play = true;
     bool updateCheck = true;
+    // Shown only while a long task (downloads, an installation) runs.
+    bool cancel = false;
 
     bool operator==(const controlStates&) const = default;
 };

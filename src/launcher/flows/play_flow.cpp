@@ -26,8 +26,9 @@ launchServices defaultLaunchServices(serviceConfig config)
     auto shared = std::make_shared<const serviceConfig>(std::move(config));
     launchServices services;
     services.CheckContent = [shared](const std::string& clientFolder) { return CheckContent(*shared, clientFolder); };
-    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress) {
-        return UpdateWithDetailedProgress(*shared, clientFolder, progress);
+    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress,
+                                                   const cancelSignal& cancel) {
+        return UpdateWithDetailedProgress(*shared, clientFolder, progress, cancel);
     };
     services.ConfigureRealm = [](const std::string& clientFolder, const std::string& realmlist,
                                  const std::string& realmName) {
@@ -86,6 +87,9 @@ playFlow::playFlow(settings& record, selectedEnvironmentFunction selectedEnviron
 
 void playFlow::play()
 {
+    // A second tap on PLAY launches once.
+    if (m_shell.launchWaiting() || m_shell.gate().holder() == launcherTask::play)
+        return;
     std::optional<std::string> account;
     if (!m_settings.DefaultAccount.empty())
         account = m_settings.DefaultAccount;
@@ -109,19 +113,32 @@ void playFlow::launchFromTile(const accountProfile& profile, std::function<void(
 
 void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchReports reports)
 {
-    if (m_shell.flags().launcherBusy) {
+    const taskToken token = m_shell.begin(launcherTask::play, "Checking for game updates before launch\u2026");
+    if (!token) {
+        const std::optional<launcherTask> running = m_shell.gate().holder();
+        if (running && launchWaitsFor(*running) && !m_shell.launchWaiting()) {
+            // The launch follows the check that runs now, which brings the client to ready first.
+            m_shell.setLaunchWaiting(true);
+            m_shell.setStatus(std::string(launchWaitingStatus));
+            if (reports.progress)
+                reports.progress(std::string(launchWaitingStatus));
+            m_shell.gate().whenFree([this, accountId = std::move(accountId), reports = std::move(reports)] {
+                m_shell.setLaunchWaiting(false);
+                runLaunchPipeline(accountId, reports);
+            });
+            return;
+        }
         if (reports.error)
             reports.error(Error("please wait for the current launcher task to finish"));
         return;
     }
-    m_shell.setBusy(true, "Checking for game updates before launch\u2026");
 
     // The worker gets copies of everything it reads: the settings and the environments change on the UI thread.
     auto pending = std::make_shared<latestProgress>();
     const std::string folder = m_settings.ClientPath;
     runThen<preparedLaunch>(
         m_runner,
-        [this, pending, reports, folder, accountId, services = m_services, environment = m_selectedEnvironment(),
+        [this, token, pending, reports, folder, accountId, services = m_services, environment = m_selectedEnvironment(),
          accounts = m_settings.Accounts](const flowRunner::poster& post) {
             preparedLaunch prepared;
             const Result<contentStatus> checked = services.CheckContent(folder);
@@ -136,7 +153,8 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                     if (pending->offer(report))
                         post([this, pending, reports] { showInstallProgress(pending->take(), reports); });
                 };
-                const Result<std::string> updated = services.UpdateWithDetailedProgress(folder, progress);
+                const Result<std::string> updated =
+                    services.UpdateWithDetailedProgress(folder, progress, token.cancel());
                 if (!updated.ok()) {
                     prepared.preLaunchError = updated.error;
                 } else if (const Result<contentStatus> again = services.CheckContent(folder); !again.ok()) {
@@ -150,6 +168,9 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
             } else {
                 prepared.preLaunchError = prepared.checkError;
             }
+            // The last moment to stop: what follows writes the realm and starts the game.
+            if (!prepared.preLaunchError)
+                prepared.preLaunchError = token.cancel().check();
             if (prepared.preLaunchError)
                 return prepared;
 
@@ -171,9 +192,10 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 prepared.credential = std::move(credential.value);
             return prepared;
         },
-        [this, folder, reports](preparedLaunch prepared) {
+        [this, token, folder, reports](preparedLaunch prepared) {
             if (prepared.preLaunchError || prepared.launchError) {
-                finish(prepared, prepared.preLaunchError ? prepared.preLaunchError : prepared.launchError, reports);
+                finish(token, prepared, prepared.preLaunchError ? prepared.preLaunchError : prepared.launchError,
+                       reports);
                 return;
             }
             std::optional<std::string> accountName;
@@ -191,7 +213,7 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 [services = m_services, folder, accountName](const flowRunner::poster&) {
                     return accountName ? services.LaunchWithAccount(folder, *accountName) : services.Launch(folder);
                 },
-                [this, shared, reports](Error launched) { finish(*shared, launched, reports); });
+                [this, token, shared, reports](Error launched) { finish(token, *shared, launched, reports); });
         });
 }
 
@@ -203,9 +225,10 @@ void playFlow::showInstallProgress(const UpdateProgress& progress, const launchR
         reports.progress(progress.Message);
 }
 
-void playFlow::finish(const preparedLaunch& prepared, const Error& finalError, const launchReports& reports)
+void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, const Error& finalError,
+                      const launchReports& reports)
 {
-    m_shell.setBusy(false, {});
+    m_shell.end(token, {});
     shellFlags& flags = m_shell.flags();
     pipelineView& view = m_shell.view();
     const char* const installDetail = prepared.installed ? "Installed" : "No patch needed";
@@ -214,6 +237,16 @@ void playFlow::finish(const preparedLaunch& prepared, const Error& finalError, c
         const bool contentCurrent = prepared.preLaunchError.ok();
         flags.contentChecked = contentCurrent;
         flags.contentUpToDate = contentCurrent;
+        if (finalError.is(cancelledKind)) {
+            // Nothing was changed: the rows show what was known before.
+            if (prepared.updateNeeded)
+                view.setStep(pipelineStep::Install, stepState::Pending, "Cancelled");
+            m_shell.setStatus("Cancelled");
+            if (reports.progress)
+                reports.progress("Cancelled");
+            m_shell.refreshControls();
+            return;
+        }
         if (prepared.checkError) {
             view.setStep(pipelineStep::Check, stepState::Failed, "Check failed");
         } else if (!prepared.updateNeeded || prepared.installed) {

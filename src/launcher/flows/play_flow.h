@@ -13,13 +13,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvane::ui {
 
 // The services a launch calls. All but copyPassword run on a worker; copyPassword runs on the UI thread.
 struct launchServices {
     std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
-    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress)>
+    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress,
+                                      const cancelSignal& cancel)>
         UpdateWithDetailedProgress;
     std::function<Error(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)>
         ConfigureRealm;
@@ -39,6 +41,9 @@ struct launchReports {
     std::function<void()> success;
     std::function<void(const Error& error)> error;
 };
+
+// The status line while a launch waits for the check that runs.
+inline constexpr std::string_view launchWaitingStatus = "The game starts once the client check is done\u2026";
 
 // The status line after a failed PLAY: "Launch error: " and the error's text, with advice when the realm could
 // not be configured.
@@ -64,18 +69,21 @@ public:
              flowRunner& runner, launchServices services);
 
     // A tap on PLAY: for the default account when one is set, else without an account. Errors go to the status
-    // line.
+    // line. During a client check (start-up's too) the launch waits for it and then starts; a second tap, while a
+    // launch waits or runs, does nothing.
     void play();
     // A tap on an account tile: launches for that profile. `showAccountsStatus` sets the Accounts tab's status
     // label, which follows the launch; an error also reaches the status line as "Launch stopped: ".
     void launchFromTile(const accountProfile& profile, std::function<void(const std::string&)> showAccountsStatus);
 
-    // The pipeline itself, for a saved account (its profile ID) or without one.
+    // The pipeline itself, for a saved account (its profile ID) or without one. It holds the task gate; during a
+    // client check it waits for it, during any other task it is refused with "please wait".
     void runLaunchPipeline(std::optional<std::string> accountId, launchReports reports);
 
 private:
     struct preparedLaunch;
-    void finish(const preparedLaunch& prepared, const Error& launchError, const launchReports& reports);
+    void finish(const taskToken& token, const preparedLaunch& prepared, const Error& launchError,
+                const launchReports& reports);
     void showInstallProgress(const UpdateProgress& progress, const launchReports& reports);
 
     settings& m_settings;

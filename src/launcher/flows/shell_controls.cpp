@@ -4,34 +4,56 @@
 
 namespace orvane::ui {
 
-controlStates controlStatesFor(bool launcherBusy, bool clientValidated, bool contentChecked, bool contentUpToDate,
-                               std::string_view clientPathText)
+bool launchWaitsFor(launcherTask task)
 {
-    const bool idle = !launcherBusy;
+    return task == launcherTask::startup || task == launcherTask::clientCheck || task == launcherTask::contentInstall;
+}
+
+controlStates controlStatesFor(std::optional<launcherTask> running, bool launchWaiting, bool clientValidated,
+                               bool contentChecked, bool contentUpToDate, std::string_view clientPathText)
+{
+    const bool idle = !running;
     const bool haveFolder = !trimSpace(clientPathText).empty();
     controlStates c;
-    c.selectClient = idle;
+    // A folder chosen during start-up is the one start-up validates.
+    c.selectClient = idle || running == launcherTask::startup;
     c.validateRetry = idle && haveFolder;
     c.checkRetry = idle && clientValidated;
     c.installRetry = idle && clientValidated && contentChecked && !contentUpToDate;
-    // PLAY does not wait for a validation: the launch checks and patches first.
-    c.play = idle && haveFolder;
+    // PLAY does not wait for a validation: the launch checks and patches first. Pressed during a check, it waits
+    // for it; once it waits, there is nothing more to press.
+    c.play = haveFolder && !launchWaiting && (idle || launchWaitsFor(*running));
     c.updateCheck = idle;
+    c.cancel = running && cancellable(*running);
     return c;
 }
 
-shellControls::shellControls(shellFlags& flags, pipelineView& view, std::string clientPathText)
-    : m_flags(flags), m_view(view), m_clientPathText(std::move(clientPathText))
+shellControls::shellControls(shellFlags& flags, taskGate& gate, pipelineView& view, std::string clientPathText)
+    : m_flags(flags), m_gate(gate), m_view(view), m_clientPathText(std::move(clientPathText))
 {
 }
 
-void shellControls::setBusy(bool busy, const std::string& message)
+taskToken shellControls::begin(launcherTask task, const std::string& message)
 {
-    m_flags.launcherBusy = busy;
-    if (!busy)
-        m_view.hideProgress();
+    taskToken token = m_gate.tryTake(task);
+    if (token && !message.empty())
+        m_view.setStatus(message);
+    refreshControls();
+    return token;
+}
+
+void shellControls::end(const taskToken& token, const std::string& message)
+{
+    token.release();
+    m_view.hideProgress();
     if (!message.empty())
         m_view.setStatus(message);
+    refreshControls();
+}
+
+void shellControls::setLaunchWaiting(bool waiting)
+{
+    m_launchWaiting = waiting;
     refreshControls();
 }
 
@@ -49,8 +71,8 @@ void shellControls::setStatus(const std::string& text)
 
 void shellControls::refreshControls()
 {
-    m_view.setControls(controlStatesFor(m_flags.launcherBusy, m_flags.clientValidated, m_flags.contentChecked,
-                                        m_flags.contentUpToDate, m_clientPathText));
+    m_view.setControls(controlStatesFor(m_gate.holder(), m_launchWaiting, m_flags.clientValidated,
+                                        m_flags.contentChecked, m_flags.contentUpToDate, m_clientPathText));
     if (m_addonControlsHook)
         m_addonControlsHook();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launcher/flows/pipeline_view.h"
+#include "launcher/tasks/task_gate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,10 +11,8 @@
 
 namespace orvane::ui {
 
-// The four flags every launcher flow shares. Start-up makes exactly one set and hands it to every flow.
+// The flags every launcher flow shares. Start-up makes exactly one set and hands it to every flow.
 struct shellFlags {
-    // A launcher task runs; changed only through shellControls::setBusy.
-    std::atomic<bool> launcherBusy{false};
     // The selected client folder passed validation.
     std::atomic<bool> clientValidated{false};
     // The content check succeeded since the last validation or folder choice.
@@ -22,23 +21,35 @@ struct shellFlags {
     std::atomic<bool> contentUpToDate{false};
 };
 
-// Which controls may start something, from the flags and the folder box's text.
-controlStates controlStatesFor(bool launcherBusy, bool clientValidated, bool contentChecked, bool contentUpToDate,
-                               std::string_view clientPathText);
+// Whether a launch asked for while `task` runs waits for it and then starts: the checks that bring the client to
+// ready (start-up's included) end by themselves, and a launch checks the client again anyway.
+bool launchWaitsFor(launcherTask task);
 
-// The operations every launcher task uses to report: the busy guard, the status line, the progress bar and the
+// Which controls may start something, from the task holding the gate (none when it is free), whether a launch waits
+// for it, the flags and the folder box's text.
+controlStates controlStatesFor(std::optional<launcherTask> running, bool launchWaiting, bool clientValidated,
+                               bool contentChecked, bool contentUpToDate, std::string_view clientPathText);
+
+// The operations every launcher task uses to report: the task gate, the status line, the progress bar and the
 // enabled state of the shell's controls. It also keeps the text of the folder box, which the controls' rules and
 // the validation read. UI thread only.
 class shellControls {
 public:
-    shellControls(shellFlags& flags, pipelineView& view, std::string clientPathText);
+    shellControls(shellFlags& flags, taskGate& gate, pipelineView& view, std::string clientPathText);
 
     shellFlags& flags() { return m_flags; }
+    taskGate& gate() { return m_gate; }
     pipelineView& view() { return m_view; }
 
-    // Sets launcherBusy; clearing it also hides the progress bar. An empty message leaves the status line as it
-    // is. Ends with refreshControls.
-    void setBusy(bool busy, const std::string& message);
+    // Takes the gate for `task` and shows the message (unless empty); an empty token, and nothing shown, when
+    // another task holds it. Ends with refreshControls.
+    taskToken begin(launcherTask task, const std::string& message);
+    // A task's end: frees the gate, hides the progress bar and shows the message (unless empty). Ends with
+    // refreshControls.
+    void end(const taskToken& token, const std::string& message);
+    // A launch waits for the task running now (the PLAY control then shows nothing more to do).
+    void setLaunchWaiting(bool waiting);
+    bool launchWaiting() const { return m_launchWaiting; }
     // A total of 0 means the report carries no byte count: only the status line changes.
     void showProgress(const std::string& message, std::int64_t done, std::int64_t total);
     void setStatus(const std::string& text);
@@ -52,7 +63,9 @@ public:
 
 private:
     shellFlags& m_flags;
+    taskGate& m_gate;
     pipelineView& m_view;
+    bool m_launchWaiting = false;
     std::string m_clientPathText;
     std::function<void()> m_addonControlsHook;
 };

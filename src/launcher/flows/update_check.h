@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launcher/flows/shell_controls.h"
 #include "launcher/tasks/flow_runner.h"
 
 #include "core/config/service_config.h"
@@ -19,7 +20,8 @@ inline constexpr std::chrono::milliseconds updaterCloseDelay{500};
 // The services behind the launcher update. Both run on a worker.
 struct launcherUpdateServices {
     std::function<Result<Manifest>()> FetchManifest;
-    std::function<Result<bool>(const textProgress&, const Manifest&)> StartLauncherUpdateWithProgress;
+    std::function<Result<bool>(const textProgress&, const Manifest&, const cancelSignal&)>
+        StartLauncherUpdateWithProgress;
     // Whether the system's package manager installs newer releases, not the launcher itself. None: the launcher.
     std::function<bool()> UpdatedByPackageManager;
 };
@@ -36,14 +38,14 @@ std::string packageManagerUpdateText(const std::string& version);
 // Whether start-up updates the launcher: `AutoUpdate` on, the manifest fetched and a newer release offered.
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion);
 
-// What the launcher update shows. Every call comes on the UI thread.
+// The status line when a launcher task is asked for while another runs.
+inline constexpr std::string_view pleaseWaitStatus = "Please wait for the current launcher task to finish";
+
+// What the launcher update shows besides the shell's status line and controls. Every call comes on the UI thread.
 class launcherUpdateView {
 public:
     virtual ~launcherUpdateView() = default;
 
-    // The shell's `setBusy`: sets or clears `launcherBusy`, shows the status text and refreshes the controls.
-    virtual void setBusy(bool busy, const std::string& status) = 0;
-    virtual bool busy() const = 0;
     // A progress message of the update in the status line.
     virtual void setStatusText(const std::string& text) = 0;
     // Closes the window after the delay, which ends the process so that the updater can replace the executable.
@@ -54,19 +56,18 @@ public:
 // the UI thread; the runner must drop its steps once it is gone.
 class launcherUpdateCheck {
 public:
-    launcherUpdateCheck(launcherUpdateView& view, flowRunner& runner, launcherUpdateServices services,
-                        std::string currentVersion);
+    launcherUpdateCheck(launcherUpdateView& view, shellControls& shell, flowRunner& runner,
+                        launcherUpdateServices services, std::string currentVersion);
 
-    // A tap on the button. Whatever `AutoUpdate` says, a newer release is installed. Refused (false) while a
-    // launcher task or an update of this check's own runs.
+    // A tap on the button: a launcher task of its own. Whatever `AutoUpdate` says, a newer release is installed.
+    // Refused (false, with "please wait" in the status line) while another launcher task runs.
     bool checkLauncherUpdate();
 
-    // Start-up's update step, given the start-up fetch. Unless the updater starts (the window then closes), the
-    // start-up task goes on with `goOn`, also after a failed update.
-    void runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, std::function<void()> goOn);
-
-    // Between the start of a check or an update and its outcome; stays set once the updater runs.
-    bool running() const { return m_running; }
+    // Start-up's update step, given the start-up fetch, within start-up's task. Unless the updater starts (the
+    // window then closes, and the task never ends), start-up goes on with `goOn`, also after a failed or cancelled
+    // update.
+    void runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const taskToken& startup,
+                            std::function<void()> goOn);
 
 private:
     enum class outcome { updaterStarted, failed, nothingStarted };
@@ -76,16 +77,16 @@ private:
     };
 
     // Stages and starts the release on a worker, then hands the outcome to `done` on the UI thread.
-    void startUpdate(Manifest manifest, std::function<void(const startResult&)> done);
-    // Closes the window once the updater runs (true); otherwise ends the check, showing a failure.
-    bool finishUpdate(const startResult& started);
+    void startUpdate(Manifest manifest, const taskToken& token, std::function<void(const startResult&)> done);
     bool updatedByPackageManager() const;
 
     launcherUpdateView& m_view;
+    shellControls& m_shell;
     flowRunner& m_runner;
     launcherUpdateServices m_services;
     std::string m_currentVersion;
-    bool m_running = false;
+    // Once the updater runs, the window is closing: its task keeps the gate until then.
+    taskToken m_updaterStarted;
 };
 
 } // namespace orvane::ui

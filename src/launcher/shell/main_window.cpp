@@ -140,14 +140,18 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
     pipelineView& pipelineShown = *this;
     serverEnvironmentsView& serversShown = *this;
     launcherUpdateView& updateShown = *this;
-    m_shell = std::make_unique<shellControls>(m_flags, pipelineShown, m_settings.ClientPath);
+    m_shell = std::make_unique<shellControls>(m_flags, m_gate, pipelineShown, m_settings.ClientPath);
     m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
     m_pipeline = std::make_unique<clientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
     m_servers = std::make_unique<serverEnvironments>(
         m_settings, m_environments, serversShown, [this](const settings& record) { save(record); },
         [this] { return m_flags.contentUpToDate.load(); });
-    m_launcherUpdate =
-        std::make_unique<launcherUpdateCheck>(updateShown, m_runner, m_services.launcherUpdate, build::launcherVersion);
+    m_launcherUpdate = std::make_unique<launcherUpdateCheck>(updateShown, *m_shell, m_runner, m_services.launcherUpdate,
+                                                             build::launcherVersion);
+    m_startup = std::make_unique<startupFlow>(
+        m_settings, *m_shell, m_runner,
+        startupServices{m_services.CleanupObsoleteVersions, m_services.launcherUpdate.FetchManifest}, *m_servers,
+        *m_launcherUpdate, *m_pipeline);
     m_playFlow = std::make_unique<playFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
     m_accounts->setLaunchAccount([this](const accountProfile& profile) {
@@ -250,6 +254,9 @@ QWidget* MainWindow::buildBottomBar()
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("Progress"));
     m_progress->hide();
+    m_cancel = newBorderedButton(QStringLiteral("CANCEL"), [this] { m_gate.cancel(); });
+    m_cancel->setAccessibleName(QStringLiteral("Cancel the running task"));
+    m_cancel->hide();
 
     m_updateCheck = new hoverIconButton([this] { m_launcherUpdate->checkLauncherUpdate(); });
     m_updateCheck->Caption = QStringLiteral("Check for launcher updates");
@@ -260,8 +267,9 @@ QWidget* MainWindow::buildBottomBar()
 
     QLabel* version =
         textLabel(QStringLiteral("VERSION ") + QString::fromUtf8(build::launcherVersion), parchmentColor, false, 11);
-    QWidget* left = container(leftInsetLayout{bottomBarInset},
-                              {horizontalBox({m_status, centred(fixedCell(220, 18, m_progress))})});
+    QWidget* left = container(
+        leftInsetLayout{bottomBarInset},
+        {horizontalBox({m_status, centred(fixedCell(220, 18, m_progress)), centred(fixedCell(90, 30, m_cancel))})});
     QWidget* right = container(rightInsetLayout{bottomBarInset}, {centred(horizontalBox({
                                                                      centred(horizontalBox({version, m_updateCheck})),
                                                                      fixedCell(150, 42, m_server),
@@ -313,13 +321,14 @@ QWidget* MainWindow::buildTabArea()
     m_news = new NewsTab(m_services.FetchNews, m_services.openUrl);
     m_accounts = new AccountsTab(
         m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
-    m_addons =
-        new AddonsTab({
-                          .launcherBusy = [this] { return m_flags.launcherBusy.load(); },
-                          .setBusy = [this](bool busy, const std::string& message) { m_shell->setBusy(busy, message); },
-                          .clientPath = [this] { return m_settings.ClientPath; },
-                      },
-                      m_runner, m_services.addons, *this);
+    m_addons = new AddonsTab(
+        {
+            .launcherBusy = [this] { return m_gate.busy(); },
+            .begin = [this](launcherTask task, const std::string& message) { return m_shell->begin(task, message); },
+            .end = [this](const taskToken& token, const std::string& message) { m_shell->end(token, message); },
+            .clientPath = [this] { return m_settings.ClientPath; },
+        },
+        m_runner, m_services.addons, *this);
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
         panelOf(m_news),
@@ -370,21 +379,7 @@ void MainWindow::start()
 {
     m_news->load();
     m_addons->flow().startAddonSearch();
-    m_shell->refreshControls();
-    runThenCallback(
-        [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.launcherUpdate.FetchManifest,
-         clientPath = m_settings.ClientPath] {
-            if (cleanup)
-                cleanup(clientPath);
-            return fetch();
-        },
-        this,
-        [this](Result<Manifest> fetched) {
-            if (fetched.ok())
-                m_servers->applyManifestEnvironments(fetched.value.Realms, fetched.value.DefaultEnvironment);
-            m_launcherUpdate->runAutomaticUpdate(m_settings.AutoUpdate, fetched,
-                                                 [this] { m_pipeline->finishStartup(); });
-        });
+    m_startup->start();
 }
 
 void MainWindow::selectTab(int index)
@@ -477,6 +472,7 @@ void MainWindow::setControls(const controlStates& controls)
     m_steps[2]->setRetryEnabled(controls.installRetry);
     apply(m_play, controls.play);
     apply(m_updateCheck, controls.updateCheck);
+    m_cancel->setVisible(controls.cancel);
 }
 
 void MainWindow::setServerName(const std::string& name)
@@ -529,16 +525,6 @@ std::string MainWindow::statusText() const
 void MainWindow::setStatusText(const std::string& text)
 {
     m_shell->setStatus(text);
-}
-
-void MainWindow::setBusy(bool busy, const std::string& status)
-{
-    m_shell->setBusy(busy, status);
-}
-
-bool MainWindow::busy() const
-{
-    return m_flags.launcherBusy;
 }
 
 void MainWindow::closeWindowAfter(std::chrono::milliseconds delay)

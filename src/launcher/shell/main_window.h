@@ -9,13 +9,16 @@
 #include "launcher/flows/play_flow.h"
 #include "launcher/flows/saved_accounts.h"
 #include "launcher/flows/shell_controls.h"
+#include "launcher/flows/startup_flow.h"
 #include "launcher/flows/update_check.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tasks/background_task.h"
+#include "launcher/tasks/task_gate.h"
 
 #include "core/news/news.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -111,6 +114,8 @@ public:
     StepRow* stepRow(pipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
     borderedButton* selectClientButton() const { return m_selectClient; }
     borderedButton* playButton() const { return m_play; }
+    borderedButton* cancelButton() const { return m_cancel; }
+    taskGate& gate() { return m_gate; }
     borderedButton* serverButton() const { return m_server; }
     hoverIconButton* updateCheckButton() const { return m_updateCheck; }
     hoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
@@ -163,8 +168,6 @@ private:
     // serverEnvironmentsView and launcherUpdateView
     void setStatusText(const std::string& text) override;
     // launcherUpdateView
-    void setBusy(bool busy, const std::string& status) override;
-    bool busy() const override;
     void closeWindowAfter(std::chrono::milliseconds delay) override;
 
     settings m_settings;
@@ -172,6 +175,13 @@ private:
     shellFlags m_flags;
     windowServices m_services;
     backgroundFlowRunner m_runner{this};
+    // Before the flows, which it outlives. Work waiting for it starts from the event loop, after the step that
+    // freed it.
+    taskGate m_gate{[this] {
+                        if (m_shell)
+                            m_shell->refreshControls();
+                    },
+                    [this](std::function<void()> next) { QTimer::singleShot(0, this, std::move(next)); }};
 
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -180,6 +190,7 @@ private:
     std::array<StepRow*, 3> m_steps{};
     borderedButton* m_selectClient = nullptr;
     borderedButton* m_play = nullptr;
+    borderedButton* m_cancel = nullptr;
     borderedButton* m_server = nullptr;
     hoverIconButton* m_updateCheck = nullptr;
     std::array<hoverTabButton*, tabCount> m_tabs{};
@@ -205,6 +216,7 @@ private:
     std::unique_ptr<serverEnvironments> m_servers;
     std::unique_ptr<launcherUpdateCheck> m_launcherUpdate;
     std::unique_ptr<playFlow> m_playFlow;
+    std::unique_ptr<startupFlow> m_startup;
 };
 
 } // namespace orvane::ui
