@@ -313,6 +313,42 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     EXPECT_EQ(window->status(), QStringLiteral("Client ready"));
 }
 
+// The CANCEL control stops an installation stalled on its download at once, and changes no game file; closing the
+// window during one cancels it and lets it end, within two seconds, the same way.
+TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
+{
+    const std::string stalled = "/files/Interface/AddOns/Orvane/Orvane.toc";
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "window closed" : "CANCEL pressed");
+        test::writeFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq", "old archive");
+        fixture.server.serveStalled(stalled, "## Inter", 20);
+        const std::size_t asked = fixture.server.requestCount(stalled);
+        settings loaded;
+        loaded.ClientPath = gameFolder();
+        MainWindow& w = openAndStart(loaded);
+        ASSERT_TRUE(waitUntil([&] { return fixture.server.requestCount(stalled) > asked; }));
+        EXPECT_EQ(w.gate().holder(), launcherTask::contentInstall);
+        EXPECT_TRUE(w.cancelButton()->isVisible());
+        EXPECT_FALSE(w.cancelButton()->disabled());
+
+        if (byClosing) {
+            w.close();
+            EXPECT_TRUE(w.finishRunningTask(std::chrono::seconds(2)));
+        } else {
+            w.cancelButton()->activate();
+            ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Pending));
+            EXPECT_FALSE(w.cancelButton()->isVisible());
+            EXPECT_FALSE(w.stepRow(pipelineStep::Install)->retryButton()->disabled()) << "a retry resumes it";
+        }
+        EXPECT_FALSE(w.gate().busy());
+        EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Cancelled"));
+        EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
+        EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq"), "old archive");
+        EXPECT_FALSE(fs::exists(fs::path(gameFolder()) / "Interface"));
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, ACancelledDialogChangesNothing)
 {
     MainWindow& w = openAndStart();
@@ -622,6 +658,43 @@ TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
         EXPECT_TRUE(fs::equivalent(lines[2], client() / "Wow.exe")) << lines[2];
     }
     EXPECT_NE(test::readFile(client() / "WTF" / "Config.wtf").find("SET realmName \"PTR\""), std::string::npos);
+}
+
+// PLAY pressed (twice) while start-up still waits for a slow server: the launch waits for start-up's check and
+// installation, then starts the game; one installer writes the files.
+TEST_F(PlayTest, PlayDuringStartUpWaitsForItsCheckAndLaunchesOnce)
+{
+    std::atomic<bool> answer{false};
+    windowServices s = services();
+    s.launcherUpdate.FetchManifest = [real = s.launcherUpdate.FetchManifest, &answer] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!answer && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return real();
+    };
+    settings loaded;
+    loaded.ClientPath = gameFolder();
+    window = std::make_unique<MainWindow>(loaded, std::move(s));
+    window->show();
+    window->start();
+    MainWindow& w = *window;
+    EXPECT_EQ(w.gate().holder(), launcherTask::startup);
+    EXPECT_FALSE(w.playButton()->disabled()) << "PLAY may be pressed during start-up";
+    EXPECT_TRUE(w.updateCheckButton()->disabled());
+
+    w.playButton()->activate();
+    EXPECT_EQ(w.status(), QString::fromUtf8(launchWaitingStatus));
+    EXPECT_TRUE(w.playButton()->disabled());
+    w.playButton()->activate();
+    answer = true;
+
+    ASSERT_TRUE(launchEnds()) << w.status().toStdString();
+    EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
+    EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
+    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u);
+    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340")) << "start-up validated";
+    EXPECT_FALSE(w.gate().busy());
+    EXPECT_FALSE(w.playButton()->disabled());
 }
 
 TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)

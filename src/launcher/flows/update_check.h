@@ -69,6 +69,9 @@ public:
     void runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const taskToken& startup,
                             std::function<void()> goOn);
 
+    // The updater runs and the window is closing for it.
+    bool updaterStarted() const { return static_cast<bool>(m_updaterStarted); }
+
 private:
     enum class outcome { updaterStarted, failed, nothingStarted };
     struct startResult {

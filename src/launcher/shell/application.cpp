@@ -91,8 +91,10 @@ int runNormal(QApplication& app, const launcherRun& run)
         if (!run.ScreenshotFile.empty())
             screenshotWhenReady(window, run.ScreenshotFile, status);
         app.exec();
+        // A task still running is cancelled and gets two seconds to end as a failure would.
+        window.finishRunningTask(std::chrono::seconds(2));
     }
-    // The window is closed and has saved all it had to save. Tasks still running (a download, a slow server) are
+    // The window is closed and has saved all it had to save. Work still running past the wait (a slow server) is
     // not waited for: runLauncher ends the process at once, as the user asked, and an updater waiting for it can go
     // on.
     return status;

@@ -23,6 +23,8 @@
 #include "core/cleanup/cleanup.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -32,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 
 namespace orvane::ui {
@@ -380,6 +383,24 @@ void MainWindow::start()
     m_news->load();
     m_addons->flow().startAddonSearch();
     m_startup->start();
+}
+
+bool MainWindow::finishRunningTask(std::chrono::milliseconds limit)
+{
+    m_gate.close();
+    if (!m_gate.busy())
+        return true;
+    if (m_launcherUpdate->updaterStarted())
+        return false;
+    m_gate.cancel();
+    // The window is closed: the task's results and last steps arrive through the event loop, and nothing the user
+    // does can start anything meanwhile.
+    const QDeadlineTimer deadline(static_cast<qint64>(limit.count()));
+    while (m_gate.busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(5);
+    }
+    return !m_gate.busy();
 }
 
 void MainWindow::selectTab(int index)

@@ -99,6 +99,11 @@ public:
     // "Ready", and the validation of a configured client. Returns at once.
     void start();
 
+    // Once the window is closed: no task starts any more, the running one is asked to stop and its last steps run,
+    // for at most `limit`, so that it ends as a failure does (every file old or new, no staging folder left). True
+    // when no task runs any more; a launcher update whose updater runs is not waited for.
+    bool finishRunningTask(std::chrono::milliseconds limit);
+
     void selectTab(int index);
     int selectedTab() const { return m_selectedTab; }
 

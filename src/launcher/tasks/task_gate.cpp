@@ -119,6 +119,8 @@ taskGate::~taskGate()
 
 taskToken taskGate::tryTake(launcherTask task)
 {
+    if (m_closed)
+        return {};
     std::shared_ptr<taskToken::hold> granted;
     {
         std::lock_guard lock(m_state->mutex);
@@ -148,9 +150,17 @@ void taskGate::cancel()
 
 void taskGate::whenFree(std::function<void()> next)
 {
+    if (m_closed)
+        return;
     m_waiting.push_back(std::move(next));
     if (!busy())
         scheduleWaiting();
+}
+
+void taskGate::close()
+{
+    m_closed = true;
+    m_waiting.clear();
 }
 
 void taskGate::freed()

@@ -81,6 +81,8 @@ public:
     // `next` runs (through `later`) once the gate is free: at once when it is. Calls waiting together run in the
     // order they came, and one that takes the gate makes the rest wait again.
     void whenFree(std::function<void()> next);
+    // The window is closing: no task starts any more, and what waits for the gate is dropped.
+    void close();
 
 private:
     friend class taskToken;
@@ -94,6 +96,7 @@ private:
     std::function<void(std::function<void()>)> m_later;
     std::vector<std::function<void()>> m_waiting;
     bool m_waitingScheduled = false;
+    bool m_closed = false;
 };
 
 } // namespace orvane::ui
