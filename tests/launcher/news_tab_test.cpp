@@ -12,6 +12,7 @@
 
 #include "core/server_fixture.h"
 #include "event_wait.h"
+#include "held_runner.h"
 
 #include "support/temp_dir.h"
 
@@ -185,6 +186,41 @@ TEST(NewsDocument, LoadsNothingItsImagesOrHtmlName)
         << doc.toPlainText().toStdString();
     // Raw HTML is shown as the text it is.
     EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("<img src=")));
+}
+
+// The latest request wins: a load that a newer one overtook shows nothing, whichever answers first, and the reload
+// button waits for the load that runs.
+TEST(NewsTabLoads, TheNewestRequestWins)
+{
+    for (const bool newerFirst : {true, false}) {
+        SCOPED_TRACE(newerFirst ? "the newer load answers first" : "the older load answers first");
+        testing::heldRunner runner;
+        Result<std::vector<NewsItem>> answer;
+        NewsTab tab([&answer] { return answer; }, {}, runner);
+        tab.load();
+        EXPECT_TRUE(tab.reloadButton()->disabled());
+        tab.load();
+        ASSERT_EQ(runner.held.size(), 2u);
+        // The older load meets a failure, the newer one news; only the newer one's answer is shown.
+        NewsItem fresh;
+        fresh.Title = "Fresh";
+        testing::heldRunner::work older = std::move(runner.held.front());
+        runner.held.pop_front();
+        const auto releaseOlder = [&] {
+            answer = Result<std::vector<NewsItem>>::failure(Error("connection reset"));
+            runner.held.push_front(std::move(older));
+            runner.releaseNext();
+        };
+        if (!newerFirst)
+            releaseOlder();
+        answer = {{fresh}, {}};
+        runner.releaseNext();
+        if (newerFirst)
+            releaseOlder();
+        EXPECT_EQ(tab.statusLabel()->text(), QStringLiteral("1 server news item(s)"));
+        EXPECT_EQ(tab.cards().size(), 1u);
+        EXPECT_FALSE(tab.reloadButton()->disabled());
+    }
 }
 
 // ---- the tab in the window ----

@@ -321,7 +321,7 @@ QWidget* MainWindow::buildTabArea()
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
     m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
-    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl);
+    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
     m_accounts = new AccountsTab(
         m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
     m_addons = new AddonsTab(

@@ -3,7 +3,6 @@
 #include "launcher/flows/news_feed.h"
 #include "launcher/layouts/containers.h"
 #include "launcher/shell/composition.h"
-#include "launcher/tasks/background_task.h"
 #include "launcher/theme/palette.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
@@ -163,8 +162,8 @@ void NewsCard::resizeEvent(QResizeEvent* event)
     m_background->lower();
 }
 
-NewsTab::NewsTab(newsFetcher fetch, urlOpener open, QWidget* parent)
-    : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open))
+NewsTab::NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget* parent)
+    : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open)), m_runner(runner)
 {
     m_status = new QLabel(toQString(newsLoadingText));
     m_status->setWordWrap(true);
@@ -195,9 +194,18 @@ NewsTab::NewsTab(newsFetcher fetch, urlOpener open, QWidget* parent)
 
 void NewsTab::load()
 {
+    const std::uint64_t run = ++m_loadRun;
     m_status->setText(toQString(newsLoadingText));
-    runThenCallback([fetch = m_fetch] { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; }, this,
-                    [this](const Result<std::vector<NewsItem>>& fetched) { applyResult(newsOutcome(fetched)); });
+    m_reload->disable();
+    runThen<Result<std::vector<NewsItem>>>(
+        m_runner,
+        [fetch = m_fetch](const flowRunner::poster&) { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; },
+        [this, run](const Result<std::vector<NewsItem>>& fetched) {
+            if (run != m_loadRun)
+                return;
+            applyResult(newsOutcome(fetched));
+            m_reload->enable();
+        });
 }
 
 void NewsTab::applyResult(const newsShown& shown)

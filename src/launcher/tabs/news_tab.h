@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/tasks/flow_runner.h"
+
 #include "core/news/news.h"
 
 #include <QScrollArea>
@@ -8,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -90,13 +93,14 @@ private:
 };
 
 // The News tab: the heading with the reload button, the status label and the scrolled list of cards. Every load
-// fetches on the launcher's pool and applies its result in one step on the UI thread; when loads overlap, the one
-// that finishes last is shown. UI thread only.
+// fetches through the window's runner and applies its result in one step on the UI thread. The latest request
+// wins: the result of a load that a newer one overtook is dropped, whichever finishes first, and the reload button
+// waits while a load runs. UI thread only.
 class NewsTab final : public QWidget {
     Q_OBJECT
 
 public:
-    NewsTab(newsFetcher fetch, urlOpener open, QWidget* parent = nullptr);
+    NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget* parent = nullptr);
 
     // The loader: shows the loading text at once and returns; the cards of the last result stay until the new
     // one arrives.
@@ -115,6 +119,9 @@ private:
 
     newsFetcher m_fetch;
     urlOpener m_open;
+    flowRunner& m_runner;
+    // Counts loads: only the newest one's result is shown.
+    std::uint64_t m_loadRun = 0;
     QLabel* m_status = nullptr;
     hoverIconButton* m_reload = nullptr;
     QScrollArea* m_scroll = nullptr;
