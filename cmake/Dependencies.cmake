@@ -49,7 +49,7 @@ if(NOT ORVANE_PLATFORM_ONLY)
     endif()
     find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto SSL)
     if(NOT ORVANE_FUZZ)
-        find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+        find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Network)
         # Icons are drawn with Qt Svg where it exists; the Windows cross-build's Qt has no Svg module and draws
         # them with the launcher's own small renderer.
         if(CMAKE_CROSSCOMPILING)

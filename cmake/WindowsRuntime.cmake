@@ -32,7 +32,7 @@ endforeach()
 
 # Installed with the launcher: the runtime, Qt's libraries and the windows platform plugin.
 set(ORVANE_WINDOWS_QT_DLLS)
-foreach(module Core Gui Widgets)
+foreach(module Core Gui Network Widgets)
     orvane_imported_file(Qt6::${module} location)
     list(APPEND ORVANE_WINDOWS_QT_DLLS "${location}")
 endforeach()

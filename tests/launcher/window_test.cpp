@@ -1,6 +1,9 @@
 #include "launcher/shell/application.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/shell/single_instance.h"
 #include "launcher/shell/update_window.h"
+
+#include "base/paths.h"
 
 #include "event_wait.h"
 #include "widgets/expected_colours.h"
@@ -91,6 +94,29 @@ TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)
     EXPECT_EQ(window.status(), QStringLiteral("Preparing the latest launcher\u2026"));
 }
 
+// The first instance for a settings folder runs and is shown on request; a second one for the same folder is told
+// no, reaches the first, and once the first is gone a new one may run. Another folder is another launcher.
+TEST(SingleInstance, OneLauncherPerSettingsFolder)
+{
+    QTemporaryDir folder;
+    const std::string settings = folder.path().toStdString() + "/Orvane";
+    int shown = 0;
+    auto first = std::make_unique<SingleInstance>(settings);
+    ASSERT_TRUE(first->claim([&shown] { ++shown; }));
+
+    SingleInstance second(settings);
+    EXPECT_FALSE(second.claim([] { ADD_FAILURE() << "the second instance was asked to show"; }));
+    EXPECT_TRUE(second.askToShow());
+    EXPECT_TRUE(waitUntil([&shown] { return shown == 1; }));
+
+    SingleInstance elsewhere(settings + "-other");
+    EXPECT_TRUE(elsewhere.claim({}));
+
+    first.reset();
+    SingleInstance third(settings);
+    EXPECT_TRUE(third.claim({}));
+}
+
 // The real program, started as a process.
 QProcess* startLauncher(const QStringList& arguments, const QString& configHome)
 {
@@ -122,6 +148,24 @@ TEST(LauncherProcess, QtOptionsOnTheCommandLineAreIgnoredToo)
     EXPECT_FALSE(process->waitForFinished(1500)) << "exit code " << process->exitCode();
     process->kill();
     process->waitForFinished(10000);
+}
+
+TEST(LauncherProcess, ASecondLauncherForTheSameSettingsShowsTheFirstAndEnds)
+{
+    QTemporaryDir config;
+    std::unique_ptr<QProcess> first(startLauncher({}, config.path()));
+    ASSERT_TRUE(first->waitForStarted(10000));
+    // Reaching it tells that the first launcher runs as the one for its settings.
+    const SingleInstance probe(pathToUtf8(pathFromUtf8(config.path().toStdString()) / "Orvane"));
+    ASSERT_TRUE(waitUntil([&probe] { return probe.askToShow(200); }));
+
+    std::unique_ptr<QProcess> second(startLauncher({}, config.path()));
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->kill();
+    first->waitForFinished(10000);
 }
 
 TEST(LauncherProcess, NormalModeKeepsRunningAndWritesNothingAtStart)

@@ -4,6 +4,7 @@
 #include "launcher/shell/identity.h"
 #include "launcher/shell/launch_mode.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/shell/single_instance.h"
 #include "launcher/shell/update_window.h"
 
 #include "launcher/assets/assets.h"
@@ -83,9 +84,24 @@ int runNormal(QApplication& app, const launcherRun& run)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
+    // A second launcher for the same settings brings the first one's window forward and ends.
+    SingleInstance instance(settingsFolder());
+    MainWindow* shown = nullptr;
+    if (!instance.claim([&shown] {
+            if (!shown)
+                return;
+            shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        })) {
+        instance.askToShow();
+        return 0;
+    }
+
     int status = 0;
     {
         MainWindow window(loadSettings(), defaultWindowServices(run.Services));
+        shown = &window;
         window.start();
         window.show();
         if (!run.ScreenshotFile.empty())
@@ -93,6 +109,7 @@ int runNormal(QApplication& app, const launcherRun& run)
         app.exec();
         // A task still running is cancelled and gets two seconds to end as a failure would.
         window.finishRunningTask(std::chrono::seconds(2));
+        shown = nullptr;
     }
     // The window is closed and has saved all it had to save. Work still running past the wait (a slow server) is
     // not waited for: runLauncher ends the process at once, as the user asked, and an updater waiting for it can go

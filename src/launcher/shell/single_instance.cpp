@@ -1,0 +1,72 @@
+#include "launcher/shell/single_instance.h"
+
+#include "core/crypto/sha256.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace orvane::ui {
+
+namespace {
+
+constexpr char showRequest[] = "show\n";
+
+QString instanceName(const std::string& settingsFolder)
+{
+    return QStringLiteral("orvane-launcher-") + QString::fromStdString(sha256Hex(settingsFolder).substr(0, 24));
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const std::string& settingsFolder, QObject* parent)
+    : QObject(parent), m_name(instanceName(settingsFolder)),
+      m_lock(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")))
+{
+    // A lock left by a launcher that died is taken over (QLockFile checks whether its owner still runs); a live
+    // launcher never holds it for long without renewing it, so no age makes it stale.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool SingleInstance::claim(std::function<void()> show)
+{
+    if (!m_lock.tryLock(0))
+        return m_lock.error() != QLockFile::LockFailedError;
+    m_show = std::move(show);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket file that a launcher which died left behind: the lock says no launcher uses it.
+    QLocalServer::removeServer(m_name);
+    if (!m_server->listen(m_name))
+        return true;
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                // Whatever else a peer sends is ignored: the one request is to be shown.
+                if (peer->readAll().contains("show") && m_show)
+                    m_show();
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::askToShow(int limitMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(limitMs))
+        return false;
+    socket.write(showRequest);
+    return socket.waitForBytesWritten(limitMs);
+}
+
+} // namespace orvane::ui
