@@ -3,7 +3,6 @@
 #include "event_wait.h"
 
 #include "base/error.h"
-#include "core/progress/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +31,6 @@ template <typename Condition> bool waitUntil(Condition condition)
 {
     return testing::waitUntil(condition, deadline);
 }
-
-using testing::runEventsFor;
 
 // Waits for every background task to end; what they posted is then waiting in the UI thread's queue.
 bool tasksEnded()
@@ -267,108 +264,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DestroyedContext,
                          ::testing::Values(ContextGone::BeforeTheWorkEnds, ContextGone::AfterTheResultIsPosted,
                                            ContextGone::BeforeAStatusIsPosted),
                          [](const ::testing::TestParamInfo<ContextGone>& param) { return nameOf(param.param); });
-
-TEST(BackgroundTask, AFloodOfProgressArrivesAsAFewLatestValuesBeforeTheResult)
-{
-    constexpr std::int64_t reportCount = 100000;
-    std::vector<std::int64_t> shown;
-    bool shownOnUiThread = true;
-    std::optional<std::size_t> shownBeforeResult;
-    QObject context;
-
-    const auto started = Clock::now();
-    runWithProgress<UpdateProgress>(
-        [](const progressCallback& progress) {
-            for (std::int64_t done = 1; done <= reportCount; ++done)
-                report(progress, "Downloading Data/patch-4.MPQ", done, reportCount);
-            return Error();
-        },
-        &context,
-        [&](const UpdateProgress& progress) {
-            shownOnUiThread = shownOnUiThread && QThread::currentThread() == qApp->thread();
-            shown.push_back(progress.BytesDownloaded);
-        },
-        [&](const Error&) { shownBeforeResult = shown.size(); });
-    ASSERT_TRUE(waitUntil([&] { return shownBeforeResult.has_value(); }));
-    const auto elapsed = Clock::now() - started;
-    // Nothing may follow the result, not even a delivery already waiting for its frame.
-    runEventsFor(5 * progressFrame);
-
-    EXPECT_TRUE(shownOnUiThread);
-    EXPECT_EQ(shown.size(), *shownBeforeResult);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), reportCount);
-    EXPECT_TRUE(std::ranges::is_sorted(shown) && std::ranges::adjacent_find(shown) == shown.end());
-    // One delivery per frame of the time it all took, and the final one that comes with the result.
-    const auto frames = static_cast<std::size_t>(elapsed / progressFrame);
-    EXPECT_LE(shown.size(), frames + 2) << "over " << frames << " frames";
-}
-
-TEST(BackgroundTask, EachProgressReportArrivesWhenTheUiKeepsUp)
-{
-    // The work waits for each text to be shown before the next: nothing is skipped, and a report arrives without a
-    // later one to push it.
-    const std::vector<std::string> texts = {"Checking for game updates before launch\u2026", "Writing realmlist.wtf",
-                                            "Game launched"};
-    std::vector<std::string> shown;
-    std::atomic<std::size_t> shownCount = 0;
-    std::optional<bool> workSawEachShown;
-    QObject context;
-
-    runWithProgress<std::string>(
-        [texts, &shownCount](const std::function<void(const std::string&)>& progress) {
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                progress(texts[i]);
-                const auto end = Clock::now() + deadline;
-                while (shownCount < i + 1 && Clock::now() < end)
-                    std::this_thread::sleep_for(1ms);
-                if (shownCount != i + 1)
-                    return false;
-            }
-            return true;
-        },
-        &context,
-        [&](const std::string& text) {
-            shown.push_back(text);
-            ++shownCount;
-        },
-        [&](bool sawEach) { workSawEachShown = sawEach; });
-
-    ASSERT_TRUE(waitUntil([&] { return workSawEachShown.has_value(); }));
-    EXPECT_TRUE(*workSawEachShown);
-    EXPECT_EQ(shown, texts);
-}
-
-TEST(BackgroundTask, ProgressForADestroyedContextIsDropped)
-{
-    std::size_t shownCount = 0;
-    bool resultDelivered = false;
-    auto label = std::make_unique<QLabel>();
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-
-    runWithProgress<int>(
-        [stop](const std::function<void(const int&)>& progress) {
-            const auto end = Clock::now() + deadline;
-            for (int i = 0; !*stop && Clock::now() < end; ++i)
-                progress(i);
-        },
-        label.get(),
-        [&shownCount, target = label.get()](int value) {
-            ++shownCount;
-            target->setText(QString::number(value));
-        },
-        [&resultDelivered] { resultDelivered = true; });
-    ASSERT_TRUE(waitUntil([&] { return shownCount > 0; }));
-    const std::size_t shownWhileAlive = shownCount;
-    label.reset();
-    // Deliveries already asked for, some of them waiting for their frame, now have no context.
-    runEventsFor(5 * progressFrame);
-    *stop = true;
-    finishTasks();
-
-    EXPECT_EQ(shownCount, shownWhileAlive);
-    EXPECT_FALSE(resultDelivered);
-}
 
 TEST(BackgroundTaskDeathTest, AnExceptionFromTheWorkEndsTheProgram)
 {

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#ifdef ORVANE_THREAD_SANITIZE
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace orvane::ui {
 
@@ -35,6 +40,23 @@ public:
 
     const std::shared_ptr<UiChannel::Mailbox> mailbox;
 };
+
+// Qt is not built for ThreadSanitizer, so it cannot see that a queued call runs after it was posted, or a pool task
+// after it was started: under ThreadSanitizer each hand-off is marked, a release where the work is handed over and
+// an acquire where it begins.
+std::function<void()> handedOver(std::function<void()> work)
+{
+#ifdef ORVANE_THREAD_SANITIZE
+    auto box = std::make_shared<std::function<void()>>(std::move(work));
+    __tsan_release(box.get());
+    return [box] {
+        __tsan_acquire(box.get());
+        (*box)();
+    };
+#else
+    return work;
+#endif
+}
 
 std::shared_ptr<UiChannel::Mailbox> mailboxOf(QObject* context)
 {
@@ -73,7 +95,7 @@ void UiChannel::post(std::function<void()> closure) const
 {
     std::lock_guard lock(m_mailbox->mutex);
     if (m_mailbox->receiver)
-        QMetaObject::invokeMethod(m_mailbox->receiver, std::move(closure), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_mailbox->receiver, handedOver(std::move(closure)), Qt::QueuedConnection);
 }
 
 void UiChannel::postAfter(std::chrono::milliseconds delay, std::function<void()> closure) const
@@ -81,9 +103,10 @@ void UiChannel::postAfter(std::chrono::milliseconds delay, std::function<void()>
     std::lock_guard lock(m_mailbox->mutex);
     if (QObject* receiver = m_mailbox->receiver) {
         // The timer belongs to the receiver's thread and is dropped with it.
-        QMetaObject::invokeMethod(
-            receiver, [receiver, delay, closure = std::move(closure)] { QTimer::singleShot(delay, receiver, closure); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, handedOver([receiver, delay, closure = std::move(closure)] {
+                                      QTimer::singleShot(delay, receiver, closure);
+                                  }),
+                                  Qt::QueuedConnection);
     }
 }
 
@@ -91,7 +114,7 @@ namespace detail {
 
 void startTask(std::function<void()> task)
 {
-    backgroundPool().start([task = std::move(task)]() noexcept { task(); });
+    backgroundPool().start([task = handedOver(std::move(task))]() noexcept { task(); });
 }
 
 } // namespace detail
