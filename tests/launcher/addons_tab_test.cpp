@@ -4,6 +4,7 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/shell/composition.h"
+#include "launcher/widgets/step_row.h"
 #include "launcher/tabs/addons_tab.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/hover_tab_button.h"

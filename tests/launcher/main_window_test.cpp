@@ -4,6 +4,7 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/shell/composition.h"
+#include "launcher/widgets/step_row.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/widgets/bordered_button.h"

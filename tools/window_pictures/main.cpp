@@ -4,6 +4,7 @@
 
 #include "launcher/shell/application.h"
 #include "launcher/shell/composition.h"
+#include "launcher/widgets/step_row.h"
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/shell/update_window.h"

@@ -15,6 +15,7 @@
 
 #include "launcher/tabs/news_tab.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

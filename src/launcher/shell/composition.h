@@ -1,23 +1,18 @@
 #pragma once
 
-#include "launcher/flows/pipeline_view.h"
 #include "launcher/layouts/geometry_layout.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <initializer_list>
 
 class QLabel;
 
-// The building blocks of the window's arrangement: containers laid out by the launcher's layout records, the two
-// framings the window repeats, and the rows of the STATUS column.
+// The building blocks of the window's arrangement: containers laid out by the launcher's layout records and the two
+// framings the window repeats.
 namespace orvane::ui {
-
-class StatusIcon;
-class hoverIconButton;
 
 // The theme's padding: the gap of boxes and borders and the inset of padded containers.
 double themePadding();
@@ -56,41 +51,5 @@ QWidget* border(const borderParts& parts);
 QWidget* framedPanel(const QColor& fill, QWidget* content);
 // A gold section heading ("STATUS", "LATEST NEWS", ...).
 QLabel* heading(const QString& text);
-
-// One row of the STATUS column: status icon, "1  VALIDATE CLIENT", the detail line and the retry button.
-class StepRow final : public QWidget {
-    Q_OBJECT
-
-public:
-    StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent = nullptr);
-
-    // The icon and the detail's colour follow the state. A detail wider than the row ends in an ellipsis; the
-    // whole text stays in its tooltip and its accessible name.
-    void setState(stepState state, const QString& detail);
-    void setRetryEnabled(bool enabled);
-
-    stepState state() const { return m_state; }
-    QString detail() const;
-    QString title() const;
-    StatusIcon* icon() const { return m_icon; }
-    hoverIconButton* retryButton() const { return m_retry; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void showDetail();
-
-    StatusIcon* m_icon = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_detail = nullptr;
-    QString m_fullDetail;
-    hoverIconButton* m_retry = nullptr;
-    stepState m_state = stepState::Pending;
-};
-
-// What screen readers hear for a status icon.
-QString describe(stepState state);
-QString describe(clientState state);
 
 } // namespace orvane::ui

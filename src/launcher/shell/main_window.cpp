@@ -4,6 +4,7 @@
 #include "launcher/layouts/containers.h"
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
+#include "launcher/widgets/step_row.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/secret_clipboard.h"
 #include "launcher/shell/server_menu.h"
