@@ -4,12 +4,12 @@
 #include "launcher/layouts/containers.h"
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
-#include "launcher/widgets/step_row.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/secret_clipboard.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/accounts_tab.h"
 #include "launcher/tabs/addons_tab.h"
+#include "launcher/tabs/client_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/tabs/news_tab.h"
 #include "launcher/theme/application_theme.h"
@@ -20,6 +20,7 @@
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 #include "launcher/widgets/hover_tab_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include "core/cleanup/cleanup.h"
 
@@ -43,11 +44,6 @@ namespace orvane::ui {
 namespace {
 
 constexpr int progressSteps = 1000;
-
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void openFolderDialog(QWidget& window, std::function<void(std::string folder)> answer)
 {
@@ -202,12 +198,24 @@ void MainWindow::loadArtwork()
 
 MainWindow::~MainWindow() = default;
 
+borderedButton* MainWindow::selectClientButton() const
+{
+    return m_client->selectButton();
+}
+
+QLabel* MainWindow::clientPathLabel() const
+{
+    return m_client->pathLabel();
+}
+
+StatusIcon* MainWindow::clientStatusIcon() const
+{
+    return m_client->statusIcon();
+}
+
 void MainWindow::build()
 {
-    m_clientIcon = new StatusIcon(toQString(iconOf(clientState::Failed)));
-    m_clientIcon->setAccessibleName(describe(clientState::Failed));
-    m_clientPath = textLabel(QString::fromStdString(m_settings.ClientPath), blackColor, false, 13);
-    m_selectClient = newBorderedButton(QStringLiteral("SELECT CLIENT"), [this] { chooseClientFolder(); });
+    m_client = new ClientTab(m_settings.ClientPath, [this] { chooseClientFolder(); });
     m_steps = {
         new StepRow(pipelineStep::Validate, [this] { m_pipeline->validateClient(); }),
         new StepRow(pipelineStep::Check, [this] { m_pipeline->checkUpdates(); }),
@@ -333,14 +341,8 @@ QWidget* MainWindow::buildTabArea()
             .clientPath = [this] { return m_settings.ClientPath; },
         },
         m_runner, m_services.addons, *this);
-    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_clientPath)});
     m_panels = {
-        panelOf(m_news),
-        panelOf(m_accounts),
-        panelOf(
-            stack({container(clientSelectorLayout{clientSelectorHeight}, {m_clientIcon, folderBox, m_selectClient})})),
-        panelOf(m_addons),
-        panelOf(m_configuration),
+        panelOf(m_news), panelOf(m_accounts), panelOf(m_client), panelOf(m_addons), panelOf(m_configuration),
     };
 
     m_tabContent = new QWidget;
@@ -362,7 +364,7 @@ void MainWindow::setTabOrder()
         m_tabs[4],
         m_news->reloadButton(),
         m_accounts->addTile(),
-        m_selectClient,
+        m_client->selectButton(),
         m_addons->filterEntry(),
         m_addons->searchButton(),
         m_addons->table(),
@@ -472,12 +474,12 @@ void MainWindow::hideProgress()
 
 void MainWindow::setClientPathText(const std::string& text)
 {
-    m_clientPath->setText(QString::fromStdString(text));
+    m_client->setClientPathText(text);
 }
 
 void MainWindow::setClientState(clientState state)
 {
-    m_clientIcon->setResource(toQString(iconOf(state)), describe(state));
+    m_client->setClientState(state);
 }
 
 void MainWindow::setControls(const controlStates& controls)
@@ -488,7 +490,7 @@ void MainWindow::setControls(const controlStates& controls)
         else
             button->disable();
     };
-    apply(m_selectClient, controls.selectClient);
+    apply(m_client->selectButton(), controls.selectClient);
     m_steps[0]->setRetryEnabled(controls.validateRetry);
     m_steps[1]->setRetryEnabled(controls.checkRetry);
     m_steps[2]->setRetryEnabled(controls.installRetry);

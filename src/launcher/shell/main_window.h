@@ -36,6 +36,7 @@ namespace orvane::ui {
 
 class AccountsTab;
 class AddonsTab;
+class ClientTab;
 class CanvasImage;
 class ConfigurationTab;
 class ServerMenuOverlay;
@@ -117,7 +118,7 @@ public:
 
     // The window's controls, for its tests and its pictures.
     StepRow* stepRow(pipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
-    borderedButton* selectClientButton() const { return m_selectClient; }
+    borderedButton* selectClientButton() const;
     borderedButton* playButton() const { return m_play; }
     borderedButton* cancelButton() const { return m_cancel; }
     taskGate& gate() { return m_gate; }
@@ -132,8 +133,9 @@ public:
     QWidget* statusColumn() const { return m_statusColumn; }
     QWidget* leftColumn() const { return m_leftColumn; }
     QProgressBar* progressBar() const { return m_progress; }
-    QLabel* clientPathLabel() const { return m_clientPath; }
-    StatusIcon* clientStatusIcon() const { return m_clientIcon; }
+    QLabel* clientPathLabel() const;
+    StatusIcon* clientStatusIcon() const;
+    ClientTab* clientTab() const { return m_client; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
     // Launches for PLAY and the account tiles.
     playFlow& launcher() const { return *m_playFlow; }
@@ -190,10 +192,8 @@ private:
 
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLabel* m_clientPath = nullptr;
-    StatusIcon* m_clientIcon = nullptr;
     std::array<StepRow*, 3> m_steps{};
-    borderedButton* m_selectClient = nullptr;
+    ClientTab* m_client = nullptr;
     borderedButton* m_play = nullptr;
     borderedButton* m_cancel = nullptr;
     borderedButton* m_server = nullptr;

@@ -7,6 +7,8 @@
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 
+#include "launcher/theme/text.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QTextBlock>
@@ -19,11 +21,6 @@
 namespace orvane::ui {
 
 namespace {
-
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The scroll area's minimum is what it reports to the window's layouts; its real size is the space it is given.
 // A hard minimum would make Qt widen it past the panel and clip its scroll bar.

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <string_view>
+
 class QLabel;
 
 namespace orvane::ui {
@@ -12,6 +14,12 @@ namespace orvane::ui {
 // with no other style flag, aligned to the leading edge (and centred vertically in its box). Callers change the
 // alignment afterwards where they need another one. The colour is the label's own and survives theme changes.
 QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal pointSize);
+
+// UTF-8 text from the services, as Qt's string.
+inline QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The launcher's text sizes are in the same device-independent units as its geometry: a 16-point title is 16 units
 // high, so that it fits the 24-unit box laid out for it. Every drawn or labelled text sizes its font here.

@@ -71,11 +71,6 @@ QString retryCaption(pipelineStep step)
     return {};
 }
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 StepRow::StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent) : QWidget(parent)
