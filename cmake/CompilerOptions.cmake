@@ -36,6 +36,17 @@ if(ORVANE_SANITIZE)
     target_link_options(orvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+option(ORVANE_THREAD_SANITIZE "Build with ThreadSanitizer" OFF)
+if(ORVANE_THREAD_SANITIZE)
+    if(ORVANE_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer do not go together: use the tsan or the asan preset")
+    endif()
+    target_compile_options(orvane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(orvane_options INTERFACE -fsanitize=thread)
+    # The window's runner tells ThreadSanitizer about the orderings Qt's queued calls and thread pool give.
+    target_compile_definitions(orvane_options INTERFACE ORVANE_THREAD_SANITIZE)
+endif()
+
 if(ORVANE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzz build needs clang (its libFuzzer): use the fuzz preset")
