@@ -2,6 +2,7 @@
 
 #include "core/selfupdate/safe_version.h"
 
+#include "support/file_times.h"
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
 
@@ -198,7 +199,7 @@ TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
     const fs::path freshStaging = addons / ".orvane-addon-stage-fedcba9876543210";
     for (const fs::path& staging : {staleStaging, freshStaging})
         test::writeFile(staging / "Atlas" / "Atlas.toc", "## Interface: 30300\n");
-    fs::last_write_time(staleStaging, twoHoursAgo);
+    test::setFolderWriteTime(staleStaging, twoHoursAgo);
 
     const Error e = cleanupObsoleteVersionsIn(pathToUtf8(launcher / "orvane-launcher"), pathToUtf8(cache),
                                               pathToUtf8(client()), pathToUtf8(settings));

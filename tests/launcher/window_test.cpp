@@ -123,7 +123,9 @@ QProcess* startLauncher(const QStringList& arguments, const QString& configHome)
     auto* process = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The launcher's settings folder: below XDG_CONFIG_HOME, or %AppData% on Windows.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("APPDATA"), configHome);
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(ORVANE_LAUNCHER_EXE), arguments);
     return process;

@@ -10,8 +10,6 @@ namespace orvane::ui {
 
 namespace {
 
-constexpr char showRequest[] = "show\n";
-
 QString instanceName(const std::string& settingsFolder)
 {
     return QStringLiteral("orvane-launcher-") + QString::fromStdString(sha256Hex(settingsFolder).substr(0, 24));
@@ -45,16 +43,16 @@ bool SingleInstance::claim(std::function<void()> show)
     QLocalServer::removeServer(m_name);
     if (!m_server->listen(m_name))
         return true;
+    // A connection is the request: another launcher asks to be shown, and nothing a peer sends is read.
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        bool asked = false;
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                // Whatever else a peer sends is ignored: the one request is to be shown.
-                if (peer->readAll().contains("show") && m_show)
-                    m_show();
-                peer->disconnectFromServer();
-            });
+            asked = true;
+            peer->abort();
+            peer->deleteLater();
         }
+        if (asked && m_show)
+            m_show();
     });
     return true;
 }
@@ -65,8 +63,8 @@ bool SingleInstance::askToShow(int limitMs) const
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(limitMs))
         return false;
-    socket.write(showRequest);
-    return socket.waitForBytesWritten(limitMs);
+    socket.abort();
+    return true;
 }
 
 } // namespace orvane::ui

@@ -14,7 +14,7 @@ namespace orvane::ui {
 
 // One launcher per settings folder: two launchers would download the same files at once and overwrite each other's
 // settings. The first takes a lock file and listens on a local socket named after the folder; a second finds the
-// lock taken, asks the first to bring its window forward, and ends.
+// lock taken, connects to the socket (a connection asks the first to bring its window forward), and ends.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
