@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressBar>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -115,6 +117,26 @@ TEST(SingleInstance, OneLauncherPerSettingsFolder)
     first.reset();
     SingleInstance third(settings);
     EXPECT_TRUE(third.claim({}));
+}
+
+// A lock whose owner looks alive but does not answer (a launcher that died, its process number given to another
+// program) is taken over.
+TEST(SingleInstance, ALockWhoseOwnerDoesNotAnswerIsTakenOver)
+{
+    QTemporaryDir folder;
+    SingleInstance instance(folder.path().toStdString() + "/Orvane");
+    QFile lock(instance.lockPath());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    // QLockFile's own format: process number, application name, host name.
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+               QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+    ASSERT_FALSE(instance.claim({}));
+    EXPECT_FALSE(instance.askToShow(200));
+    EXPECT_TRUE(instance.takeOver({}));
+    SingleInstance second(folder.path().toStdString() + "/Orvane");
+    EXPECT_FALSE(second.claim({}));
+    EXPECT_TRUE(second.askToShow());
 }
 
 // The real program, started as a process.

@@ -88,15 +88,17 @@ int runNormal(QApplication& app, const launcherRun& run)
     // A second launcher for the same settings brings the first one's window forward and ends.
     SingleInstance instance(settingsFolder());
     MainWindow* shown = nullptr;
-    if (!instance.claim([&shown] {
-            if (!shown)
-                return;
-            shown->showNormal();
-            shown->raise();
-            shown->activateWindow();
-        })) {
-        instance.askToShow();
-        return 0;
+    const auto bringForward = [&shown] {
+        if (!shown)
+            return;
+        shown->showNormal();
+        shown->raise();
+        shown->activateWindow();
+    };
+    if (!instance.claim(bringForward)) {
+        if (instance.askToShow())
+            return 0;
+        instance.takeOver(bringForward);
     }
 
     int status = 0;

@@ -19,7 +19,7 @@ QString instanceName(const std::string& settingsFolder)
 
 SingleInstance::SingleInstance(const std::string& settingsFolder, QObject* parent)
     : QObject(parent), m_name(instanceName(settingsFolder)),
-      m_lock(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")))
+      m_lockPath(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"))), m_lock(m_lockPath)
 {
     // A lock left by a launcher that died is taken over (QLockFile checks whether its owner still runs); a live
     // launcher never holds it for long without renewing it, so no age makes it stale.
@@ -55,6 +55,12 @@ bool SingleInstance::claim(std::function<void()> show)
             m_show();
     });
     return true;
+}
+
+bool SingleInstance::takeOver(std::function<void()> show)
+{
+    m_lock.removeStaleLockFile();
+    return claim(std::move(show));
 }
 
 bool SingleInstance::askToShow(int limitMs) const

@@ -28,13 +28,18 @@ public:
     // cannot tell still runs). Then `show` runs, on this object's thread, each time another launcher asks.
     bool claim(std::function<void()> show);
     // Asks the launcher holding the lock to bring its window forward; false when it could not be reached within
-    // the limit (it may still be starting).
+    // the limit.
     bool askToShow(int limitMs = 2000) const;
+    // Claims a lock whose owner could not be reached: a launcher that died, whose process number another program
+    // now has (Wine hands its small numbers out again soon), looks alive to the lock.
+    bool takeOver(std::function<void()> show);
 
     QString serverName() const { return m_name; }
+    QString lockPath() const { return m_lockPath; }
 
 private:
     QString m_name;
+    QString m_lockPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_show;
