@@ -5,9 +5,9 @@
 // Goals: the 99th percentile gap under 16 ms, none over 50 ms.
 
 #include "launcher/shell/composition.h"
-#include "launcher/widgets/step_row.h"
 #include "launcher/shell/main_window.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include "core/crypto/sha256.h"
 #include "publish/publish.h"

@@ -4,10 +4,10 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/shell/composition.h"
-#include "launcher/widgets/step_row.h"
 #include "launcher/tabs/addons_tab.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/hover_tab_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include "core/server_fixture.h"
 #include "event_wait.h"

@@ -4,13 +4,13 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/shell/composition.h"
-#include "launcher/widgets/step_row.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 #include "launcher/widgets/hover_tab_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include "core/server_fixture.h"
 #include "event_wait.h"

@@ -4,12 +4,12 @@
 
 #include "launcher/shell/application.h"
 #include "launcher/shell/composition.h"
-#include "launcher/widgets/step_row.h"
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/shell/update_window.h"
 #include "launcher/tasks/background_task.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/step_row.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
