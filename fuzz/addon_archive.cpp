@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 void writeFile(const fs::path& file, std::string_view content)
 {
-    orvane::fuzz::expect(!orvane::platform::makeDirectories(file.parent_path()) &&
-                             !orvane::platform::writeWholeFile(file, content, 0644),
+    orvane::fuzz::expect(orvane::platform::makeDirectories(file.parent_path()).ok() &&
+                             orvane::platform::writeWholeFile(file, content, 0644).ok(),
                          "the scratch game folder is written");
 }
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.ok())
         return 0;
     std::vector<maddonsEntry> entries;
-    if (decodeMaddonsCatalogue(document.value, entries))
+    if (decodeMaddonsCatalogue(document.value, entries).failed())
         return 0;
 
     serviceConfig config;

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orvane;
     namespace fs = std::filesystem;
     static const fs::path file = fuzz::scratchFolder() / "AddOns.txt";
-    fuzz::expect(!platform::writeWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), 0600),
+    fuzz::expect(platform::writeWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), 0600).ok(),
                  "AddOns.txt is written");
-    fuzz::expect(!enableAddonInFile(file.string(), "Atlas"), "the addon is enabled");
+    fuzz::expect(enableAddonInFile(file.string(), "Atlas").ok(), "the addon is enabled");
     const std::string written = platform::readWholeFile(file).value;
     fuzz::expect(replaceOrAppendLine(written, "atlas:", "Atlas: enabled") == written,
                  "enabling the addon again changes nothing");

@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return folder;
     }();
     const fs::path config = client / "WTF" / "Config.wtf";
-    fuzz::expect(!platform::writeWholeFile(config, std::string_view(reinterpret_cast<const char*>(data), size), 0600),
-                 "Config.wtf is written");
+    fuzz::expect(
+        platform::writeWholeFile(config, std::string_view(reinterpret_cast<const char*>(data), size), 0600).ok(),
+        "Config.wtf is written");
 
-    fuzz::expect(!configureRealmFiles(client.string(), "logon.orvane.example", "Orvane PTR"), "the realm is written");
-    fuzz::expect(!rememberAccountName(client.string(), "player"), "the account name is written");
+    fuzz::expect(configureRealmFiles(client.string(), "logon.orvane.example", "Orvane PTR").ok(),
+                 "the realm is written");
+    fuzz::expect(rememberAccountName(client.string(), "player").ok(), "the account name is written");
     const std::string written = platform::readWholeFile(config).value;
     // Writing the same choices again changes nothing: each choice is one line, found again where it was put.
     fuzz::expect(replaceOrAppendLine(replaceOrAppendLine(written, "set realmname ", "SET realmName \"Orvane PTR\""),

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.ok())
         return 0;
     githubSearchResponse response;
-    if (decodeGithubSearch(document.value, response))
+    if (decodeGithubSearch(document.value, response).failed())
         return 0;
 
     serviceConfig config;

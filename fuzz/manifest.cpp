@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<Manifest> accepted = acceptManifestPayload(bytes);
     fuzz::expect(accepted.ok() || accepted.value == Manifest{}, "a refused payload gives no manifest");
     if (accepted.ok()) {
-        fuzz::expect(!validateManifest(accepted.value), "an accepted manifest passes the rules again");
+        fuzz::expect(validateManifest(accepted.value).ok(), "an accepted manifest passes the rules again");
         for (const ManifestFile& file : accepted.value.Files)
-            fuzz::expect(!validateManagedPath(file.Path), "every accepted file lies in a managed place");
+            fuzz::expect(validateManagedPath(file.Path).ok(), "every accepted file lies in a managed place");
     }
     return 0;
 }

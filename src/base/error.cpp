@@ -23,7 +23,7 @@ Error Error::fromSystem(std::string message, std::error_code code, const ErrorKi
 
 Error Error::wrap(std::string context, Error cause, const ErrorKind* kind)
 {
-    if (!cause)
+    if (cause.ok())
         return {};
     return Error(std::make_shared<const Node>(Node{std::move(context), kind, {}, std::move(cause.m_node)}));
 }
@@ -73,7 +73,7 @@ Error joinErrors(const std::vector<Error>& errors)
     std::size_t count = 0;
     Error only;
     for (const Error& e : errors) {
-        if (!e)
+        if (e.ok())
             continue;
         if (count++ > 0)
             text += '\n';

@@ -29,7 +29,9 @@ public:
     // "context: <text of cause>". Wrapping an empty error gives an empty error.
     static Error wrap(std::string context, Error cause, const ErrorKind* kind = nullptr);
 
-    explicit operator bool() const { return m_node != nullptr; }
+    // Whether this is a failure, and whether it is none: an error is tested by name, never as a truth value, so a
+    // reader need not remember which way it points.
+    bool failed() const { return m_node != nullptr; }
     bool ok() const { return m_node == nullptr; }
 
     // The full text, with every wrapped cause.
@@ -67,7 +69,6 @@ template <typename T> struct [[nodiscard]] Result {
     Error error;
 
     bool ok() const { return error.ok(); }
-    explicit operator bool() const { return error.ok(); }
 
     static Result failure(Error e) { return Result{T{}, std::move(e)}; }
 };

@@ -25,7 +25,7 @@ Error checkText(const char* what, const std::string& text)
 
 Error checkCredentialTexts(const std::string& profileId, const std::string& accountName)
 {
-    if (Error e = checkText("profile identifier", profileId))
+    if (Error e = checkText("profile identifier", profileId); e.failed())
         return e;
     return checkText("account name", accountName);
 }

@@ -196,19 +196,19 @@ std::string objectPath(SecretItem* item)
 
 Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password)
 {
-    if (Error e = checkCredentialTexts(profileId, accountName))
+    if (Error e = checkCredentialTexts(profileId, accountName); e.failed())
         return e;
     const std::string target = credentialTarget(profileId);
 
     const Deadline deadline;
     auto service = openService(deadline);
-    if (!service)
+    if (!service.ok())
         return service.error;
     auto collection = defaultCollection(service.value.get(), deadline);
-    if (!collection)
+    if (!collection.ok())
         return collection.error;
     auto previous = findItems(service.value.get(), target, SECRET_SEARCH_NONE, deadline);
-    if (!previous)
+    if (!previous.ok())
         return previous.error;
 
     const TablePtr fields = attributes(target);
@@ -238,16 +238,16 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
 Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 {
     using Out = Result<storedCredential>;
-    if (Error e = checkCredentialTexts(profileId, {}))
+    if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return Out::failure(e);
     const std::string target = credentialTarget(profileId);
 
     const Deadline deadline;
     auto service = openService(deadline);
-    if (!service)
+    if (!service.ok())
         return Out::failure(service.error);
     auto items = findItems(service.value.get(), target, SECRET_SEARCH_LOAD_SECRETS, deadline);
-    if (!items)
+    if (!items.ok())
         return Out::failure(items.error);
     if (!items.value)
         return Out::failure(Error("no credential is stored for " + target, &credentialNotFound));
@@ -286,14 +286,14 @@ Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 
 Error DeleteAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkCredentialTexts(profileId, {}))
+    if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return e;
     const Deadline deadline;
     auto service = openService(deadline);
-    if (!service)
+    if (!service.ok())
         return service.error;
     auto items = findItems(service.value.get(), credentialTarget(profileId), SECRET_SEARCH_NONE, deadline);
-    if (!items)
+    if (!items.ok())
         return items.error;
     CallError error;
     for (GList* node = items.value.get(); node; node = node->next) {

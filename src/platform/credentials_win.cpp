@@ -41,7 +41,7 @@ struct CredentialRelease {
 
 Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password)
 {
-    if (Error e = checkCredentialTexts(profileId, accountName))
+    if (Error e = checkCredentialTexts(profileId, accountName); e.failed())
         return e;
     if (password.size() > maxBlobSize)
         // The system's own refusal; Wine accepts a byte more than Windows, so the limit is checked here.
@@ -67,7 +67,7 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
 
 Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkCredentialTexts(profileId, {}))
+    if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return Result<storedCredential>::failure(e);
     const std::wstring target = widen(credentialTarget(profileId));
     CREDENTIALW* raw = nullptr;
@@ -88,7 +88,7 @@ Result<storedCredential> ReadAccountCredential(const std::string& profileId)
 
 Error DeleteAccountCredential(const std::string& profileId)
 {
-    if (Error e = checkCredentialTexts(profileId, {}))
+    if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return e;
     const std::wstring target = widen(credentialTarget(profileId));
     if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) {

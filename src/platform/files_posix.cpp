@@ -86,11 +86,11 @@ Error removeAt(int parent, const std::string& name, const std::filesystem::path&
     Error first = readCode != 0 ? errnoError("remove " + pathToUtf8(shown), readCode) : Error();
     for (const std::string& child : names) {
         Error e = removeAt(::dirfd(dir), child, shown / child);
-        if (e && first.ok())
+        if (e.failed() && first.ok())
             first = e;
     }
     ::closedir(dir);
-    if (first)
+    if (first.failed())
         return first;
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
         const int code = errno;
@@ -179,7 +179,7 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
                 continue;
             return Result<std::filesystem::path>::failure(errnoError("open " + pathToUtf8(file), errno));
         }
-        if (Error e = writeAndClose(fd, file, bytes, true)) {
+        if (Error e = writeAndClose(fd, file, bytes, true); e.failed()) {
             ::unlink(file.c_str());
             return Result<std::filesystem::path>::failure(e);
         }

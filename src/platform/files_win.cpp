@@ -99,10 +99,10 @@ Error removeTree(const std::filesystem::path& path)
     Error first;
     for (const std::wstring& name : names) {
         Error e = removeTree(path / name);
-        if (e && first.ok())
+        if (e.failed() && first.ok())
             first = e;
     }
-    if (first)
+    if (first.failed())
         return first;
     if (!RemoveDirectoryW(path.c_str()) && !missingCode(GetLastError()))
         return lastMoveError("remove " + pathToUtf8(path));
@@ -189,7 +189,7 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
                 continue;
             return Result<std::filesystem::path>::failure(lastError("open " + pathToUtf8(file)));
         }
-        if (Error e = writeAndClose(h, file, bytes, true)) {
+        if (Error e = writeAndClose(h, file, bytes, true); e.failed()) {
             DeleteFileW(file.c_str());
             return Result<std::filesystem::path>::failure(e);
         }

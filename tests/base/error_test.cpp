@@ -12,7 +12,7 @@ TEST(Error, EmptyMeansSuccess)
 {
     const Error e;
     EXPECT_TRUE(e.ok());
-    EXPECT_FALSE(e);
+    EXPECT_FALSE(e.failed());
     EXPECT_EQ(e.text(), "");
     EXPECT_FALSE(e.is(notFound));
     EXPECT_TRUE(Error::wrap("context", Error()).ok());

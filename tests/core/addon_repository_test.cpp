@@ -145,7 +145,7 @@ TEST(GithubSearchDecoding, UpdateStamps)
             EXPECT_EQ(e.text(), "parsing time \"" + c.stamp + "\" as RFC 3339") << c.stamp;
             continue;
         }
-        ASSERT_FALSE(e) << c.stamp << ": " << e.text();
+        ASSERT_FALSE(e.failed()) << c.stamp << ": " << e.text();
         ASSERT_EQ(response.Items.size(), 1u);
         EXPECT_EQ(response.Items[0].UpdatedAt, c.kept) << c.stamp;
     }
@@ -287,7 +287,8 @@ TEST_F(AddonRepositoryTest, ResponseSizeLimit)
     std::vector<maddonsEntry> entries;
     auto decode = [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); };
     EXPECT_FALSE(
-        fetchAddonJSON(config, server.url("raw.githubusercontent.com", "/cat/exact.json"), addonJsonLimit, decode));
+        fetchAddonJSON(config, server.url("raw.githubusercontent.com", "/cat/exact.json"), addonJsonLimit, decode)
+            .failed());
     EXPECT_EQ(fetchAddonJSON(config, server.url("raw.githubusercontent.com", "/cat/over.json"), addonJsonLimit, decode)
                   .text(),
               "repository response is too large");
@@ -311,7 +312,7 @@ TEST_F(AddonRepositoryTest, RedirectsStayOnTrustedHosts)
     };
     const std::string refused = "addon download redirected outside trusted repositories";
 
-    EXPECT_FALSE(fetch("api.github.com", "/to-codeload"));
+    EXPECT_FALSE(fetch("api.github.com", "/to-codeload").failed());
     EXPECT_EQ(entries.size(), 1u);
     for (const char* path : {"/to-stranger", "/to-plain"}) {
         const Error e = fetch("api.github.com", path);
@@ -320,7 +321,7 @@ TEST_F(AddonRepositoryTest, RedirectsStayOnTrustedHosts)
     EXPECT_EQ(server.requestCount("/final.json"), 1u) << "no request may reach a refused address";
 
     // Four redirects are followed (five requests); the fifth redirect is refused.
-    EXPECT_FALSE(fetch("api.github.com", "/hop2"));
+    EXPECT_FALSE(fetch("api.github.com", "/hop2").failed());
     const Error fifth = fetch("api.github.com", "/hop1");
     EXPECT_NE(fifth.text().find(refused), std::string::npos) << fifth.text();
 }

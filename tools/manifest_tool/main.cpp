@@ -114,7 +114,7 @@ const std::string* option(const Options& options, std::string_view name)
 int emit(const Options& options, std::string_view text)
 {
     if (const std::string* out = option(options, "out")) {
-        if (Error e = writeFileBytes(pathFromUtf8(*out), text))
+        if (Error e = writeFileBytes(pathFromUtf8(*out), text); e.failed())
             return failure(e);
         return 0;
     }
@@ -138,12 +138,13 @@ int keygen(const Options& options)
     // The private key is written first and never over an existing file: replacing a key that already signs
     // published manifests would lock every installed launcher out of updates.
     if (Error e =
-            platform::writeNewPrivateFile(pathFromUtf8(*option(options, "private-key")), pair.value.privateKey + "\n"))
+            platform::writeNewPrivateFile(pathFromUtf8(*option(options, "private-key")), pair.value.privateKey + "\n");
+        e.failed())
         return failure(Error::wrap("private key", e));
     if (const int status = emit({}, pair.value.publicKey + "\n"); status != 0)
         return status;
     if (const std::string* publicFile = option(options, "public-key")) {
-        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pair.value.publicKey + "\n"))
+        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pair.value.publicKey + "\n"); e.failed())
             return failure(e);
     }
     return 0;
@@ -184,7 +185,7 @@ int build(const Options& options)
     if (!payload.ok())
         return failure(payload.error);
     const std::string json = payloadJson(payload.value);
-    if (Error e = checkLauncherAccepts(json))
+    if (Error e = checkLauncherAccepts(json); e.failed())
         return failure(e);
     return emit(options, json + "\n");
 }
@@ -192,7 +193,7 @@ int build(const Options& options)
 // The publisher's own checks first, for their plainer messages, then the launcher's.
 Error checkForLauncher(std::string_view payload)
 {
-    if (Error e = checkPayload(payload))
+    if (Error e = checkPayload(payload); e.failed())
         return e;
     return checkLauncherAccepts(payload);
 }
@@ -206,7 +207,7 @@ int signPayload(const Options& options)
     const Result<std::string> payload = readText(payloadFile);
     if (!payload.ok())
         return failure(payload.error);
-    if (Error e = checkForLauncher(payload.value))
+    if (Error e = checkForLauncher(payload.value); e.failed())
         return failure(Error::wrap(payloadFile, e));
     const Result<std::string> envelope = makeEnvelope(payload.value, trimSpace(key.value));
     if (!envelope.ok())
@@ -223,7 +224,7 @@ int verify(const Options& options)
     const Result<std::string> payload = openEnvelope(envelope.value, trimSpace(*option(options, "public-key")));
     if (!payload.ok())
         return failure(Error::wrap(envelopeFile, payload.error));
-    if (Error e = checkForLauncher(payload.value))
+    if (Error e = checkForLauncher(payload.value); e.failed())
         return failure(Error::wrap(envelopeFile, e));
     // Exactly the signed bytes, so that the output can be compared with the payload file.
     return emit({}, payload.value);

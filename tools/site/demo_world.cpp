@@ -44,7 +44,7 @@ Error put(const fs::path& file, std::string_view bytes)
 Error putAll(const fs::path& folder, const fileList& files)
 {
     for (const auto& [path, content] : files)
-        if (Error e = put(folder / pathFromUtf8(path), content))
+        if (Error e = put(folder / pathFromUtf8(path), content); e.failed())
             return e;
     return {};
 }
@@ -226,9 +226,9 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     if (!keys.ok())
         return Result<demoWorld>::failure(keys.error);
     world.publicKey = keys.value.publicKey;
-    if (Error e = platform::writeNewPrivateFile(root / "publisher.key", keys.value.privateKey + "\n"))
+    if (Error e = platform::writeNewPrivateFile(root / "publisher.key", keys.value.privateKey + "\n"); e.failed())
         return Result<demoWorld>::failure(e);
-    if (Error e = put(root / pathFromUtf8(demoPublicKeyFile), keys.value.publicKey + "\n"))
+    if (Error e = put(root / pathFromUtf8(demoPublicKeyFile), keys.value.publicKey + "\n"); e.failed())
         return Result<demoWorld>::failure(e);
 
     // The server's certificate authority, valid long enough for a world made once and kept.
@@ -237,13 +237,14 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
         hosts.emplace_back(host);
     const tls::ServerCertificates certificates =
         tls::makeServerCertificates(hosts, "Orvane demo world", std::chrono::hours(24 * 825));
-    if (Error e = put(root / pathFromUtf8(demoCaCertificate), certificates.caCertificatePem))
+    if (Error e = put(root / pathFromUtf8(demoCaCertificate), certificates.caCertificatePem); e.failed())
         return Result<demoWorld>::failure(e);
-    if (Error e = put(root / pathFromUtf8(demoServerCertificate), certificates.serverCertificatePem))
+    if (Error e = put(root / pathFromUtf8(demoServerCertificate), certificates.serverCertificatePem); e.failed())
         return Result<demoWorld>::failure(e);
-    if (Error e = platform::writeNewPrivateFile(root / pathFromUtf8(demoServerKey), certificates.serverKeyPem))
+    if (Error e = platform::writeNewPrivateFile(root / pathFromUtf8(demoServerKey), certificates.serverKeyPem);
+        e.failed())
         return Result<demoWorld>::failure(e);
-    if (Error e = put(root / pathFromUtf8(demoPortFile), std::to_string(world.port) + "\n"))
+    if (Error e = put(root / pathFromUtf8(demoPortFile), std::to_string(world.port) + "\n"); e.failed())
         return Result<demoWorld>::failure(e);
 
     // The release: a new patch archive and two of the server's addons.
@@ -253,16 +254,17 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
         releaseFiles.push_back(file);
     for (const auto& file : addonFiles("Interface/AddOns/OrvaneHeroicUI", "OrvaneHeroicUI", "1.4"))
         releaseFiles.push_back(file);
-    if (Error e = putAll(release, releaseFiles))
+    if (Error e = putAll(release, releaseFiles); e.failed())
         return Result<demoWorld>::failure(e);
 
     const fs::path site = root / pathFromUtf8(demoSiteFolder);
     const std::string filesPath = "/downloads/orvane/v2/files";
-    if (Error e = putAll(site / "downloads/orvane/v2/files", releaseFiles))
+    if (Error e = putAll(site / "downloads/orvane/v2/files", releaseFiles); e.failed())
         return Result<demoWorld>::failure(e);
     const std::string launcherPath = "downloads/orvane/launcher/orvane-launcher-" + options.launcherVersion;
     if (Error e = put(site / launcherPath, "A launcher release of the demo world: never downloaded, as it is the "
-                                           "version that runs.\n"))
+                                           "version that runs.\n");
+        e.failed())
         return Result<demoWorld>::failure(e);
 
     publish::BuildOptions build;
@@ -283,30 +285,32 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     if (!payload.ok())
         return Result<demoWorld>::failure(payload.error);
     const std::string payloadText = publish::payloadJson(payload.value);
-    if (Error e = publish::checkLauncherAccepts(payloadText))
+    if (Error e = publish::checkLauncherAccepts(payloadText); e.failed())
         return Result<demoWorld>::failure(e);
     const Result<std::string> envelope = publish::makeEnvelope(payloadText, keys.value.privateKey);
     if (!envelope.ok())
         return Result<demoWorld>::failure(envelope.error);
-    if (Error e = put(site / "downloads/orvane/v2/manifest.json", envelope.value + "\n"))
+    if (Error e = put(site / "downloads/orvane/v2/manifest.json", envelope.value + "\n"); e.failed())
         return Result<demoWorld>::failure(e);
 
     // The website's news; the server ignores the query ("?type=news").
-    if (Error e = put(site / "api/pages", newsJson()))
+    if (Error e = put(site / "api/pages", newsJson()); e.failed())
         return Result<demoWorld>::failure(e);
 
     // The addon catalogue on the raw-content host, and a repository search on the API host.
     const fs::path catalogue = site / pathFromUtf8(cataloguePath.substr(1));
-    if (Error e = put(catalogue / "API/Maddons.json", catalogueJson()))
+    if (Error e = put(catalogue / "API/Maddons.json", catalogueJson()); e.failed())
         return Result<demoWorld>::failure(e);
     for (const std::string name : {"DemoBagSorter", "DemoQuestHelper", "DemoCataOnly"})
         if (Error e =
-                writeZip(catalogue / "API/Addons/Lichking" / name / (name + ".zip"), addonFiles(name, name, "1.0")))
+                writeZip(catalogue / "API/Addons/Lichking" / name / (name + ".zip"), addonFiles(name, name, "1.0"));
+            e.failed())
             return Result<demoWorld>::failure(e);
-    if (Error e = put(site / "search/repositories", searchJson()))
+    if (Error e = put(site / "search/repositories", searchJson()); e.failed())
         return Result<demoWorld>::failure(e);
     if (Error e = writeZip(site / "repos/orvane-demo/DemoMinimap/zipball/main",
-                           addonFiles("orvane-demo-DemoMinimap-5e1f0c2", "DemoMinimap", "0.9")))
+                           addonFiles("orvane-demo-DemoMinimap-5e1f0c2", "DemoMinimap", "0.9"));
+        e.failed())
         return Result<demoWorld>::failure(e);
 
     // The game folder: the client a player would select, one patch behind.
@@ -320,12 +324,13 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     pe::writeImageFile((game / "Wow.exe").string(), pe::buildPeImage(exe).bytes);
     if (Error e = putAll(game, {{"Data/patch-T.mpq", filler(1 << 20, 1)},
                                 {"Data/enUS/realmlist.wtf", "set realmlist logon.example.org\n"},
-                                {"WTF/Config.wtf", "SET locale \"enUS\"\nSET gxWindow \"1\"\n"}}))
+                                {"WTF/Config.wtf", "SET locale \"enUS\"\nSET gxWindow \"1\"\n"}});
+        e.failed())
         return Result<demoWorld>::failure(e);
 
     // The stand-in for wine, which the demo puts first on the launcher's PATH.
     const fs::path wine = root / pathFromUtf8(demoWineStandIn);
-    if (Error e = put(wine, wineStandIn(fs::absolute(root / pathFromUtf8(demoGameLog)))))
+    if (Error e = put(wine, wineStandIn(fs::absolute(root / pathFromUtf8(demoGameLog)))); e.failed())
         return Result<demoWorld>::failure(e);
     fs::permissions(wine,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
@@ -347,7 +352,7 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     for (const std::string& host : hosts)
         resolve.push_back(host + port + ":127.0.0.1");
     config["resolve"] = resolve;
-    if (Error e = put(root / pathFromUtf8(demoConfigFileName), config.dump(2) + "\n"))
+    if (Error e = put(root / pathFromUtf8(demoConfigFileName), config.dump(2) + "\n"); e.failed())
         return Result<demoWorld>::failure(e);
     return {world, {}};
 }

@@ -97,22 +97,22 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
             if (kind.value == platform::entryKind::link)
                 return fail(Error("refusing to replace symlinked addon directory " + targetDir));
             if (!backupMade) {
-                if (Error e = platform::makeDirectories(backupFolder))
+                if (Error e = platform::makeDirectories(backupFolder); e.failed())
                     return fail(e);
                 backupMade = true;
             }
             step.backup = backupFolder / name;
-            if (Error e = move(existing, step.backup))
+            if (Error e = move(existing, step.backup); e.failed())
                 return fail(Error::wrap("back up existing addon " + targetDir, e));
         }
-        if (Error e = move(staging / name, target)) {
+        if (Error e = move(staging / name, target); e.failed()) {
             if (!step.backup.empty())
                 (void)move(step.backup, existing);
             return fail(Error::wrap("activate addon " + targetDir, e));
         }
         activated.push_back(step);
     }
-    if (Error e = EnableAddons(clientFolder, names))
+    if (Error e = EnableAddons(clientFolder, names); e.failed())
         return fail(e);
     return {};
 }

@@ -78,7 +78,7 @@ Error readZipEntry(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t
         total += static_cast<std::uint64_t>(got);
         if (total > limit)
             break;
-        if (Error e = piece(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+        if (Error e = piece(std::string_view(buffer.data(), static_cast<std::size_t>(got))); e.failed())
             return e;
     }
     if (total > limit || total != entry.Size)
@@ -89,10 +89,12 @@ Error readZipEntry(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t
 Result<std::string> readZipFile(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t limit)
 {
     std::string bytes;
-    if (Error e = readZipEntry(archive, entry, limit, [&](std::string_view part) {
-            bytes.append(part);
-            return Error();
-        }))
+    if (Error e = readZipEntry(archive, entry, limit,
+                               [&](std::string_view part) {
+                                   bytes.append(part);
+                                   return Error();
+                               });
+        e.failed())
         return Result<std::string>::failure(e);
     return {std::move(bytes), {}};
 }
@@ -102,7 +104,7 @@ Error extractAddonFile(zip_t* archive, const addonArchiveEntry& entry, const fs:
     const Result<std::string> bytes = readZipFile(archive, entry, entry.Size);
     if (!bytes.ok())
         return bytes.error;
-    if (Error e = platform::writeWholeFile(destination, bytes.value, 0644))
+    if (Error e = platform::writeWholeFile(destination, bytes.value, 0644); e.failed())
         return Error::wrap("extract " + entry.Name, e);
     return {};
 }
@@ -255,17 +257,17 @@ Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVe
 Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& staging)
 {
     for (const addonArchiveRoot& root : checked.roots) {
-        if (Error e = platform::makeDirectories(staging / pathFromUtf8(root.targetDir)))
+        if (Error e = platform::makeDirectories(staging / pathFromUtf8(root.targetDir)); e.failed())
             return e;
     }
     std::set<fs::path> made;
     for (const addonFileToWrite& file : checked.files) {
         const fs::path path = staging / pathFromUtf8(file.relative);
         if (made.insert(path.parent_path()).second) {
-            if (Error e = platform::makeDirectories(path.parent_path()))
+            if (Error e = platform::makeDirectories(path.parent_path()); e.failed())
                 return e;
         }
-        if (Error e = extractAddonFile(archive, checked.entries[file.entry], path))
+        if (Error e = extractAddonFile(archive, checked.entries[file.entry], path); e.failed())
             return e;
     }
     return {};
@@ -341,12 +343,12 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
     const std::string clientRoot = clientRootOf(clientFolder);
     const fs::path client = pathFromUtf8(clientRoot);
     const fs::path addonFolder = platform::resolveGamePath(client, "Interface/AddOns");
-    if (Error e = platform::makeDirectories(addonFolder))
+    if (Error e = platform::makeDirectories(addonFolder); e.failed())
         return result::failure(Error::wrap("create addon directory", e));
     stagingFolder staging;
-    if (Error e = staging.create(addonFolder))
+    if (Error e = staging.create(addonFolder); e.failed())
         return result::failure(Error::wrap("create addon staging directory", e));
-    if (Error e = unpack(archive.get(), checked.value, staging.path()))
+    if (Error e = unpack(archive.get(), checked.value, staging.path()); e.failed())
         return result::failure(e);
 
     installedAddons installed;
@@ -356,7 +358,7 @@ Result<installedAddons> installAddonArchive(const std::string& clientFolder, std
         if (!root.version.empty())
             installed.Version = root.version;
     }
-    if (Error e = activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move))
+    if (Error e = activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move); e.failed())
         return result::failure(e);
     return {std::move(installed), {}};
 }
@@ -372,7 +374,7 @@ Result<installedAddons> InstallAddon(const std::string& clientFolder, const addo
     if (!archive.ok())
         return result::failure(archive.error);
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
-    if (Error e = cancel.check())
+    if (Error e = cancel.check(); e.failed())
         return result::failure(e);
     return installAddonArchive(client.value.Root, archive.value, addon.Version);
 }

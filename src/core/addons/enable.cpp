@@ -34,7 +34,7 @@ Error enableAddonsInFile(const std::string& fileText, const std::vector<std::str
             text = replaceOrAppendLine(text, asciiLower(name) + ":", name + ": enabled");
     }
     text = replaceOrAppendKeyedLines(text, ':', keyed);
-    if (Error e = platform::makeDirectories(file.parent_path()))
+    if (Error e = platform::makeDirectories(file.parent_path()); e.failed())
         return e;
     return platform::replaceWholeFile(file, text, 0600);
 }
@@ -71,7 +71,7 @@ Error EnableAddons(const std::string& clientFolder, const std::vector<std::strin
 
     for (const fs::path& account : accountFolders) {
         const std::string accountFile = pathToUtf8(platform::findEntry(account, "AddOns.txt"));
-        if (Error e = enableAddonsInFile(accountFile, addonNames))
+        if (Error e = enableAddonsInFile(accountFile, addonNames); e.failed())
             return e;
 
         const Error walked = walkTree(account, [&](const fs::path& entry, bool isFolder) {
@@ -80,7 +80,7 @@ Error EnableAddons(const std::string& clientFolder, const std::vector<std::strin
                 return Error();
             return enableAddonsInFile(pathToUtf8(entry), addonNames);
         });
-        if (walked)
+        if (walked.failed())
             return Error::wrap("update character addon settings for " + pathToUtf8(account.filename()), walked);
     }
     return {};

@@ -87,14 +87,14 @@ Error checkTimestamp(std::string_view t, bool& zero)
 
 Error decodeStringList(const json::value& v, std::string_view name, std::vector<std::string>& target)
 {
-    if (Error e = json::expectArray(v, name))
+    if (Error e = json::expectArray(v, name); e.failed())
         return e;
     if (v.is_null())
         return {};
     target.clear();
     for (const json::value& element : v) {
         std::string text;
-        if (Error e = json::readString(element, name, text))
+        if (Error e = json::readString(element, name, text); e.failed())
             return e;
         target.push_back(std::move(text));
     }
@@ -103,28 +103,28 @@ Error decodeStringList(const json::value& v, std::string_view name, std::vector<
 
 Error decodeEntry(const json::value& v, maddonsEntry& entry)
 {
-    if (Error e = json::expectObject(v, "catalogue entry"))
+    if (Error e = json::expectObject(v, "catalogue entry"); e.failed())
         return e;
     if (v.is_null())
         return {};
     if (auto it = v.find("title"); it != v.end())
-        if (Error e = json::readString(*it, "title", entry.Title))
+        if (Error e = json::readString(*it, "title", entry.Title); e.failed())
             return e;
     if (auto it = v.find("file_name"); it != v.end())
-        if (Error e = json::readString(*it, "file_name", entry.FileName))
+        if (Error e = json::readString(*it, "file_name", entry.FileName); e.failed())
             return e;
     if (auto it = v.find("description"); it != v.end())
-        if (Error e = json::readString(*it, "description", entry.Description))
+        if (Error e = json::readString(*it, "description", entry.Description); e.failed())
             return e;
     if (auto it = v.find("expansion"); it != v.end())
-        if (Error e = decodeStringList(*it, "expansion", entry.Expansion))
+        if (Error e = decodeStringList(*it, "expansion", entry.Expansion); e.failed())
             return e;
     return {};
 }
 
 Error decodeRepository(const json::value& v, githubRepository& repo)
 {
-    if (Error e = json::expectObject(v, "items"))
+    if (Error e = json::expectObject(v, "items"); e.failed())
         return e;
     if (v.is_null())
         return {};
@@ -136,25 +136,25 @@ Error decodeRepository(const json::value& v, githubRepository& repo)
                                textField{"description", &repo.Description}, textField{"html_url", &repo.HTMLURL},
                                textField{"default_branch", &repo.DefaultBranch}}) {
         if (auto it = v.find(f.key); it != v.end())
-            if (Error e = json::readString(*it, f.key, *f.target))
+            if (Error e = json::readString(*it, f.key, *f.target); e.failed())
                 return e;
     }
     if (auto it = v.find("updated_at"); it != v.end()) {
         std::string stamp;
-        if (Error e = json::readString(*it, "updated_at", stamp))
+        if (Error e = json::readString(*it, "updated_at", stamp); e.failed())
             return e;
         if (!it->is_null()) {
             bool zero = false;
-            if (Error e = checkTimestamp(stamp, zero))
+            if (Error e = checkTimestamp(stamp, zero); e.failed())
                 return e;
             repo.UpdatedAt = zero ? std::string() : stamp;
         }
     }
     if (auto it = v.find("archived"); it != v.end())
-        if (Error e = json::readBool(*it, "archived", repo.Archived))
+        if (Error e = json::readBool(*it, "archived", repo.Archived); e.failed())
             return e;
     if (auto it = v.find("size"); it != v.end())
-        if (Error e = json::readInt64(*it, "size", repo.Size))
+        if (Error e = json::readInt64(*it, "size", repo.Size); e.failed())
             return e;
     return {};
 }
@@ -173,14 +173,14 @@ std::string escapeQueryComponent(std::string_view text)
 
 Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddonsEntry>& target)
 {
-    if (Error e = json::expectArray(document, "catalogue"))
+    if (Error e = json::expectArray(document, "catalogue"); e.failed())
         return e;
     target.clear();
     if (document.is_null())
         return {};
     for (const json::value& element : document) {
         maddonsEntry entry;
-        if (Error e = decodeEntry(element, entry))
+        if (Error e = decodeEntry(element, entry); e.failed())
             return e;
         target.push_back(std::move(entry));
     }
@@ -189,7 +189,7 @@ Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddons
 
 Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& target)
 {
-    if (Error e = json::expectObject(document, "search response"))
+    if (Error e = json::expectObject(document, "search response"); e.failed())
         return e;
     target.Items.clear();
     if (document.is_null())
@@ -197,13 +197,13 @@ Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& t
     const auto items = document.find("items");
     if (items == document.end())
         return {};
-    if (Error e = json::expectArray(*items, "items"))
+    if (Error e = json::expectArray(*items, "items"); e.failed())
         return e;
     if (items->is_null())
         return {};
     for (const json::value& element : *items) {
         githubRepository repo;
-        if (Error e = decodeRepository(element, repo))
+        if (Error e = decodeRepository(element, repo); e.failed())
             return e;
         target.Items.push_back(std::move(repo));
     }
@@ -252,7 +252,7 @@ Error fetchAddonJSON(const serviceConfig& config, const std::string& url, std::i
     const Result<json::value> document = json::parse(got.value.Body);
     if (!document.ok())
         return Error::wrap("decode repository response", document.error);
-    if (Error e = decode(document.value))
+    if (Error e = decode(document.value); e.failed())
         return Error::wrap("decode repository response", e);
     return {};
 }
@@ -287,7 +287,8 @@ Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addo
 
     std::vector<maddonsEntry> entries;
     if (Error e = fetchAddonJSON(config, config.AddonCatalogueBaseUrl + "API/Maddons.json", addonJsonLimit,
-                                 [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); }))
+                                 [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); });
+        e.failed())
         return result::failure(e);
     std::vector<Addon> addons = maddonsAddons(entries, config);
     if (addons.empty())
@@ -330,7 +331,8 @@ Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serv
         config.GithubApiUrl + "/search/repositories?per_page=20&sort=stars&order=desc&q=" + escapeQueryComponent(text);
     githubSearchResponse response;
     if (Error e = fetchAddonJSON(config, url, addonJsonLimit,
-                                 [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); }))
+                                 [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); });
+        e.failed())
         return result::failure(e);
 
     return {filterAddons(githubAddons(response, config), query), {}};
@@ -349,12 +351,12 @@ Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceCon
         combined.insert(combined.end(), github.value.begin(), github.value.end());
     }
     const Error& catalogueError = catalogue.error;
-    if (catalogueError && githubError)
+    if (catalogueError.failed() && githubError.failed())
         return result::failure(Error("addon repositories are unavailable: Maddons Manager: " + catalogueError.text() +
                                      "; GitHub: " + githubError.text()));
-    if (catalogueError && combined.empty())
+    if (catalogueError.failed() && combined.empty())
         return result::failure(Error::wrap("Maddons Manager catalogue is unavailable", catalogueError));
-    if (githubError && combined.empty())
+    if (githubError.failed() && combined.empty())
         return result::failure(Error::wrap("GitHub addon search is unavailable", githubError));
     sortAddons(combined);
     return {std::move(combined), {}};

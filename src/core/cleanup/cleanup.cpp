@@ -130,7 +130,7 @@ void removeStaleTemporariesBelow(const fs::path& folder, std::initializer_list<t
             removeIfStale(entry, kinds, now, failures);
         return Error();
     });
-    if (walked)
+    if (walked.failed())
         failures.push_back(walked);
 }
 

@@ -48,11 +48,11 @@ Result<serviceConfig> loadDemoConfig(const std::filesystem::path& file, serviceC
         {"github_api_url", &config.GithubApiUrl},
     };
     for (const auto& [key, target] : texts)
-        if (Error e = readRequiredString(document.value, key, *target))
+        if (Error e = readRequiredString(document.value, key, *target); e.failed())
             return fail(e);
 
     std::string caFile;
-    if (Error e = readRequiredString(document.value, "ca_file", caFile))
+    if (Error e = readRequiredString(document.value, "ca_file", caFile); e.failed())
         return fail(e);
     const Result<std::string> ca = platform::readWholeFile(file.parent_path() / pathFromUtf8(caFile));
     if (!ca.ok())

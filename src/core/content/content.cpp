@@ -75,7 +75,7 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
     if (!files.ok())
         return R::failure(files.error);
     // The last moment to stop: from here on every file is replaced, as a whole batch.
-    if (Error e = cancel.check())
+    if (Error e = cancel.check(); e.failed())
         return R::failure(e);
 
     const fs::path root = pathFromUtf8(client.value.Root);
@@ -105,9 +105,9 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
         if (fs::symlink_status(source, ec).type() == fs::file_type::not_found || ec)
             continue;
         const fs::path destination = platform::resolveGamePath(backupRoot, relative);
-        if (Error e = platform::makeDirectories(destination.parent_path()))
+        if (Error e = platform::makeDirectories(destination.parent_path()); e.failed())
             return R::failure(Error::wrap("prepare legacy addon backup", e));
-        if (Error e = platform::renameReplacing(source, destination))
+        if (Error e = platform::renameReplacing(source, destination); e.failed())
             return R::failure(Error::wrap("remove legacy addon", e));
         ++changed;
     }

@@ -192,7 +192,7 @@ Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(co
     std::int64_t completed = 0;
     const std::size_t n = manifest.Files.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (Error e = cancel.check())
+        if (Error e = cancel.check(); e.failed())
             return R::failure(e);
         const ManifestFile& file = manifest.Files[i];
         const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +

@@ -41,10 +41,10 @@ Error walkTree(const fs::path& folder, const walkVisitor& visit)
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.path.filename() < b.path.filename(); });
     for (const Entry& e : entries) {
-        if (Error stop = visit(e.path, e.isFolder))
+        if (Error stop = visit(e.path, e.isFolder); stop.failed())
             return stop;
         if (e.isFolder) {
-            if (Error stop = walkTree(e.path, visit))
+            if (Error stop = walkTree(e.path, visit); stop.failed())
                 return stop;
         }
     }

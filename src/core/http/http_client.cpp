@@ -138,7 +138,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         t->capReached = true;
     }
     if (take > 0 && t->sink && *t->sink) {
-        if (Error e = (*t->sink)(std::string_view(data, take))) {
+        if (Error e = (*t->sink)(std::string_view(data, take)); e.failed()) {
             t->sinkError = std::move(e);
             return CURL_WRITEFUNC_ERROR;
         }
@@ -265,7 +265,7 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
 
         const CURLcode code = curl_easy_perform(h);
-        if (t.sinkError)
+        if (t.sinkError.failed())
             return Result<httpResponse>::failure(t.sinkError);
         if (code == CURLE_ABORTED_BY_CALLBACK && cancelled())
             return Result<httpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
@@ -284,7 +284,7 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
 
         const std::string next = location;
         if (request.Redirects) {
-            if (Error refused = request.Redirects(next, chain))
+            if (Error refused = request.Redirects(next, chain); refused.failed())
                 return Result<httpResponse>::failure(Error::wrap("get " + quote(next), refused));
         } else if (static_cast<int>(chain.size()) > maxRedirects) {
             return Result<httpResponse>::failure(

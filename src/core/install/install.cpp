@@ -33,7 +33,7 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
         return {false, {}};
 
     const fs::path folder = target.parent_path();
-    if (Error e = platform::makeDirectories(folder))
+    if (Error e = platform::makeDirectories(folder); e.failed())
         return R::failure(e);
 
     Result<fs::path> written = platform::writeTemporaryFile(folder, updateTempPrefix, tempSuffix, bytes);
@@ -51,7 +51,7 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
     bool linked = false;
     std::error_code ec;
     if (exists) {
-        if (Error e = platform::makeDirectories(backup.parent_path()))
+        if (Error e = platform::makeDirectories(backup.parent_path()); e.failed())
             return R::failure(e);
         // Only a plain file gets a second name; a folder or a link is moved aside as it is.
         if (kind.value == platform::entryKind::file) {
@@ -59,14 +59,14 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
             // onto it would replace it.
             if (platform::inspectEntry(backup).value == platform::entryKind::file)
                 fs::remove(backup, ec);
-            if (Error e = platform::linkOrCopy(target, backup))
+            if (Error e = platform::linkOrCopy(target, backup); e.failed())
                 return R::failure(e);
             linked = true;
-        } else if (Error e = rename(target, backup)) {
+        } else if (Error e = rename(target, backup); e.failed()) {
             return R::failure(e);
         }
     }
-    if (Error e = rename(temporary.path(), target)) {
+    if (Error e = rename(temporary.path(), target); e.failed()) {
         // The old file is still in place (or, for a moved entry, comes back); its backup goes.
         if (linked)
             fs::remove(backup, ec);

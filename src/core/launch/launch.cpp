@@ -18,7 +18,7 @@ namespace {
 Result<std::int64_t> startValidatedClient(const std::string& root)
 {
     using R = Result<std::int64_t>;
-    if (Error e = clearItemQueryCache(root))
+    if (Error e = clearItemQueryCache(root); e.failed())
         return R::failure(Error::wrap("clear stale item cache", e));
     const std::filesystem::path folder = pathFromUtf8(root);
     return platform::startGame(pathToUtf8(platform::findEntry(folder, "Wow.exe")), pathToUtf8(folder));
@@ -30,12 +30,12 @@ Error launchClient(const std::string& clientFolder, const std::string* accountNa
     const Result<validatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return client.error;
-    if (Error e = EnableAddons(client.value.Root, {serverAddonName}))
+    if (Error e = EnableAddons(client.value.Root, {serverAddonName}); e.failed())
         return e;
     if (accountName) {
         if (trimSpace(*accountName).empty())
             return Error("account name is missing");
-        if (Error e = rememberAccountName(client.value.Root, *accountName))
+        if (Error e = rememberAccountName(client.value.Root, *accountName); e.failed())
             return e;
     }
     return startValidatedClient(client.value.Root).error;
@@ -64,7 +64,7 @@ Result<std::int64_t> launchProcess(const std::string& clientFolder)
 Error rememberAccountName(const std::string& clientFolder, const std::string& accountName)
 {
     const std::filesystem::path wtf = platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "WTF");
-    if (Error e = platform::makeDirectories(wtf))
+    if (Error e = platform::makeDirectories(wtf); e.failed())
         return e;
     std::string name;
     for (char c : accountName) {

@@ -23,7 +23,7 @@ template <typename T> Result<T> fail(Error e)
 
 Error decodeFile(const json::value& v, std::string_view name, ManifestFile& file)
 {
-    if (Error e = json::expectObject(v, name))
+    if (Error e = json::expectObject(v, name); e.failed())
         return e;
     if (v.is_null())
         return {};
@@ -37,7 +37,7 @@ Error decodeFile(const json::value& v, std::string_view name, ManifestFile& file
             e = json::readString(item, "sha256", file.SHA256);
         else if (key == "size")
             e = json::readInt64(item, "size", file.Size);
-        if (e)
+        if (e.failed())
             return Error::wrap(std::string(name), e);
     }
     return {};
@@ -47,7 +47,7 @@ Error decodeLauncher(const json::value& v, std::string_view name, std::optional<
 {
     if (v.is_null())
         return {};
-    if (Error e = json::expectObject(v, name))
+    if (Error e = json::expectObject(v, name); e.failed())
         return e;
     LauncherRelease release;
     for (const auto& [key, item] : v.items()) {
@@ -60,7 +60,7 @@ Error decodeLauncher(const json::value& v, std::string_view name, std::optional<
             e = json::readString(item, "sha256", release.SHA256);
         else if (key == "size")
             e = json::readInt64(item, "size", release.Size);
-        if (e)
+        if (e.failed())
             return Error::wrap(std::string(name), e);
     }
     launcher = std::move(release);
@@ -69,7 +69,7 @@ Error decodeLauncher(const json::value& v, std::string_view name, std::optional<
 
 Error decodeRealm(const json::value& v, std::string_view name, RealmEnvironment& realm)
 {
-    if (Error e = json::expectObject(v, name))
+    if (Error e = json::expectObject(v, name); e.failed())
         return e;
     if (v.is_null())
         return {};
@@ -83,7 +83,7 @@ Error decodeRealm(const json::value& v, std::string_view name, RealmEnvironment&
             e = json::readString(item, "realmlist", realm.Realmlist);
         else if (key == "realm_name")
             e = json::readString(item, "realm_name", realm.RealmName);
-        if (e)
+        if (e.failed())
             return Error::wrap(std::string(name), e);
     }
     return {};
@@ -92,7 +92,7 @@ Error decodeRealm(const json::value& v, std::string_view name, RealmEnvironment&
 template <typename Record, typename Decode>
 Error decodeList(const json::value& v, std::string_view name, std::vector<Record>& out, Decode decode)
 {
-    if (Error e = json::expectArray(v, name))
+    if (Error e = json::expectArray(v, name); e.failed())
         return e;
     if (v.is_null())
         return {};
@@ -100,7 +100,7 @@ Error decodeList(const json::value& v, std::string_view name, std::vector<Record
     records.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         Record record;
-        if (Error e = decode(v[i], std::string(name) + "[" + std::to_string(i) + "]", record))
+        if (Error e = decode(v[i], std::string(name) + "[" + std::to_string(i) + "]", record); e.failed())
             return e;
         records.push_back(std::move(record));
     }
@@ -114,7 +114,7 @@ Result<SignedManifest> decodeEnvelope(std::string_view body)
     if (!doc.ok())
         return fail<SignedManifest>(doc.error);
     SignedManifest envelope;
-    if (Error e = json::expectObject(doc.value, "signed manifest"))
+    if (Error e = json::expectObject(doc.value, "signed manifest"); e.failed())
         return fail<SignedManifest>(e);
     if (doc.value.is_object()) {
         for (const auto& [key, item] : doc.value.items()) {
@@ -123,7 +123,7 @@ Result<SignedManifest> decodeEnvelope(std::string_view body)
                 e = json::readString(item, "payload", envelope.Payload);
             else if (key == "signature")
                 e = json::readString(item, "signature", envelope.Signature);
-            if (e)
+            if (e.failed())
                 return fail<SignedManifest>(e);
         }
     }
@@ -188,7 +188,7 @@ Result<Manifest> acceptManifestPayload(std::string_view payload)
     Result<Manifest> manifest = decodeManifestPayload(payload);
     if (!manifest.ok())
         return fail<Manifest>(Error::wrap("decode manifest payload", manifest.error));
-    if (Error e = validateManifest(manifest.value))
+    if (Error e = validateManifest(manifest.value); e.failed())
         return fail<Manifest>(e);
     return manifest;
 }
@@ -198,7 +198,7 @@ Result<Manifest> decodeManifestPayload(std::string_view payload)
     Result<json::value> doc = json::parse(payload);
     if (!doc.ok())
         return fail<Manifest>(doc.error);
-    if (Error e = json::expectObject(doc.value, "manifest"))
+    if (Error e = json::expectObject(doc.value, "manifest"); e.failed())
         return fail<Manifest>(e);
     Manifest m;
     if (doc.value.is_null())
@@ -217,7 +217,7 @@ Result<Manifest> decodeManifestPayload(std::string_view payload)
             e = decodeList(item, "realms", m.Realms, decodeRealm);
         else if (key == "default_environment")
             e = json::readString(item, "default_environment", m.DefaultEnvironment);
-        if (e)
+        if (e.failed())
             return fail<Manifest>(e);
     }
     return {m, {}};
@@ -232,7 +232,7 @@ Error validateManifest(const Manifest& m)
     // forever.
     std::map<std::string, const std::string*> files;
     for (const ManifestFile& file : m.Files) {
-        if (Error e = validateManagedPath(file.Path))
+        if (Error e = validateManagedPath(file.Path); e.failed())
             return e;
         if (!validSize(file.Size, 0) || file.SHA256.size() != 64)
             return Error("invalid metadata for " + file.Path);

@@ -71,7 +71,7 @@ Error decodeItem(const document& v, NewsItem& item)
         return Error("expected an object");
     for (auto [name, target] : {std::pair{"slug", &item.Slug}, std::pair{"title", &item.Title},
                                 std::pair{"body", &item.Body}, std::pair{"published_at", &item.PublishedAt}})
-        if (Error e = readText(v, name, *target))
+        if (Error e = readText(v, name, *target); e.failed())
             return e;
     return {};
 }
@@ -96,7 +96,7 @@ Result<std::vector<NewsItem>> decodeNews(std::string_view body)
     items.reserve(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         NewsItem item;
-        if (Error e = decodeItem(pages[i], item))
+        if (Error e = decodeItem(pages[i], item); e.failed())
             return fail(Error::wrap("pages[" + std::to_string(i) + "]", e));
         items.push_back(std::move(item));
     }

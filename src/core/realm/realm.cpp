@@ -50,14 +50,14 @@ Error configureRealmFiles(const std::string& clientFolder, const std::string& re
             continue;
         found = true;
         const fs::path file = platform::findEntry(folder, "realmlist.wtf");
-        if (Error e = platform::replaceWholeFile(file, content, 0644))
+        if (Error e = platform::replaceWholeFile(file, content, 0644); e.failed())
             return Error::wrap("write " + std::string(locale) + " realmlist", e);
     }
     if (!found)
         return Error("no supported client locale directory was found");
 
     const fs::path wtf = platform::resolveGamePath(root, "WTF");
-    if (Error e = platform::makeDirectories(wtf))
+    if (Error e = platform::makeDirectories(wtf); e.failed())
         return e;
     return rewriteSettingsLine(platform::findEntry(wtf, "Config.wtf"), "set realmname ",
                                "SET realmName \"" + name + "\"");

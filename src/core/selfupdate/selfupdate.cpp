@@ -137,12 +137,12 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
         return R::failure(Error::wrap("locate update cache", located.ok() ? Error("unknown") : located.error));
     }
     // The last moment to stop: what follows stages the release and starts the updater.
-    if (Error e = cancel.check())
+    if (Error e = cancel.check(); e.failed())
         return R::failure(e);
-    if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)))
+    if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)); e.failed())
         return R::failure(Error::wrap("create update cache", e));
     const fs::path staged = pathFromUtf8(cacheFolder) / pathFromUtf8(stagedLauncherName(release->Version));
-    if (Error e = writeAtomic(pathToUtf8(staged), bytes.value))
+    if (Error e = writeAtomic(pathToUtf8(staged), bytes.value); e.failed())
         return R::failure(Error::wrap("stage launcher update", e));
     // It is a program: where files have permission bits, it must be allowed to run.
     std::error_code ec;
@@ -206,14 +206,14 @@ bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, 
         return true;
 
     say(progress, "Waiting for the current launcher to finish\u2026");
-    if (Error e = waitForProcessExit(processId, timings.ProcessWait)) {
+    if (Error e = waitForProcessExit(processId, timings.ProcessWait); e.failed()) {
         say(progress, "Could not close the old launcher: " + e.text());
         pause(timings.ErrorPause);
         return true;
     }
 
     const std::string targetText = pathToUtf8(target);
-    if (Error e = replaceWhenUnlockedWithProgress(source.value, targetText, progress, timings)) {
+    if (Error e = replaceWhenUnlockedWithProgress(source.value, targetText, progress, timings); e.failed()) {
         say(progress, "Could not replace " + targetText + ": " + e.text());
         pause(timings.ErrorPause);
         (void)platform::startDetached(targetText, {}, "");
@@ -262,7 +262,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
         return written.error;
     const platform::TemporaryFile temporary(written.value);
     // The new executable runs with the permissions the old one had.
-    if (Error e = platform::copyPermissions(target, temporary.path()))
+    if (Error e = platform::copyPermissions(target, temporary.path()); e.failed())
         return e;
     pausePoint("copied");
 
@@ -277,7 +277,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     // A backup of this very second (an attempt that was cut short) makes way for the new one.
     if (platform::inspectEntry(backup).value == platform::entryKind::file)
         fs::remove(backup, ec);
-    if (Error e = platform::linkOrCopy(target, backup))
+    if (Error e = platform::linkOrCopy(target, backup); e.failed())
         return e;
     pausePoint("backed-up");
     // Only the replacement is retried: on Windows a second name of a running executable cannot be removed, so
@@ -294,7 +294,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     }
     pausePoint("replaced");
 
-    if (Error e = verifySameFile(sourceText, targetText)) {
+    if (Error e = verifySameFile(sourceText, targetText); e.failed()) {
         (void)platform::renameReplacing(backup, target);
         return Error::wrap("verify installed launcher", e);
     }

@@ -40,7 +40,7 @@ bool readWholeFile(const fs::path& path, std::string& out)
 
 Error readProfile(const json::value& value, accountProfile& target)
 {
-    if (Error e = json::expectObject(value, "accounts[]"); e || value.is_null())
+    if (Error e = json::expectObject(value, "accounts[]"); e.failed() || value.is_null())
         return e;
     for (const auto& [key, item] : value.items()) {
         Error e;
@@ -50,7 +50,7 @@ Error readProfile(const json::value& value, accountProfile& target)
             e = json::readString(item, "label", target.Label);
         else if (key == "username")
             e = json::readString(item, "username", target.Username);
-        if (e)
+        if (e.failed())
             return e;
     }
     return {};
@@ -58,13 +58,13 @@ Error readProfile(const json::value& value, accountProfile& target)
 
 Error readAccounts(const json::value& value, std::vector<accountProfile>& target)
 {
-    if (Error e = json::expectArray(value, "accounts"); e || value.is_null())
+    if (Error e = json::expectArray(value, "accounts"); e.failed() || value.is_null())
         return e;
     std::vector<accountProfile> accounts;
     accounts.reserve(value.size());
     for (const json::value& item : value) {
         accountProfile profile;
-        if (Error e = readProfile(item, profile))
+        if (Error e = readProfile(item, profile); e.failed())
             return e;
         accounts.push_back(std::move(profile));
     }
@@ -163,7 +163,7 @@ Result<settings> decodeSettings(std::string_view text)
         return Result<settings>::failure(parsed.error);
     const json::value& doc = parsed.value;
     settings s;
-    if (Error e = json::expectObject(doc, "settings"); e || doc.is_null())
+    if (Error e = json::expectObject(doc, "settings"); e.failed() || doc.is_null())
         return {s, e};
 
     for (const auto& [key, value] : doc.items()) {
@@ -182,7 +182,7 @@ Result<settings> decodeSettings(std::string_view text)
             e = json::readInt64(value, key, s.AutoLoginDelay);
         else if (key == "environment")
             e = json::readString(value, key, s.Environment);
-        if (e)
+        if (e.failed())
             return Result<settings>::failure(e);
     }
     return {s, {}};
@@ -237,7 +237,8 @@ void saveSettings(const std::string& folderText, const settings& s, std::chrono:
 
     // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.
     const fs::path temporary = folder / pathFromUtf8(std::string(settingsTempPrefix) + randomSuffix() + ".tmp");
-    if (platform::writeNewPrivateFile(temporary, bytes) || platform::renameReplacing(temporary, target)) {
+    if (platform::writeNewPrivateFile(temporary, bytes).failed() ||
+        platform::renameReplacing(temporary, target).failed()) {
         std::error_code ec;
         fs::remove(temporary, ec);
     }

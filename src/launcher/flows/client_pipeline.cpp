@@ -82,7 +82,7 @@ void clientPipeline::validateWith(const taskToken& token)
 void clientPipeline::finishValidation(const taskToken& token, const Result<validatedClient>& result)
 {
     shellFlags& flags = m_shell.flags();
-    if (!result) {
+    if (!result.ok()) {
         token.release();
         m_shell.view().setClientState(clientState::Failed);
         flags.clientValidated = false;
@@ -124,7 +124,7 @@ void clientPipeline::checkWith(const taskToken& token)
 void clientPipeline::finishCheck(const taskToken& token, const Result<contentStatus>& result)
 {
     shellFlags& flags = m_shell.flags();
-    if (!result) {
+    if (!result.ok()) {
         clearContentFlags();
         setStep(pipelineStep::Check, stepState::Failed, "Check failed");
         m_shell.end(token, result.error.text());
@@ -177,7 +177,7 @@ void clientPipeline::showInstallProgress(const UpdateProgress& progress)
 
 void clientPipeline::finishInstall(const taskToken& token, const Result<std::string>& result)
 {
-    if (!result) {
+    if (!result.ok()) {
         m_shell.flags().contentUpToDate = false;
         if (result.error.is(cancelledKind)) {
             setStep(pipelineStep::Install, stepState::Pending, "Cancelled");

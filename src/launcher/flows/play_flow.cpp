@@ -169,13 +169,13 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 prepared.preLaunchError = prepared.checkError;
             }
             // The last moment to stop: what follows writes the realm and starts the game.
-            if (!prepared.preLaunchError)
+            if (prepared.preLaunchError.ok())
                 prepared.preLaunchError = token.cancel().check();
-            if (prepared.preLaunchError)
+            if (prepared.preLaunchError.failed())
                 return prepared;
 
             prepared.launchError = configureSelectedRealm(environment, folder, services);
-            if (prepared.launchError || !accountId)
+            if (prepared.launchError.failed() || !accountId)
                 return prepared;
             bool known = false;
             for (const accountProfile& profile : accounts)
@@ -193,9 +193,9 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
             return prepared;
         },
         [this, token, folder, reports](preparedLaunch prepared) {
-            if (prepared.preLaunchError || prepared.launchError) {
-                finish(token, prepared, prepared.preLaunchError ? prepared.preLaunchError : prepared.launchError,
-                       reports);
+            if (prepared.preLaunchError.failed() || prepared.launchError.failed()) {
+                finish(token, prepared,
+                       prepared.preLaunchError.failed() ? prepared.preLaunchError : prepared.launchError, reports);
                 return;
             }
             std::optional<std::string> accountName;
@@ -232,7 +232,7 @@ void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, co
     shellFlags& flags = m_shell.flags();
     pipelineView& view = m_shell.view();
     const char* const installDetail = prepared.installed ? "Installed" : "No patch needed";
-    if (finalError) {
+    if (finalError.failed()) {
         // Only the start failed: the content is known to be current.
         const bool contentCurrent = prepared.preLaunchError.ok();
         flags.contentChecked = contentCurrent;
@@ -247,7 +247,7 @@ void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, co
             m_shell.refreshControls();
             return;
         }
-        if (prepared.checkError) {
+        if (prepared.checkError.failed()) {
             view.setStep(pipelineStep::Check, stepState::Failed, "Check failed");
         } else if (!prepared.updateNeeded || prepared.installed) {
             view.setStep(pipelineStep::Check, stepState::Complete, "Up to date");

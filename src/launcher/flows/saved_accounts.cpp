@@ -156,7 +156,7 @@ void savedAccounts::finishSave(const Error& stored, const std::string& profileId
                                const std::string& accountName)
 {
     m_working = false;
-    if (stored) {
+    if (stored.failed()) {
         m_view.setAccountsStatus(credentialStoreFailurePrefix() + stored.text());
         return;
     }
