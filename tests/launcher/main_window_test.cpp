@@ -336,7 +336,12 @@ TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
             w.close();
             EXPECT_TRUE(w.finishRunningTask(std::chrono::seconds(2)));
         } else {
-            w.cancelButton()->activate();
+            // From the keyboard, as a screen reader names it.
+            QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(w.cancelButton());
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel the running task"));
+            w.cancelButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w.cancelButton(), Qt::Key_Space);
             ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Pending));
             EXPECT_FALSE(w.cancelButton()->isVisible());
             EXPECT_FALSE(w.stepRow(pipelineStep::Install)->retryButton()->disabled()) << "a retry resumes it";

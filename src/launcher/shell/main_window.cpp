@@ -356,7 +356,7 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 14> order{
+    const std::array<QWidget*, tabCount + 15> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
@@ -373,6 +373,7 @@ void MainWindow::setTabOrder()
         m_steps[0]->retryButton(),
         m_steps[1]->retryButton(),
         m_steps[2]->retryButton(),
+        m_cancel,
         m_updateCheck,
         m_server,
         m_play,
