@@ -379,7 +379,7 @@ TEST_F(PlayFlowTest, AFailedTileLaunchStopsWithTheErrorInBothPlaces)
 TEST_F(PlayFlowTest, PlayDuringACheckWaitsForItAndOtherTasksRefuseIt)
 {
     playFlow& play = make();
-    taskToken check = gate.tryTake(launcherTask::clientCheck);
+    taskToken checking = gate.tryTake(launcherTask::clientCheck);
     play.play();
     play.play();
     EXPECT_EQ(view.status, launchWaitingStatus);
@@ -387,7 +387,7 @@ TEST_F(PlayFlowTest, PlayDuringACheckWaitsForItAndOtherTasksRefuseIt)
     EXPECT_FALSE(view.controls.play);
     EXPECT_TRUE(script.calls.empty());
 
-    check.release();
+    checking.release();
     EXPECT_TRUE(script.calls.empty()) << "the launch starts after the step that ended the check";
     ASSERT_EQ(later.size(), 1u);
     later.front()();

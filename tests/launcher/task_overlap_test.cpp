@@ -199,8 +199,8 @@ TEST_P(TaskOverlap, OneTaskAtATime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Overlaps, TaskOverlap, ::testing::ValuesIn(overlaps),
-                         [](const ::testing::TestParamInfo<overlapCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<overlapCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 } // namespace

@@ -80,6 +80,7 @@ struct scriptedServices {
                 progress(updaterReady);
                 return started;
             },
+            {},
         };
     }
 };

@@ -53,7 +53,7 @@ public:
 private:
     friend class taskGate;
     struct hold;
-    explicit taskToken(std::shared_ptr<hold> hold) : m_hold(std::move(hold)) {}
+    explicit taskToken(std::shared_ptr<hold> granted) : m_hold(std::move(granted)) {}
 
     std::shared_ptr<hold> m_hold;
 };
