@@ -35,11 +35,10 @@ struct taskToken::hold {
     std::weak_ptr<taskGate::state> gate;
     std::uint64_t id = 0;
     cancelSignal cancel;
-    std::atomic<launcherTask> task;
     std::atomic<bool> ended{false};
 
-    hold(std::weak_ptr<taskGate::state> g, std::uint64_t holdId, cancelSignal c, launcherTask t)
-        : gate(std::move(g)), id(holdId), cancel(std::move(c)), task(t)
+    hold(std::weak_ptr<taskGate::state> g, std::uint64_t holdId, cancelSignal c)
+        : gate(std::move(g)), id(holdId), cancel(std::move(c))
     {
     }
     ~hold() { end(); }
@@ -65,26 +64,15 @@ struct taskToken::hold {
     }
 };
 
-launcherTask taskToken::task() const
-{
-    return m_hold->task.load();
-}
-
 cancelSignal taskToken::cancel() const
 {
     return m_hold ? m_hold->cancel : cancelSignal();
-}
-
-bool taskToken::cancelRequested() const
-{
-    return m_hold && m_hold->cancel.requested();
 }
 
 void taskToken::become(launcherTask next) const
 {
     if (!m_hold || m_hold->ended)
         return;
-    m_hold->task = next;
     if (const std::shared_ptr<taskGate::state> s = m_hold->gate.lock()) {
         taskGate* notify = nullptr;
         {
@@ -128,7 +116,7 @@ taskToken taskGate::tryTake(launcherTask task)
             return {};
         m_state->holder = task;
         m_state->cancel = cancelSignal();
-        granted = std::make_shared<taskToken::hold>(m_state, ++m_state->holdId, m_state->cancel, task);
+        granted = std::make_shared<taskToken::hold>(m_state, ++m_state->holdId, m_state->cancel);
     }
     if (m_changed)
         m_changed();

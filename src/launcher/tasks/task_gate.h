@@ -40,11 +40,8 @@ public:
     taskToken() = default;
 
     explicit operator bool() const { return m_hold != nullptr; }
-    // The task the token was given for, or what it became.
-    launcherTask task() const;
     // The task's cancel request, which its work passes to the services.
     cancelSignal cancel() const;
-    bool cancelRequested() const;
     // The task goes on as another kind (start-up handing over to the validation chain, a check to an install).
     void become(launcherTask next) const;
     // Frees the gate now, for every copy. UI thread.
