@@ -75,7 +75,7 @@ int main()
     std::printf("archive: %.1f MiB\n", static_cast<double>(archive.size()) / (1 << 20));
 
     const double ours = bestSeconds([&](const fs::path& client) {
-        const Result<installedAddons> r = installAddonArchive(client.string(), archive, "3.3.5a");
+        const Result<InstalledAddons> r = installAddonArchive(client.string(), archive, "3.3.5a");
         if (!r.ok()) {
             std::fprintf(stderr, "install failed: %s\n", r.error.text().c_str());
             std::exit(1);

@@ -11,6 +11,6 @@ int main(int argc, char** argv)
     QWidget window;
     window.setFixedSize(1180, 760);
     window.show();
-    orvane::bench::windowShownReporter reporter(window);
+    orvane::bench::WindowShownReporter reporter(window);
     return app.exec();
 }

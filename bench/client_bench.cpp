@@ -58,7 +58,7 @@ BENCHMARK(validateClient);
 void saveSettingsWithAccounts(benchmark::State& state)
 {
     test::TempDir dir;
-    settings s;
+    Settings s;
     s.ClientPath = "/games/World of Warcraft";
     for (int i = 0; i < state.range(0); ++i)
         s.Accounts.push_back({"id-" + std::to_string(i), "Account " + std::to_string(i), "user" + std::to_string(i)});

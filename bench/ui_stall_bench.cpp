@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     }
     server.start();
 
-    serviceConfig config;
+    ServiceConfig config;
     config.ManifestBaseUrl = "https://updates.orvane.test:" + std::to_string(server.port());
     config.ManifestPublicKey = keys.value.publicKey;
     config.LogonHost = "logon.orvane.test";
@@ -112,13 +112,13 @@ int main(int argc, char** argv)
     const fs::path client = dir / "client";
     test::writeGameFolder(pathToUtf8(client));
 
-    windowServices services = defaultWindowServices(config);
-    services.saveSettings = [](const settings&) {};
+    WindowServices services = defaultWindowServices(config);
+    services.saveSettings = [](const Settings&) {};
     services.CleanupObsoleteVersions = [](const std::string&) {};
     services.chooseFolder = [folder = pathToUtf8(client)](QWidget&, std::function<void(std::string)> answer) {
         answer(folder);
     };
-    settings start;
+    Settings start;
     start.AutoUpdate = false;
     MainWindow window(start, services);
     window.start();
@@ -137,12 +137,12 @@ int main(int argc, char** argv)
     const Clock::time_point began = Clock::now();
     beat.start(heartbeat);
     window.selectClientButton()->activate();
-    StepRow* install = window.stepRow(pipelineStep::Install);
+    StepRow* install = window.stepRow(PipelineStep::Install);
     runUntil("the patch installed", std::chrono::seconds(300),
-             [&] { return install->state() == stepState::Complete || install->state() == stepState::Failed; });
+             [&] { return install->state() == StepState::Complete || install->state() == StepState::Failed; });
     beat.stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    if (install->state() != stepState::Complete || gaps.empty()) {
+    if (install->state() != StepState::Complete || gaps.empty()) {
         std::fprintf(stderr, "the install failed: %s\n", qPrintable(window.status()));
         return 1;
     }

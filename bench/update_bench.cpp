@@ -77,7 +77,7 @@ int childUpdate(int argc, char** argv)
 {
     if (argc < 6)
         return 2;
-    serviceConfig config;
+    ServiceConfig config;
     config.ManifestBaseUrl = argv[3];
     config.ManifestPublicKey = argv[4];
     std::ifstream ca(argv[5]);
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     test::HttpsServer server;
     server.serveBytes("/files/Data/patch-T.mpq", bytes);
     server.start();
-    serviceConfig config;
+    ServiceConfig config;
     config.TestTrust.CaPem = server.caPem();
     config.TestTrust.Resolve = server.resolveEntries();
     const std::string url = server.url("cdn.orvane.test", "/files/Data/patch-T.mpq");

@@ -21,10 +21,10 @@ namespace orvane::bench {
 // A probe whose window never shows gives up after this long, so that it cannot hang the benchmark.
 inline constexpr std::chrono::seconds windowShownDeadline{60};
 
-class windowShownReporter final : public QObject {
+class WindowShownReporter final : public QObject {
 public:
     // Call after show(): it watches the native window that show() made.
-    explicit windowShownReporter(QWidget& window) : QObject(&window)
+    explicit WindowShownReporter(QWidget& window) : QObject(&window)
     {
         QTimer::singleShot(windowShownDeadline, this, [] {
             std::fprintf(stderr, "the window was not shown within %lld s\n",

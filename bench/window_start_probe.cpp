@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     applyLauncherLook(app);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
-    serviceConfig config = defaultServiceConfig();
+    ServiceConfig config = defaultServiceConfig();
     // Port 1 on loopback refuses at once.
     config.ManifestBaseUrl = "https://127.0.0.1:1";
     config.NewsBaseUrl = "https://127.0.0.1:1";
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     MainWindow window(loadSettings(), defaultWindowServices(config));
     window.start();
     window.show();
-    orvane::bench::windowShownReporter reporter(window);
+    orvane::bench::WindowShownReporter reporter(window);
     app.exec();
     // As the launcher ends: without waiting for the start-up task or the pictures still being prepared.
     endProcessIfTasksRun();

@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace orvane;
     const fs::path root = fuzz::scratchFolder() / "world";
-    static const fuzz::treePicture pristine = [&] {
+    static const fuzz::TreePicture pristine = [&] {
         makeWorld(root);
         return fuzz::pictureTree(root);
     }();
 
     const std::string_view archive(reinterpret_cast<const char*>(data), size);
-    const Result<installedAddons> installed = installAddonArchive((root / "client").string(), archive, "1.0");
-    const fuzz::treePicture after = fuzz::pictureTree(root);
+    const Result<InstalledAddons> installed = installAddonArchive((root / "client").string(), archive, "1.0");
+    const fuzz::TreePicture after = fuzz::pictureTree(root);
     if (!installed.ok()) {
         fuzz::expectSameTree(pristine, after, "a refused archive changed the game folder");
         return 0;

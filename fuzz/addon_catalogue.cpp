@@ -13,14 +13,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orvane;
-    const Result<json::value> document = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Result<json::Value> document = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!document.ok())
         return 0;
-    std::vector<maddonsEntry> entries;
+    std::vector<MaddonsEntry> entries;
     if (decodeMaddonsCatalogue(document.value, entries).failed())
         return 0;
 
-    serviceConfig config;
+    ServiceConfig config;
     config.AddonCatalogueBaseUrl = "https://raw.githubusercontent.com/example/catalogue/main/";
     config.AddonCataloguePage = "https://github.com/example/catalogue";
     std::vector<Addon> addons = maddonsAddons(entries, config);

@@ -12,14 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orvane;
-    const Result<json::value> document = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Result<json::Value> document = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!document.ok())
         return 0;
-    githubSearchResponse response;
+    GithubSearchResponse response;
     if (decodeGithubSearch(document.value, response).failed())
         return 0;
 
-    serviceConfig config;
+    ServiceConfig config;
     config.GithubApiUrl = "https://api.github.com";
     std::vector<Addon> addons = githubAddons(response, config);
     static_cast<void>(filterAddons(addons, response.Items.empty() ? "quest helper" : response.Items.front().Name));

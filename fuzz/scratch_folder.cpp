@@ -13,16 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ownedFolder {
+struct OwnedFolder {
     fs::path path;
-    ownedFolder()
+    OwnedFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "orvane-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a scratch folder");
         path = pattern;
     }
-    ~ownedFolder()
+    ~OwnedFolder()
     {
         std::error_code ec;
         fs::remove_all(path, ec);
@@ -33,13 +33,13 @@ struct ownedFolder {
 
 const fs::path& scratchFolder()
 {
-    static const ownedFolder folder;
+    static const OwnedFolder folder;
     return folder.path;
 }
 
-treePicture pictureTree(const fs::path& folder)
+TreePicture pictureTree(const fs::path& folder)
 {
-    treePicture picture;
+    TreePicture picture;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().lexically_relative(folder).generic_string();
@@ -60,7 +60,7 @@ treePicture pictureTree(const fs::path& folder)
     return picture;
 }
 
-void expectSameTree(const treePicture& before, const treePicture& after, const char* what)
+void expectSameTree(const TreePicture& before, const TreePicture& after, const char* what)
 {
     if (before == after)
         return;

@@ -13,11 +13,11 @@ const std::filesystem::path& scratchFolder();
 
 // Every entry below the folder by its relative path: "d" for a folder, "l:<target>" for a link, "f:<content>" for
 // a file. Links are never followed.
-using treePicture = std::map<std::string, std::string>;
-treePicture pictureTree(const std::filesystem::path& folder);
+using TreePicture = std::map<std::string, std::string>;
+TreePicture pictureTree(const std::filesystem::path& folder);
 
 // Reports the first difference between two pictures on stderr and aborts, so that libFuzzer keeps the input.
-void expectSameTree(const treePicture& before, const treePicture& after, const char* what);
+void expectSameTree(const TreePicture& before, const TreePicture& after, const char* what);
 
 // Reports and aborts when the condition does not hold.
 void expect(bool condition, const char* what);

@@ -10,14 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orvane;
-    const Result<settings> decoded = decodeSettings(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Result<Settings> decoded = decodeSettings(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!decoded.ok())
         return 0;
     // An empty environment is not written, and reads back as the default one, which it stands for.
-    settings expected = decoded.value;
+    Settings expected = decoded.value;
     if (expected.Environment.empty())
-        expected.Environment = settings{}.Environment;
-    const Result<settings> again = decodeSettings(encodeSettings(decoded.value));
+        expected.Environment = Settings{}.Environment;
+    const Result<Settings> again = decodeSettings(encodeSettings(decoded.value));
     fuzz::expect(again.ok() && again.value == expected, "saved settings read back the same");
     return 0;
 }

@@ -14,12 +14,12 @@ namespace {
 
 // A demo build serves the demo world named by ORVANE_DEMO_WORLD (its folder) instead of the built-in server, and
 // saves a picture of the ready window to ORVANE_DEMO_SCREENSHOT when that is set. A release build has no such path.
-bool applyDemoWorld(orvane::ui::launcherRun& run)
+bool applyDemoWorld(orvane::ui::LauncherRun& run)
 {
     const char* world = std::getenv("ORVANE_DEMO_WORLD");
     if (world == nullptr || *world == '\0')
         return true;
-    const orvane::Result<orvane::serviceConfig> config = orvane::loadDemoConfig(
+    const orvane::Result<orvane::ServiceConfig> config = orvane::loadDemoConfig(
         orvane::pathFromUtf8(world) / orvane::pathFromUtf8(orvane::demoConfigFileName), run.Services);
     if (!config.ok()) {
         std::fprintf(stderr, "orvane-launcher: %s\n", config.error.text().c_str());
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = orvane::platform::commandLineArguments(argc, argv);
     static char fallbackName[] = "orvane-launcher";
-    orvane::ui::launcherRun run;
+    orvane::ui::LauncherRun run;
 #ifdef ORVANE_DEMO_BUILD
     if (!applyDemoWorld(run))
         return 1;

@@ -14,7 +14,7 @@ namespace orvane::platform {
 // Carried by the error of ReadAccountCredential when the profile has no stored credential.
 extern const ErrorKind credentialNotFound;
 
-struct storedCredential {
+struct StoredCredential {
     std::string AccountName;
     std::string Password;
 };
@@ -31,7 +31,7 @@ std::string credentialTarget(const std::string& profileId);
 Error StoreAccountCredential(const std::string& profileId, const std::string& accountName, const std::string& password);
 
 // The credential stored under the profile; an error carrying credentialNotFound when there is none.
-Result<storedCredential> ReadAccountCredential(const std::string& profileId);
+Result<StoredCredential> ReadAccountCredential(const std::string& profileId);
 
 // Removes the profile's credential. A credential that does not exist counts as deleted.
 Error DeleteAccountCredential(const std::string& profileId);

@@ -235,9 +235,9 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
     return {};
 }
 
-Result<storedCredential> ReadAccountCredential(const std::string& profileId)
+Result<StoredCredential> ReadAccountCredential(const std::string& profileId)
 {
-    using Out = Result<storedCredential>;
+    using Out = Result<StoredCredential>;
     if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return Out::failure(e);
     const std::string target = credentialTarget(profileId);
@@ -273,7 +273,7 @@ Result<storedCredential> ReadAccountCredential(const std::string& profileId)
             return Out::failure(Error("cannot read the credential: the secret service returned no secret"));
     }
 
-    storedCredential out;
+    StoredCredential out;
     gsize length = 0;
     const gchar* bytes = secret_value_get(secret.get(), &length);
     if (bytes && length > 0)

@@ -65,20 +65,20 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
     return {};
 }
 
-Result<storedCredential> ReadAccountCredential(const std::string& profileId)
+Result<StoredCredential> ReadAccountCredential(const std::string& profileId)
 {
     if (Error e = checkCredentialTexts(profileId, {}); e.failed())
-        return Result<storedCredential>::failure(e);
+        return Result<StoredCredential>::failure(e);
     const std::wstring target = widen(credentialTarget(profileId));
     CREDENTIALW* raw = nullptr;
     if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) {
         const DWORD code = GetLastError();
-        return Result<storedCredential>::failure(
+        return Result<StoredCredential>::failure(
             systemError(code, code == ERROR_NOT_FOUND ? &credentialNotFound : nullptr));
     }
     const std::unique_ptr<CREDENTIALW, CredentialRelease> record(raw);
 
-    storedCredential out;
+    StoredCredential out;
     if (record->UserName)
         out.AccountName = narrow(std::wstring_view(record->UserName, wcsnlen(record->UserName, maxUserNameUnits)));
     if (record->CredentialBlob && record->CredentialBlobSize > 0)

@@ -33,12 +33,12 @@ extern const ErrorKind fileNotFound;
 extern const ErrorKind fileLocked;
 
 // What an entry is, seen without following links.
-enum class entryKind { missing, file, folder, link, other };
+enum class EntryKind { missing, file, folder, link, other };
 
 // Inspects the entry itself, never what it points at. A symbolic link is a link, and so on Windows is every other
 // reparse point (a junction, a mount point), which the C++ library there reports as a plain folder. A missing
 // entry is no error. "lstat <path>: <reason>" on failure.
-Result<entryKind> inspectEntry(const std::filesystem::path& path);
+Result<EntryKind> inspectEntry(const std::filesystem::path& path);
 
 // Removes the entry and, when it is a real folder, everything in it. A link met anywhere, the entry itself
 // included, is removed as a link: what it points at is never entered or changed. A missing entry is no error.

@@ -278,19 +278,19 @@ Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes
     return renameReplacing(temporary.path(), target);
 }
 
-Result<entryKind> inspectEntry(const std::filesystem::path& path)
+Result<EntryKind> inspectEntry(const std::filesystem::path& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {entryKind::missing, {}};
-        return Result<entryKind>::failure(errnoError("lstat " + pathToUtf8(path), errno));
+            return {EntryKind::missing, {}};
+        return Result<EntryKind>::failure(errnoError("lstat " + pathToUtf8(path), errno));
     }
     if (S_ISLNK(st.st_mode))
-        return {entryKind::link, {}};
+        return {EntryKind::link, {}};
     if (S_ISDIR(st.st_mode))
-        return {entryKind::folder, {}};
-    return {S_ISREG(st.st_mode) ? entryKind::file : entryKind::other, {}};
+        return {EntryKind::folder, {}};
+    return {S_ISREG(st.st_mode) ? EntryKind::file : EntryKind::other, {}};
 }
 
 Error removeTree(const std::filesystem::path& path)

@@ -109,17 +109,17 @@ Error removeTree(const std::filesystem::path& path)
     return {};
 }
 
-Result<entryKind> inspectEntry(const std::filesystem::path& path)
+Result<EntryKind> inspectEntry(const std::filesystem::path& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (missingCode(GetLastError()))
-            return {entryKind::missing, {}};
-        return Result<entryKind>::failure(lastError("lstat " + pathToUtf8(path)));
+            return {EntryKind::missing, {}};
+        return Result<EntryKind>::failure(lastError("lstat " + pathToUtf8(path)));
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return {entryKind::link, {}};
-    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? entryKind::folder : entryKind::file, {}};
+        return {EntryKind::link, {}};
+    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::folder : EntryKind::file, {}};
 }
 
 Error makePrivateDirectories(const std::filesystem::path& folder)

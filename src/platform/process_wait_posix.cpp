@@ -34,7 +34,7 @@ bool processExists(pid_t pid)
 Result<std::uint32_t> waitForProcess(std::int64_t processId, std::chrono::milliseconds limit)
 {
     using R = Result<std::uint32_t>;
-    using clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     if (processId <= 0 || processId > INT32_MAX)
         return {waitExited, {}};
     const auto pid = static_cast<pid_t>(processId);
@@ -44,10 +44,10 @@ Result<std::uint32_t> waitForProcess(std::int64_t processId, std::chrono::millis
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};
-        const auto deadline = clock::now() + limit;
+        const auto deadline = Clock::now() + limit;
         int ready = 0;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
             if (ready >= 0 || errno != EINTR)
                 break;
@@ -62,9 +62,9 @@ Result<std::uint32_t> waitForProcess(std::int64_t processId, std::chrono::millis
         return {waitExited, {}};
 #endif
     // Kernels without process descriptors: look every 50 ms.
-    const auto deadline = clock::now() + limit;
+    const auto deadline = Clock::now() + limit;
     while (processExists(pid)) {
-        if (clock::now() >= deadline)
+        if (Clock::now() >= deadline)
             return {waitTimedOut, {}};
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -46,7 +46,7 @@ TEST_F(AddonActivateTest, ALinkedAddonFolderIsRefusedAndNeverFollowed)
     const Error e = activateAddonFolders(pathToUtf8(client()), addons(), staging(), {"Alpha", "Linked"});
     EXPECT_EQ(e.text(), "refusing to replace symlinked addon directory Linked");
     EXPECT_EQ(test::filesBelow(outside()), outsideBefore);
-    EXPECT_EQ(platform::inspectEntry(addons() / "Linked").value, platform::entryKind::link);
+    EXPECT_EQ(platform::inspectEntry(addons() / "Linked").value, platform::EntryKind::link);
     EXPECT_EQ(test::readFile(addons() / "Alpha" / "Alpha.lua"), "old alpha");
 }
 

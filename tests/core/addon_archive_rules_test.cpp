@@ -83,12 +83,12 @@ TEST(FoldAddonPath, FoldsLettersWindowsTreatsAsOne)
 
 TEST(ParseAddonTOC, InterfaceAndVersionLines)
 {
-    struct tocCase {
+    struct TocCase {
         std::string text;
         bool declares;
         std::string version;
     };
-    const std::vector<tocCase> cases = {
+    const std::vector<TocCase> cases = {
         {"## Interface: 30300\n## Version: 1.2\n", true, "1.2"},
         {"## Interface: 11200\n", false, ""},
         {"## Interface: 30300, 11200\n", true, ""},
@@ -102,8 +102,8 @@ TEST(ParseAddonTOC, InterfaceAndVersionLines)
         {"## Version: " + std::string(100, 'v') + "\n", false, std::string(80, 'v')},
         {"", false, ""},
     };
-    for (const tocCase& c : cases) {
-        const addonTOC toc = parseAddonTOC(c.text);
+    for (const TocCase& c : cases) {
+        const AddonTOC toc = parseAddonTOC(c.text);
         EXPECT_EQ(toc.Declares30300, c.declares) << c.text;
         EXPECT_EQ(toc.Version, c.version) << c.text;
     }
@@ -114,7 +114,7 @@ class RootsFixture {
 public:
     void add(const std::string& name, const std::string& text = {}, std::uint64_t size = 0)
     {
-        addonArchiveEntry e;
+        AddonArchiveEntry e;
         e.Name = name;
         e.Cleaned = cleanAddonArchivePath(name).value;
         e.Folder = !name.empty() && name.back() == '/';
@@ -124,11 +124,11 @@ public:
         texts[e.Index] = text;
     }
 
-    Result<std::vector<addonArchiveRoot>> discover(const std::string& defaultVersion = "3.3.5a")
+    Result<std::vector<AddonArchiveRoot>> discover(const std::string& defaultVersion = "3.3.5a")
     {
         return discoverAddonRoots(
             entries,
-            [this](const addonArchiveEntry& e, std::uint64_t limit) {
+            [this](const AddonArchiveEntry& e, std::uint64_t limit) {
                 reads.push_back(e.Name);
                 EXPECT_EQ(limit, addonTocSizeLimit);
                 return Result<std::string>{texts[e.Index], {}};
@@ -136,7 +136,7 @@ public:
             defaultVersion);
     }
 
-    std::vector<addonArchiveEntry> entries;
+    std::vector<AddonArchiveEntry> entries;
     std::map<std::size_t, std::string> texts;
     std::vector<std::string> reads;
 };
@@ -152,7 +152,7 @@ TEST(DiscoverAddonRoots, FolderInsideAGitHubArchive)
     f.add("MyAddon-main/MyAddon/core.lua", "x");
     const auto roots = f.discover();
     ASSERT_TRUE(roots.ok()) << roots.error.text();
-    EXPECT_EQ(roots.value, (std::vector<addonArchiveRoot>{{"MyAddon-main/MyAddon", "MyAddon", "1.4"}}));
+    EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"MyAddon-main/MyAddon", "MyAddon", "1.4"}}));
     EXPECT_EQ(f.reads, std::vector<std::string>{"MyAddon-main/MyAddon/MyAddon.toc"});
 }
 
@@ -163,7 +163,7 @@ TEST(DiscoverAddonRoots, TopLevelTocSwallowsNestedOnes)
     f.add("Foo.toc", toc30300);
     const auto roots = f.discover();
     ASSERT_TRUE(roots.ok());
-    EXPECT_EQ(roots.value, (std::vector<addonArchiveRoot>{{"", "Foo", "3.3.5a"}}));
+    EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"", "Foo", "3.3.5a"}}));
 }
 
 TEST(DiscoverAddonRoots, NestedFolderDroppedAndRootsSortedByName)
@@ -187,10 +187,10 @@ TEST(DiscoverAddonRoots, FirstTocOfAFolderNamesIt)
     // Without a default version the folder takes the first version any of its TOCs gives.
     auto roots = f.discover("");
     ASSERT_TRUE(roots.ok());
-    EXPECT_EQ(roots.value, (std::vector<addonArchiveRoot>{{"X", "A", "9"}}));
+    EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"X", "A", "9"}}));
     roots = f.discover("3.3.5a");
     ASSERT_TRUE(roots.ok());
-    EXPECT_EQ(roots.value, (std::vector<addonArchiveRoot>{{"X", "A", "3.3.5a"}}));
+    EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"X", "A", "3.3.5a"}}));
 }
 
 TEST(DiscoverAddonRoots, TocsThatDoNotCount)
@@ -221,27 +221,27 @@ TEST(DiscoverAddonRoots, SameNameInTwoFoldersIsRefused)
 
 TEST(DiscoverAddonRoots, ReadErrorEndsDiscovery)
 {
-    addonArchiveEntry e{"A/A.toc", "A/A.toc", false, 10, 0};
+    AddonArchiveEntry e{"A/A.toc", "A/A.toc", false, 10, 0};
     const auto roots = discoverAddonRoots(
-        {e}, [](const addonArchiveEntry&, std::uint64_t) { return Result<std::string>::failure(Error("zip: boom")); },
+        {e}, [](const AddonArchiveEntry&, std::uint64_t) { return Result<std::string>::failure(Error("zip: boom")); },
         "v");
     EXPECT_EQ(roots.error.text(), "zip: boom");
 }
 
 TEST(ArchiveDestination, FirstMatchingRoot)
 {
-    const std::vector<addonArchiveRoot> roots = {{"pack/A", "A", "1"}, {"pack/AB", "AB", "1"}};
-    struct destinationCase {
+    const std::vector<AddonArchiveRoot> roots = {{"pack/A", "A", "1"}, {"pack/AB", "AB", "1"}};
+    struct DestinationCase {
         std::string path;
         std::optional<std::string> target;
         std::string remaining;
     };
-    const std::vector<destinationCase> cases = {
+    const std::vector<DestinationCase> cases = {
         {"pack/A/x.lua", "A", "x.lua"},       {"pack/A", "A", ""},
         {"pack/AB/y/z.lua", "AB", "y/z.lua"}, {"pack/ABC/z.lua", std::nullopt, ""},
         {"pack/a/x.lua", std::nullopt, ""},   {"README.md", std::nullopt, ""},
     };
-    for (const destinationCase& c : cases) {
+    for (const DestinationCase& c : cases) {
         const auto d = archiveDestination(c.path, roots);
         ASSERT_EQ(d.has_value(), c.target.has_value()) << c.path;
         if (d) {

@@ -48,7 +48,7 @@ protected:
 
     fs::path addons() const { return client.path() / "Interface" / "AddOns"; }
 
-    Result<installedAddons> install(const std::vector<ZipEntry>& entries, const addonFolderMove& move = moveAddonFolder)
+    Result<InstalledAddons> install(const std::vector<ZipEntry>& entries, const AddonFolderMove& move = moveAddonFolder)
     {
         return installAddonArchive(client.str(), test::buildZip(entries), "3.3.5a", move);
     }
@@ -56,7 +56,7 @@ protected:
     test::TempDir client;
 };
 
-struct refusedCase {
+struct RefusedCase {
     std::string title;
     std::vector<ZipEntry> entries;
     std::string error;
@@ -85,10 +85,10 @@ ZipEntry badChecksum(std::string name, std::string data, bool deflate)
     return e;
 }
 
-std::vector<refusedCase> refusedArchives()
+std::vector<RefusedCase> refusedArchives()
 {
     const ZipEntry addonToc = ZipEntry::file("A/A.toc", toc);
-    std::vector<refusedCase> cases = {
+    std::vector<RefusedCase> cases = {
         {"no entries", {}, "addon archive has an unsafe file count"},
         {"parent folder",
          {addonToc, ZipEntry::file("A/../../evil.lua", "x")},
@@ -182,8 +182,8 @@ std::vector<refusedCase> refusedArchives()
 TEST_F(AddonInstallTest, RefusedArchivesLeaveTheGameFolderAsItWas)
 {
     const auto before = snapshot(client.path());
-    for (const refusedCase& c : refusedArchives()) {
-        const Result<installedAddons> r = install(c.entries);
+    for (const RefusedCase& c : refusedArchives()) {
+        const Result<InstalledAddons> r = install(c.entries);
         EXPECT_EQ(r.error.text(), c.error) << c.title;
         EXPECT_EQ(snapshot(client.path()), before) << c.title;
     }
@@ -196,7 +196,7 @@ TEST_F(AddonInstallTest, InstallsTheAddonFolderOfAGitHubArchive)
 {
     ZipEntry core = ZipEntry::file("MyAddon-main/MyAddon/core.lua", std::string(20000, 'c'));
     core.deflate = true;
-    const Result<installedAddons> r = install({
+    const Result<InstalledAddons> r = install({
         ZipEntry::folder("MyAddon-main/"),
         ZipEntry::file("MyAddon-main/README.md", "read me"),
         ZipEntry::file("MyAddon-main/MyAddon/MyAddon.toc", "\xEF\xBB\xBF## Interface: 30300\r\n## Version: 1.4\r\n"),
@@ -226,7 +226,7 @@ TEST_F(AddonInstallTest, InstallsTheAddonFolderOfAGitHubArchive)
 
 TEST_F(AddonInstallTest, TopLevelTocMakesOneAddonAndVersionComesFromTheLastRoot)
 {
-    Result<installedAddons> r = install({ZipEntry::file("Foo.toc", toc), ZipEntry::file("Bar/Bar.toc", toc)});
+    Result<InstalledAddons> r = install({ZipEntry::file("Foo.toc", toc), ZipEntry::file("Bar/Bar.toc", toc)});
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Names, std::vector<std::string>{"Foo"});
     EXPECT_EQ(r.value.Version, "3.3.5a");
@@ -244,7 +244,7 @@ TEST_F(AddonInstallTest, TenThousandEntriesPass)
     std::vector<ZipEntry> entries = {ZipEntry::file("A/A.toc", toc)};
     for (int i = 1; i < 10000; ++i)
         entries.push_back(ZipEntry::file("A/f" + std::to_string(i) + ".lua", "x"));
-    const Result<installedAddons> r = install(entries);
+    const Result<InstalledAddons> r = install(entries);
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_TRUE(fs::exists(addons() / "A" / "f9999.lua"));
 }
@@ -258,7 +258,7 @@ TEST_F(AddonInstallTest, ThousandsOfAddonsInOneArchive)
         entries.push_back(ZipEntry::file(name + "/" + name + ".toc", toc));
     }
     entries.push_back(ZipEntry::file("existing/Existing.toc", toc));
-    const Result<installedAddons> r = install(entries);
+    const Result<InstalledAddons> r = install(entries);
     ASSERT_TRUE(r.ok()) << r.error.text();
     ASSERT_EQ(r.value.Names.size(), 4001u);
     EXPECT_TRUE(fs::exists(addons() / "Addon3999" / "Addon3999.toc"));
@@ -272,7 +272,7 @@ TEST_F(AddonInstallTest, ReplacedFolderMovesIntoTheBackup)
 {
     // Found whatever its letter case, as the game finds it.
     fs::rename(addons() / "Existing", addons() / "existing");
-    const Result<installedAddons> r =
+    const Result<InstalledAddons> r =
         install({ZipEntry::file("Existing/Existing.toc", toc), ZipEntry::file("Existing/new.lua", "new")});
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(test::readFile(addons() / "Existing" / "new.lua"), "new");
@@ -297,7 +297,7 @@ TEST_F(AddonInstallTest, FailedSecondActivationRestoresTheFirst)
             return Error("rename " + from.string() + " " + to.string() + ": injected");
         return moveAddonFolder(from, to);
     };
-    const Result<installedAddons> r = install(
+    const Result<InstalledAddons> r = install(
         {ZipEntry::file("Existing/Existing.toc", toc), ZipEntry::file("Second/Second.toc", toc)}, failSecondActivation);
     EXPECT_EQ(r.error.text().rfind("activate addon Second: rename ", 0), 0u) << r.error.text();
     auto after = snapshot(client.path());
@@ -310,7 +310,7 @@ TEST_F(AddonInstallTest, FailedEnablingRollsBack)
 {
     fs::create_directories(client.path() / "WTF/Account/PLAYER/AddOns.txt");
     const auto before = snapshot(client.path());
-    const Result<installedAddons> r =
+    const Result<InstalledAddons> r =
         install({ZipEntry::file("Existing/Existing.toc", toc), ZipEntry::file("Existing/new.lua", "new")});
     EXPECT_FALSE(r.ok());
     auto after = snapshot(client.path());
@@ -324,7 +324,7 @@ TEST_F(AddonInstallTest, SymlinkedAddonFolderIsNeverReplacedOrFollowed)
     test::writeFile(elsewhere / "keep.lua", "mine");
     test::makeFolderLink(elsewhere.path(), addons() / "Linked");
     const auto before = snapshot(client.path());
-    const Result<installedAddons> r =
+    const Result<InstalledAddons> r =
         install({ZipEntry::file("Linked/Linked.toc", toc), ZipEntry::file("Linked/keep.lua", "theirs")});
     EXPECT_EQ(r.error.text(), "refusing to replace symlinked addon directory Linked");
     EXPECT_EQ(snapshot(client.path()), before);
@@ -346,7 +346,7 @@ protected:
         addon.DownloadURL = server.url("codeload.github.com", "/atlas.zip");
     }
 
-    Result<installedAddons> installWithProgress()
+    Result<InstalledAddons> installWithProgress()
     {
         server.start();
         return InstallAddon(
@@ -357,17 +357,17 @@ protected:
             addon, config);
     }
 
-    struct report {
+    struct Report {
         std::string message;
         std::int64_t done;
         std::int64_t total;
     };
 
     test::HttpsServer server;
-    serviceConfig config;
+    ServiceConfig config;
     test::TempDir game;
     Addon addon;
-    std::vector<report> reports;
+    std::vector<Report> reports;
 };
 
 TEST_F(AddonDownloadTest, DownloadsChecksAndInstalls)
@@ -375,7 +375,7 @@ TEST_F(AddonDownloadTest, DownloadsChecksAndInstalls)
     const std::string zip = test::buildZip({ZipEntry::file("Atlas-main/Atlas/Atlas.toc", toc),
                                             ZipEntry::file("Atlas-main/Atlas/Atlas.lua", std::string(300000, 'a'))});
     server.serveChunked("/atlas.zip", {zip.substr(0, 1000), zip.substr(1000)});
-    const Result<installedAddons> r = installWithProgress();
+    const Result<InstalledAddons> r = installWithProgress();
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Names, std::vector<std::string>{"Atlas"});
     EXPECT_EQ(r.value.Version, "main");
@@ -437,14 +437,14 @@ TEST_F(AddonDownloadTest, ACancelStopsAStalledDownloadAndInstallsNothing)
 {
     server.serveStalled("/atlas.zip", "PK\x03\x04", 4096);
     server.start();
-    const cancelSignal cancel;
+    const CancelSignal cancel;
     std::thread canceller([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (server.requestCount("/atlas.zip") == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         cancel.request();
     });
-    const Result<installedAddons> r = InstallAddon(game.str(), nullptr, addon, config, cancel);
+    const Result<InstalledAddons> r = InstallAddon(game.str(), nullptr, addon, config, cancel);
     canceller.join();
     EXPECT_TRUE(r.error.is(cancelledKind)) << r.error.text();
     EXPECT_FALSE(fs::exists(game / "Interface" / "AddOns")) << "nothing staged, nothing installed";

@@ -57,9 +57,9 @@ protected:
     }
 
     HttpsServer server;
-    serviceConfig config;
+    ServiceConfig config;
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point() + 1h;
-    addonCatalogueCache cache;
+    AddonCatalogueCache cache;
 };
 
 nlohmann::json entry(const std::string& title, const std::string& file, nlohmann::json expansion = {"Lichking"})
@@ -86,10 +86,10 @@ TEST(AddonUrlEscaping, PathSegmentAndQuery)
 
 TEST(MaddonsAddons, KeepsSafeLichKingEntries)
 {
-    serviceConfig config;
+    ServiceConfig config;
     config.AddonCatalogueBaseUrl = "https://raw.githubusercontent.com/x/y/main/";
     config.AddonCataloguePage = "https://github.com/x/y";
-    std::vector<maddonsEntry> entries = {
+    std::vector<MaddonsEntry> entries = {
         {"Atlas", "Atlas", "Maps ", {" lichking "}},
         {"  ", "Deadly Boss Mods", "", {"Vanilla", "LICHKING"}},
         {"Classic only", "Classic", "", {"Vanilla"}},
@@ -111,12 +111,12 @@ TEST(MaddonsAddons, KeepsSafeLichKingEntries)
 // ("never"), an error otherwise.
 TEST(GithubSearchDecoding, UpdateStamps)
 {
-    struct stampCase {
+    struct StampCase {
         std::string stamp;
         std::string kept; // UpdatedAt after decoding
         bool valid;
     };
-    const std::vector<stampCase> cases = {
+    const std::vector<StampCase> cases = {
         {"2024-05-01T10:00:00Z", "2024-05-01T10:00:00Z", true},
         {"2024-05-01T10:00:00.5Z", "2024-05-01T10:00:00.5Z", true},
         {"2024-05-01T10:00:00.000120+02:00", "2024-05-01T10:00:00.000120+02:00", true},
@@ -136,10 +136,10 @@ TEST(GithubSearchDecoding, UpdateStamps)
         {"2024-05-01T10:00:00+0200", "", false},
         {"2024-05-01", "", false},
     };
-    for (const stampCase& c : cases) {
+    for (const StampCase& c : cases) {
         nlohmann::json document = nlohmann::json::object();
         document["items"] = nlohmann::json::array({{{"full_name", "a/b"}, {"updated_at", c.stamp}}});
-        githubSearchResponse response;
+        GithubSearchResponse response;
         const Error e = decodeGithubSearch(document, response);
         if (!c.valid) {
             EXPECT_EQ(e.text(), "parsing time \"" + c.stamp + "\" as RFC 3339") << c.stamp;
@@ -284,7 +284,7 @@ TEST_F(AddonRepositoryTest, ResponseSizeLimit)
     auto padded = [](std::size_t length) { return "[" + std::string(length - 2, ' ') + "]"; };
     server.serveBytes("/cat/exact.json", padded(addonJsonLimit));
     server.serveBytes("/cat/over.json", padded(addonJsonLimit + 1));
-    std::vector<maddonsEntry> entries;
+    std::vector<MaddonsEntry> entries;
     auto decode = [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); };
     EXPECT_FALSE(
         fetchAddonJSON(config, server.url("raw.githubusercontent.com", "/cat/exact.json"), addonJsonLimit, decode)
@@ -305,7 +305,7 @@ TEST_F(AddonRepositoryTest, RedirectsStayOnTrustedHosts)
     for (int i = 1; i <= 5; ++i)
         server.redirect("/hop" + std::to_string(i), i == 5 ? "/final.json" : "/hop" + std::to_string(i + 1));
 
-    std::vector<maddonsEntry> entries;
+    std::vector<MaddonsEntry> entries;
     auto fetch = [&](const std::string& host, const std::string& path) {
         return fetchAddonJSON(config, server.url(host, path), addonJsonLimit,
                               [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); });

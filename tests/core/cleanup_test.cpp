@@ -31,19 +31,19 @@ std::vector<std::string> names(const fs::path& folder)
 TEST(Timestamp, ParsesOnlyWholeValidStamps)
 {
     std::chrono::system_clock::time_point t;
-    EXPECT_TRUE(parseTimestamp("20250102-150405", timeForm::seconds, t));
-    EXPECT_TRUE(parseTimestamp("20240229-235959", timeForm::seconds, t));
-    EXPECT_TRUE(parseTimestamp("20250102-150405.000000001", timeForm::nanoseconds, t));
+    EXPECT_TRUE(parseTimestamp("20250102-150405", TimeForm::seconds, t));
+    EXPECT_TRUE(parseTimestamp("20240229-235959", TimeForm::seconds, t));
+    EXPECT_TRUE(parseTimestamp("20250102-150405.000000001", TimeForm::nanoseconds, t));
     for (const char* bad : {"20251302-150405", "20250230-120000", "20250102-240000", "20250102-156005",
                             "2025010-1504050", "20250102150405", "20250102-150405x", "2025o102-150405", ""})
-        EXPECT_FALSE(parseTimestamp(bad, timeForm::seconds, t)) << bad;
+        EXPECT_FALSE(parseTimestamp(bad, TimeForm::seconds, t)) << bad;
     for (const char* bad :
          {"20250102-150405", "20250102-150405.12345678", "20250102-150405,123456789", "20250102-150405.1234567890"})
-        EXPECT_FALSE(parseTimestamp(bad, timeForm::nanoseconds, t)) << bad;
+        EXPECT_FALSE(parseTimestamp(bad, TimeForm::nanoseconds, t)) << bad;
 
     std::chrono::system_clock::time_point a, b;
-    ASSERT_TRUE(parseTimestamp("20250102-150405.000000002", timeForm::nanoseconds, a));
-    ASSERT_TRUE(parseTimestamp("20250102-150405.000000001", timeForm::nanoseconds, b));
+    ASSERT_TRUE(parseTimestamp("20250102-150405.000000002", TimeForm::nanoseconds, a));
+    ASSERT_TRUE(parseTimestamp("20250102-150405.000000001", TimeForm::nanoseconds, b));
     EXPECT_GT(a, b);
 }
 

@@ -76,7 +76,7 @@ protected:
     }
 };
 
-struct folderService {
+struct FolderService {
     const char* name;
     std::function<void()> prepare;
     std::function<Error(const std::string& folder)> run;
@@ -90,13 +90,13 @@ TEST_F(ClientFolderTextTest, EveryServiceActsOnTheValidatedFolder)
     const fs::path archive = client() / "Data" / "patch-T.mpq";
     const fs::path config = client() / "WTF" / "Config.wtf";
 
-    const folderService services[] = {
+    const FolderService services[] = {
         {"content update", [&] { test::writeFile(archive, "old archive"); },
          [&](const std::string& folder) { return UpdateWithDetailedProgress(fixture.config, folder, nullptr).error; },
          [&] { EXPECT_EQ(test::readFile(archive), freshArchive); }},
         {"content check", [&] { test::writeFile(archive, freshArchive); },
          [&](const std::string& folder) {
-             const Result<contentStatus> status = CheckContent(fixture.config, folder);
+             const Result<ContentStatus> status = CheckContent(fixture.config, folder);
              EXPECT_TRUE(!status.ok() || status.value.UpToDate) << "the installed archive was not seen";
              return status.error;
          },
@@ -155,7 +155,7 @@ TEST_F(ClientFolderTextTest, EveryServiceActsOnTheValidatedFolder)
     };
 
     for (const std::string& text : texts) {
-        for (const folderService& service : services) {
+        for (const FolderService& service : services) {
             SCOPED_TRACE(std::string(service.name) + " with \"" + text + "\"");
             service.prepare();
             const Error e = service.run(text);

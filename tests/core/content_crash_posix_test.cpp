@@ -76,7 +76,7 @@ TEST(ContentCrash, AnUpdateKilledAtAnyMomentLeavesWholeFilesAndARerunCompletes)
 
         const Result<std::string> rerun = UpdateWithDetailedProgress(fixture.config, pathToUtf8(client), nullptr);
         ASSERT_TRUE(rerun.ok()) << rerun.error.text();
-        const Result<contentStatus> status = CheckContent(fixture.config, pathToUtf8(client));
+        const Result<ContentStatus> status = CheckContent(fixture.config, pathToUtf8(client));
         ASSERT_TRUE(status.ok()) << status.error.text();
         EXPECT_TRUE(status.value.UpToDate);
     }

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ContentTest, AFreshClientIsOutdatedAndAnUpdateInstallsEverything)
 {
-    Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    Result<ContentStatus> status = CheckContent(fixture.config, clientText());
     ASSERT_TRUE(status.ok()) << status.error.text();
     EXPECT_EQ(status.value.Version, "2025.12");
     EXPECT_FALSE(status.value.UpToDate);
@@ -122,7 +122,7 @@ TEST_F(ContentTest, AnExtraByteMakesAFileOutdatedAndTheUpdateKeepsTheOldOne)
 {
     installAllByHand();
     test::writeFile(client() / "Interface/AddOns/Orvane/Orvane.toc", files[1].second + "x");
-    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    const Result<ContentStatus> status = CheckContent(fixture.config, clientText());
     ASSERT_TRUE(status.ok());
     EXPECT_EQ(status.value.Outdated, 1);
 
@@ -139,7 +139,7 @@ TEST_F(ContentTest, LegacyAddonFoldersAreMovedIntoTheBackup)
 {
     installAllByHand();
     test::writeFile(client() / "Interface/AddOns/ToCloud9Client/ToCloud9Client.toc", "legacy");
-    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    const Result<ContentStatus> status = CheckContent(fixture.config, clientText());
     ASSERT_TRUE(status.ok());
     EXPECT_TRUE(status.value.UpToDate);
 
@@ -167,7 +167,7 @@ TEST_F(ContentTest, AnUpperCaseDigestDoesNotMakeAFileOutdated)
         payload.replace(payload.find(lower), lower.size(), upper);
     }
     fixture.publishPayload(payload);
-    const Result<contentStatus> status = CheckContent(fixture.config, clientText());
+    const Result<ContentStatus> status = CheckContent(fixture.config, clientText());
     ASSERT_TRUE(status.ok()) << status.error.text();
     EXPECT_TRUE(status.value.UpToDate);
 }
@@ -190,7 +190,7 @@ TEST_F(ContentTest, ACancelledUpdateChangesNothing)
 {
     test::writeFile(client() / "Data/patch-T.mpq", "old archive");
     fixture.server.serveStalled("/files/Interface/AddOns/Orvane/Orvane.toc", "## Inter", 20);
-    const cancelSignal cancel;
+    const CancelSignal cancel;
     std::thread canceller([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (fixture.server.requestCount("/files/Interface/AddOns/Orvane/Orvane.toc") == 0 &&
@@ -206,7 +206,7 @@ TEST_F(ContentTest, ACancelledUpdateChangesNothing)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the stall was waited out";
     EXPECT_EQ(fixture.server.requestCount("/files/Interface/AddOns/OrvaneHeroicUI/core.lua"), 0u);
 
-    const cancelSignal early;
+    const CancelSignal early;
     early.request();
     const Result<std::string> stopped = UpdateWithDetailedProgress(fixture.config, clientText(), nullptr, early);
     EXPECT_EQ(stopped.error.text(), "cancelled");

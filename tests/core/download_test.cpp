@@ -16,7 +16,7 @@ protected:
     test::ServerFixture fixture;
 
     Result<std::string> download(const std::string& url, const std::string& bytes, std::int64_t size,
-                                 const byteProgress& progress = {})
+                                 const ByteProgress& progress = {})
     {
         return downloadVerifiedWithProgress(fixture.config, url, sha256Hex(bytes), size, "Data/patch-T.mpq", progress);
     }
@@ -164,7 +164,7 @@ TEST_F(DownloadTest, ABatchReportsBytesOfTheWholeBatch)
 TEST(ProgressReader, CountsOnlyReadsThatCarriedBytes)
 {
     std::vector<std::int64_t> totals;
-    progressReader reader([&](std::int64_t n) { totals.push_back(n); });
+    ProgressReader reader([&](std::int64_t n) { totals.push_back(n); });
     std::string sink;
     const auto collect = [&](std::string_view chunk) {
         sink.append(chunk);

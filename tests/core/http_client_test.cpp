@@ -12,9 +12,9 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { server.start(); }
 
-    httpRequest request(const std::string& path, const std::string& host = "updates.orvane.test")
+    HttpRequest request(const std::string& path, const std::string& host = "updates.orvane.test")
     {
-        httpRequest r;
+        HttpRequest r;
         r.Url = server.url(host, path);
         r.Timeout = std::chrono::seconds(5);
         r.Trust = &trust;
@@ -22,15 +22,15 @@ protected:
     }
 
     test::HttpsServer server;
-    httpTestTrust trust{server.caPem(), server.resolveEntries()};
+    HttpTestTrust trust{server.caPem(), server.resolveEntries()};
 };
 
 TEST_F(HttpClientTest, GetsTheBodyStatusAndLength)
 {
     server.serveBytes("/hello", "hello, world");
-    httpRequest r = request("/hello");
+    HttpRequest r = request("/hello");
     r.Headers = {{"Cache-Control", "no-cache, no-store, max-age=0"}, {"Pragma", "no-cache"}};
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_TRUE(got.ok()) << got.error.text();
     EXPECT_EQ(got.value.Response.StatusCode, 200);
     EXPECT_EQ(got.value.Response.Status, "200 OK");
@@ -47,10 +47,10 @@ TEST_F(HttpClientTest, AnErrorStatusIsAnAnswerWithItsReasonPhrase)
 {
     server.serveBytes("/busy", "try later", 503);
     server.serveBytes("/missing", "", 404);
-    const Result<httpBodyResponse> busy = httpGetBody(request("/busy"));
+    const Result<HttpBodyResponse> busy = httpGetBody(request("/busy"));
     ASSERT_TRUE(busy.ok()) << busy.error.text();
     EXPECT_EQ(busy.value.Response.Status, "503 Service Unavailable");
-    const Result<httpBodyResponse> missing = httpGetBody(request("/missing"));
+    const Result<HttpBodyResponse> missing = httpGetBody(request("/missing"));
     ASSERT_TRUE(missing.ok());
     EXPECT_EQ(missing.value.Response.Status, "404 Not Found");
 }
@@ -67,13 +67,13 @@ TEST_F(HttpClientTest, ReadingStopsAtTheCapWithoutAnError)
     server.serveBytes("/big", std::string(1000, 'x'));
     server.serveChunked("/chunked", {std::string(300, 'a'), std::string(300, 'b'), std::string(400, 'c')});
     for (const char* path : {"/big", "/chunked"}) {
-        httpRequest r = request(path);
+        HttpRequest r = request(path);
         r.MaxBody = 450;
-        const Result<httpBodyResponse> got = httpGetBody(r);
+        const Result<HttpBodyResponse> got = httpGetBody(r);
         ASSERT_TRUE(got.ok()) << path << ": " << got.error.text();
         EXPECT_EQ(got.value.Body.size(), 450u) << path;
     }
-    httpRequest exact = request("/big");
+    HttpRequest exact = request("/big");
     exact.MaxBody = 1000;
     EXPECT_EQ(httpGetBody(exact).value.Body.size(), 1000u);
 }
@@ -81,7 +81,7 @@ TEST_F(HttpClientTest, ReadingStopsAtTheCapWithoutAnError)
 TEST_F(HttpClientTest, ChunkedBodyHasNoAnnouncedLength)
 {
     server.serveChunked("/chunked", {"ab", "cd"});
-    const Result<httpBodyResponse> got = httpGetBody(request("/chunked"));
+    const Result<HttpBodyResponse> got = httpGetBody(request("/chunked"));
     ASSERT_TRUE(got.ok()) << got.error.text();
     EXPECT_EQ(got.value.Body, "abcd");
     EXPECT_EQ(got.value.Response.ContentLength, -1);
@@ -90,9 +90,9 @@ TEST_F(HttpClientTest, ChunkedBodyHasNoAnnouncedLength)
 TEST_F(HttpClientTest, AStalledBodyRunsIntoTheTimeLimit)
 {
     server.serveStalled("/stall", "partial", 100);
-    httpRequest r = request("/stall");
+    HttpRequest r = request("/stall");
     r.Timeout = std::chrono::milliseconds(300);
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_FALSE(got.ok());
     EXPECT_TRUE(got.error.is(httpTimeoutKind));
     EXPECT_EQ(got.error.text(), "get \"" + r.Url + "\": time limit exceeded");
@@ -103,19 +103,19 @@ TEST_F(HttpClientTest, VerificationNeedsTheTestAuthority)
     if (test::runsUnderWine())
         GTEST_SKIP() << test::wineTrustsEveryServer;
     server.serveBytes("/hello", "x");
-    httpRequest r = request("/hello");
-    const httpTestTrust namesOnly{"", server.resolveEntries()};
+    HttpRequest r = request("/hello");
+    const HttpTestTrust namesOnly{"", server.resolveEntries()};
     r.Trust = &namesOnly;
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_FALSE(got.ok());
     EXPECT_NE(got.error.text().find("tls"), std::string::npos) << got.error.text();
 }
 
 TEST_F(HttpClientTest, OnlyHttpsIsSpoken)
 {
-    httpRequest r = request("/hello");
+    HttpRequest r = request("/hello");
     r.Url = "http://updates.orvane.test:" + std::to_string(server.port()) + "/hello";
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error.text(), "get \"" + r.Url + "\": unsupported protocol scheme");
 }
@@ -125,7 +125,7 @@ TEST_F(HttpClientTest, FollowsRedirectsAcrossHosts)
     server.serveBytes("/final", "arrived");
     server.redirect("/hop2", server.url("cdn.orvane.test", "/final"));
     server.redirect("/hop1", "/hop2", 301);
-    const Result<httpBodyResponse> got = httpGetBody(request("/hop1"));
+    const Result<HttpBodyResponse> got = httpGetBody(request("/hop1"));
     ASSERT_TRUE(got.ok()) << got.error.text();
     EXPECT_EQ(got.value.Body, "arrived");
     EXPECT_EQ(got.value.Response.Url, server.url("cdn.orvane.test", "/final"));
@@ -136,12 +136,12 @@ TEST_F(HttpClientTest, ARedirectPolicySeesEveryHopAndMayRefuse)
     server.serveBytes("/final", "arrived");
     server.redirect("/hop1", server.url("cdn.orvane.test", "/final"));
     std::vector<std::pair<std::string, std::vector<std::string>>> seen;
-    httpRequest r = request("/hop1");
+    HttpRequest r = request("/hop1");
     r.Redirects = [&](const std::string& next, const std::vector<std::string>& chain) {
         seen.emplace_back(next, chain);
         return next.find("cdn.") != std::string::npos ? Error("redirect to an untrusted host") : Error();
     };
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_FALSE(got.ok());
     const std::string final = server.url("cdn.orvane.test", "/final");
     EXPECT_EQ(got.error.text(), "get \"" + final + "\": redirect to an untrusted host");
@@ -154,7 +154,7 @@ TEST_F(HttpClientTest, ARedirectPolicySeesEveryHopAndMayRefuse)
 TEST_F(HttpClientTest, ARedirectLoopStopsAfterTenHops)
 {
     server.redirect("/loop", "/loop");
-    const Result<httpBodyResponse> got = httpGetBody(request("/loop"));
+    const Result<HttpBodyResponse> got = httpGetBody(request("/loop"));
     ASSERT_FALSE(got.ok());
     EXPECT_NE(got.error.text().find("stopped after 10 redirects"), std::string::npos) << got.error.text();
     EXPECT_EQ(server.requestCount("/loop"), 11u);
@@ -163,15 +163,15 @@ TEST_F(HttpClientTest, ARedirectLoopStopsAfterTenHops)
 TEST_F(HttpClientTest, TheCallerMaySkipTheBody)
 {
     server.serveBytes("/busy", std::string(100000, 'x'), 503);
-    httpRequest r = request("/busy");
+    HttpRequest r = request("/busy");
     int calls = 0;
-    r.WantBody = [&](const httpResponse& response) {
+    r.WantBody = [&](const HttpResponse& response) {
         ++calls;
         EXPECT_EQ(response.Status, "503 Service Unavailable");
         EXPECT_EQ(response.ContentLength, 100000);
         return false;
     };
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_TRUE(got.ok()) << got.error.text();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got.value.Response.StatusCode, 503);
@@ -181,18 +181,18 @@ TEST_F(HttpClientTest, TheCallerMaySkipTheBody)
 TEST_F(HttpClientTest, ASinkErrorStopsTheTransferUnchanged)
 {
     server.serveBytes("/data", std::string(100000, 'x'));
-    const Result<httpResponse> got = httpGet(request("/data"), [](std::string_view) { return Error("disk full"); });
+    const Result<HttpResponse> got = httpGet(request("/data"), [](std::string_view) { return Error("disk full"); });
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error.text(), "disk full");
 }
 
 TEST_F(HttpClientTest, AClosedPortFails)
 {
-    httpRequest r = request("/x");
+    HttpRequest r = request("/x");
     r.Url = "https://updates.orvane.test:1/x";
-    const httpTestTrust closed{server.caPem(), {"updates.orvane.test:1:127.0.0.1"}};
+    const HttpTestTrust closed{server.caPem(), {"updates.orvane.test:1:127.0.0.1"}};
     r.Trust = &closed;
-    const Result<httpBodyResponse> got = httpGetBody(r);
+    const Result<HttpBodyResponse> got = httpGetBody(r);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error.text(), "get \"" + r.Url + "\": connection refused");
 }

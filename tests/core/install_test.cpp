@@ -82,7 +82,7 @@ TEST_F(InstallTest, AFailedFinalMoveKeepsTheOldFileAndItsWording)
 {
     test::writeFile(client() / "Data" / "patch-T.mpq", "old");
     // The game holds the archive: moving the new file over it fails.
-    const renameFunction locked = [](const fs::path& from, const fs::path& to) {
+    const RenameFunction locked = [](const fs::path& from, const fs::path& to) {
         return Error("rename " + from.string() + " " + to.string() + ": the file is in use", &platform::fileLocked);
     };
     const Result<bool> r =

@@ -122,7 +122,7 @@ TEST_F(FetchManifestTest, AWrongKeyFailsVerification)
     fixture.publishPayload(payload());
     for (const std::string& key : {publish::generateKeyPair().value.publicKey, std::string("c2hvcnQ="),
                                    std::string("not base64"), std::string()}) {
-        serviceConfig config = fixture.config;
+        ServiceConfig config = fixture.config;
         config.ManifestPublicKey = key;
         const Result<Manifest> m = FetchManifest(config);
         ASSERT_FALSE(m.ok()) << key;

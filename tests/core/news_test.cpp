@@ -188,7 +188,7 @@ TEST_F(FetchNewsTest, ATransportErrorComesBackUnchanged)
 {
     if (test::runsUnderWine())
         GTEST_SKIP() << test::wineTrustsEveryServer;
-    serviceConfig config = fixture.config;
+    ServiceConfig config = fixture.config;
     config.TestTrust.CaPem.clear(); // the test server's certificate is then not trusted
     const Result<std::vector<NewsItem>> untrusted = FetchNews(config);
     ASSERT_FALSE(untrusted.ok());
@@ -200,7 +200,7 @@ TEST_F(FetchNewsTest, ATransportErrorComesBackUnchanged)
 
 TEST_F(FetchNewsTest, AStalledAnswerEndsAtTheTimeLimit)
 {
-    serviceConfig config = fixture.config;
+    ServiceConfig config = fixture.config;
     config.NewsTimeout = std::chrono::milliseconds(500);
     fixture.server.serveStalled(route, R"({"pages": [)", 1000);
     const Result<std::vector<NewsItem>> news = FetchNews(config);

@@ -13,26 +13,26 @@ namespace {
 
 TEST(PortableNameFault, EachElementGetsItsFirstFault)
 {
-    const std::vector<std::pair<std::string, nameFault>> cases = {
-        {"core.lua", nameFault::none},
-        {"", nameFault::empty},
-        {"CON", nameFault::deviceName},
-        {"lpt3 .txt", nameFault::deviceName},
-        {"core.lua.", nameFault::trailingDotOrSpace},
-        {"Media ", nameFault::trailingDotOrSpace},
-        {"PROGRA~1", nameFault::shortName},
-        {"LONGFI~1.LUA", nameFault::shortName},
-        {"a.lua:x", nameFault::forbiddenCharacter},
-        {std::string("a\0b", 3), nameFault::forbiddenCharacter},
-        {"a\\b", nameFault::forbiddenCharacter},
-        {"\xC3", nameFault::notUtf8},
-        {"\xED\xA0\x80.lua", nameFault::notUtf8}, // an encoded surrogate
+    const std::vector<std::pair<std::string, NameFault>> cases = {
+        {"core.lua", NameFault::none},
+        {"", NameFault::empty},
+        {"CON", NameFault::deviceName},
+        {"lpt3 .txt", NameFault::deviceName},
+        {"core.lua.", NameFault::trailingDotOrSpace},
+        {"Media ", NameFault::trailingDotOrSpace},
+        {"PROGRA~1", NameFault::shortName},
+        {"LONGFI~1.LUA", NameFault::shortName},
+        {"a.lua:x", NameFault::forbiddenCharacter},
+        {std::string("a\0b", 3), NameFault::forbiddenCharacter},
+        {"a\\b", NameFault::forbiddenCharacter},
+        {"\xC3", NameFault::notUtf8},
+        {"\xED\xA0\x80.lua", NameFault::notUtf8}, // an encoded surrogate
     };
     for (const auto& [element, fault] : cases)
         EXPECT_EQ(portableNameFault(element), fault) << quote(element);
-    EXPECT_EQ(portablePathFault("Interface/AddOns/Orvane/x.lua"), nameFault::none);
-    EXPECT_EQ(portablePathFault("Interface/AddOns/AUX/x.lua"), nameFault::deviceName);
-    EXPECT_EQ(portablePathFault("Interface//x.lua"), nameFault::empty);
+    EXPECT_EQ(portablePathFault("Interface/AddOns/Orvane/x.lua"), NameFault::none);
+    EXPECT_EQ(portablePathFault("Interface/AddOns/AUX/x.lua"), NameFault::deviceName);
+    EXPECT_EQ(portablePathFault("Interface//x.lua"), NameFault::empty);
 }
 
 TEST(FoldCase, SimpleCaseFoldingOfEveryKindOfRun)

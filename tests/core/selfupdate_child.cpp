@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    orvane::selfUpdateTimings timings;
+    orvane::SelfUpdateTimings timings;
     timings.ProcessWait = std::chrono::seconds(10);
     if (const char* wait = std::getenv("ORVANE_TEST_WAIT_MS"))
         timings.ProcessWait = std::chrono::milliseconds(std::atoi(wait));

@@ -179,8 +179,8 @@ TEST(LauncherUpdater, FollowsWhetherTheUserMayWriteTheLaunchersFolder)
         std::string out;
         for (const fs::path& launcher :
              {portable / "orvane-launcher", packaged / "orvane-launcher", dir / "gone" / "orvane-launcher"}) {
-            const launcherUpdater updater = launcherUpdaterFor(pathToUtf8(launcher));
-            out += updater == launcherUpdater::itself ? "itself;" : "package manager;";
+            const LauncherUpdater updater = launcherUpdaterFor(pathToUtf8(launcher));
+            out += updater == LauncherUpdater::itself ? "itself;" : "package manager;";
         }
         return out;
     });

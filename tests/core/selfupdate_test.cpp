@@ -28,7 +28,7 @@ TEST(GoDuration, WritesDurationsAsGoDoes)
 TEST(SelfUpdateHelper, OnlyTheExactOptionFirstMeansUpdaterMode)
 {
     int reports = 0;
-    const textProgress count = [&](const std::string&) { ++reports; };
+    const TextProgress count = [&](const std::string&) { ++reports; };
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"--Orvane-Apply-Update", "1", "/x"}, {"x", "--orvane-apply-update", "1", "/x"}})
         EXPECT_FALSE(RunSelfUpdateHelperWithProgress(args, count));
@@ -63,13 +63,13 @@ TEST(SelfUpdateHelper, MalformedArgumentsEndSilently)
         cases.push_back({"--orvane-apply-update", gone, pathToUtf8(dir / "folder")});
         cases.push_back({"--orvane-apply-update", gone, "relative/Orvane Launcher.exe"});
     }
-    selfUpdateTimings quick;
+    SelfUpdateTimings quick;
     quick.ProcessWait = quick.RetryWindow = quick.CountdownStep = quick.ErrorPause = std::chrono::milliseconds(1);
     // Nor would it get as far as restarting anything.
     quick.Replace = [](const fs::path&, const fs::path&) { return Error("no replacement in this test"); };
     for (const auto& args : cases) {
         std::vector<std::string> reports;
-        const textProgress record = [&](const std::string& text) { reports.push_back(text); };
+        const TextProgress record = [&](const std::string& text) { reports.push_back(text); };
         EXPECT_TRUE(RunSelfUpdateHelperWithProgress(args, record, quick)) << args.back();
         EXPECT_EQ(reports, std::vector<std::string>{}) << args.back();
     }
@@ -87,7 +87,7 @@ protected:
     test::TempDir dir;
     fs::path source() const { return dir / "cache" / "OrvaneLauncher-2.6.0"; }
     fs::path target() const { return dir / "app" / "Orvane Launcher.exe"; }
-    selfUpdateTimings timings;
+    SelfUpdateTimings timings;
     std::vector<std::string> reports;
 
     void SetUp() override

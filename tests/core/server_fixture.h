@@ -17,7 +17,7 @@ public:
 
     HttpsServer server;
     std::string privateKey;
-    serviceConfig config;
+    ServiceConfig config;
 
     // The manifest address without its query, as the server sees it.
     static constexpr std::string_view manifestRoute = "/downloads/orvane/v2/manifest.json";

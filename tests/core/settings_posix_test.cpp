@@ -55,7 +55,7 @@ TEST(SettingsPaths, DefaultLoadAndSaveUseTheConfigurationFolder)
     test::TempDir dir;
     EnvGuard xdg("XDG_CONFIG_HOME");
     ::setenv("XDG_CONFIG_HOME", dir.str().c_str(), 1);
-    settings s;
+    Settings s;
     s.ClientPath = "/srv/wow";
     saveSettings(s);
     EXPECT_EQ(loadSettings(), s);

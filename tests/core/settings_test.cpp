@@ -33,9 +33,9 @@ protected:
     }
 };
 
-settings sampleSettings()
+Settings sampleSettings()
 {
-    settings s;
+    Settings s;
     s.ClientPath = "D:\\Games\\World of Warcraft";
     s.Accounts = {{"a1", "Main", "hero"}, {"a2", "Alt \"two\"", "alt"}};
     s.DefaultAccount = "a2";
@@ -48,8 +48,8 @@ settings sampleSettings()
 
 TEST_F(SettingsTest, NoFilesGiveTheDefaults)
 {
-    const settings s = loadSettings(folder());
-    EXPECT_EQ(s, settings{});
+    const Settings s = loadSettings(folder());
+    EXPECT_EQ(s, Settings{});
     EXPECT_EQ(s.ClientPath, "");
     EXPECT_TRUE(s.AutoUpdate);
     EXPECT_FALSE(s.CloseAfterLaunch);
@@ -63,7 +63,7 @@ TEST_F(SettingsTest, NoFilesGiveTheDefaults)
 TEST_F(SettingsTest, LegacyFileGivesTheClientFolderWithoutTheLineBreak)
 {
     test::writeFile(legacy(), "  D:\\Games\\WoW\r\n");
-    settings expected;
+    Settings expected;
     expected.ClientPath = "D:\\Games\\WoW";
     EXPECT_EQ(loadSettings(folder()), expected);
     EXPECT_EQ(entries(), std::vector<fs::path>{"launcher-path.txt"});
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, UndecodableFileFallsBackToTheLegacyFile)
     test::writeFile(legacy(), "/srv/wow\n");
     for (const char* text : broken) {
         test::writeFile(file(), text);
-        const settings s = loadSettings(folder());
+        const Settings s = loadSettings(folder());
         EXPECT_EQ(s.ClientPath, "/srv/wow") << text;
         EXPECT_EQ(s.AutoUpdate, true) << text;
         EXPECT_TRUE(s.Accounts.empty()) << text;
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, MissingKeysNullsAndUnknownKeysKeepDefaults)
 {
     test::writeFile(file(), R"({"client_path": "/games/wow", "environment": null, "accounts": null,
                                 "future_option": {"nested": [1, 2]}, "auto_update": false})");
-    const settings s = loadSettings(folder());
+    const Settings s = loadSettings(folder());
     EXPECT_EQ(s.ClientPath, "/games/wow");
     EXPECT_EQ(s.Environment, "ptr");
     EXPECT_FALSE(s.AutoUpdate);
@@ -128,7 +128,7 @@ TEST_F(SettingsTest, ValidFileWinsOverTheLegacyFile)
 
 TEST(SettingsFormat, DefaultsHaveTheExactShape)
 {
-    EXPECT_EQ(encodeSettings(settings{}), "{\n"
+    EXPECT_EQ(encodeSettings(Settings{}), "{\n"
                                           "  \"client_path\": \"\",\n"
                                           "  \"auto_update\": true,\n"
                                           "  \"close_after_launch\": false,\n"
@@ -163,7 +163,7 @@ TEST(SettingsFormat, FullRecordHasTheExactShape)
 
 TEST(SettingsFormat, EmptyOptionalFieldsAreOmitted)
 {
-    settings s;
+    Settings s;
     s.Environment = "";
     s.AutoLoginDelay = -5; // carried through unchanged, whatever its value
     const std::string text = encodeSettings(s);
@@ -175,19 +175,19 @@ TEST(SettingsFormat, EmptyOptionalFieldsAreOmitted)
 
 TEST(SettingsFormat, RoundTripsSpecialCharacters)
 {
-    settings s = sampleSettings();
+    Settings s = sampleSettings();
     s.ClientPath = "/home/u/Jeux \xc3\xa9t\xc3\xa9/\"quoted\"\\\n\t\x01";
     s.Accounts[0].Label = "\xe2\x9a\x94 Main <&>";
-    const Result<settings> back = decodeSettings(encodeSettings(s));
+    const Result<Settings> back = decodeSettings(encodeSettings(s));
     ASSERT_TRUE(back.ok()) << back.error.text();
     EXPECT_EQ(back.value, s);
 }
 
 TEST(SettingsFormat, InvalidUtf8IsReplacedRatherThanLosingTheSave)
 {
-    settings s;
+    Settings s;
     s.ClientPath = "bad\xff";
-    const Result<settings> back = decodeSettings(encodeSettings(s));
+    const Result<Settings> back = decodeSettings(encodeSettings(s));
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value.ClientPath, "bad\xef\xbf\xbd");
 }
@@ -204,7 +204,7 @@ TEST_F(SettingsTest, SaveWritesTheFileThatLoadReads)
 TEST_F(SettingsTest, MigratesTheLegacyFileOnFirstSaveAndLeavesItAlone)
 {
     test::writeFile(legacy(), "/srv/wow\n");
-    settings s = loadSettings(folder());
+    Settings s = loadSettings(folder());
     s.AutoUpdate = false;
     saveSettings(folder(), s);
     EXPECT_EQ(test::readFile(legacy()), "/srv/wow\n");
@@ -214,7 +214,7 @@ TEST_F(SettingsTest, MigratesTheLegacyFileOnFirstSaveAndLeavesItAlone)
 
 TEST_F(SettingsTest, AnEmptiedAccountListDisappearsFromTheFile)
 {
-    settings s = sampleSettings();
+    Settings s = sampleSettings();
     saveSettings(folder(), s);
     s.Accounts.clear();
     s.DefaultAccount.clear();
@@ -228,8 +228,8 @@ TEST_F(SettingsTest, UndecodableFileIsKeptAsideBeforeTheFirstSave)
 {
     const std::string typo = "{\"client_path\": \"/srv/wow\", \"accounts\": [{\"id\": \"a1\",}]}";
     test::writeFile(file(), typo);
-    saveSettings(folder(), settings{});
-    saveSettings(folder(), settings{});
+    saveSettings(folder(), Settings{});
+    saveSettings(folder(), Settings{});
 
     std::vector<fs::path> copies;
     for (const fs::path& name : entries())
@@ -241,7 +241,7 @@ TEST_F(SettingsTest, UndecodableFileIsKeptAsideBeforeTheFirstSave)
     ASSERT_EQ(stamp.size(), 15u);
     EXPECT_EQ(stamp[8], '-');
     EXPECT_EQ(test::readFile(dir / "Orvane" / copies[0]), typo);
-    EXPECT_EQ(test::readFile(file()), encodeSettings(settings{}));
+    EXPECT_EQ(test::readFile(file()), encodeSettings(Settings{}));
 }
 
 TEST_F(SettingsTest, AnUndecodableFileStaysWhenItCannotBeKeptAside)
@@ -253,7 +253,7 @@ TEST_F(SettingsTest, AnUndecodableFileStaysWhenItCannotBeKeptAside)
     test::writeFile(dir / "Orvane" / name, "taken");
     for (int n = 2; n <= 10; ++n)
         test::writeFile(dir / "Orvane" / (name + "-" + std::to_string(n)), "taken");
-    saveSettings(folder(), settings{}, std::chrono::system_clock::time_point(std::chrono::seconds(1735830245)));
+    saveSettings(folder(), Settings{}, std::chrono::system_clock::time_point(std::chrono::seconds(1735830245)));
     EXPECT_EQ(test::readFile(file()), typo);
 }
 
@@ -263,14 +263,14 @@ TEST_F(SettingsTest, SaveFailuresAreSilent)
     test::writeFile(dir / "Orvane", "not a folder");
     saveSettings(folder(), sampleSettings());
     EXPECT_EQ(test::readFile(dir / "Orvane"), "not a folder");
-    EXPECT_EQ(loadSettings(folder()), settings{});
+    EXPECT_EQ(loadSettings(folder()), Settings{});
 }
 
 TEST_F(SettingsTest, ConcurrentSavesNeverTearTheFile)
 {
-    std::vector<settings> records;
+    std::vector<Settings> records;
     for (int i = 0; i < 4; ++i) {
-        settings s = sampleSettings();
+        Settings s = sampleSettings();
         s.ClientPath = std::string(1000 * (i + 1), static_cast<char>('a' + i));
         s.AutoLoginDelay = 3 + i;
         records.push_back(s);
@@ -278,7 +278,7 @@ TEST_F(SettingsTest, ConcurrentSavesNeverTearTheFile)
     saveSettings(folder(), records[0]);
     std::atomic<int> running{static_cast<int>(records.size())};
     std::vector<std::thread> threads;
-    for (const settings& s : records)
+    for (const Settings& s : records)
         threads.emplace_back([&, s] {
             for (int n = 0; n < 25; ++n)
                 saveSettings(folder(), s);
@@ -293,7 +293,7 @@ TEST_F(SettingsTest, ConcurrentSavesNeverTearTheFile)
         } catch (const std::runtime_error&) {
             continue; // Windows refuses to open a file while it is being replaced
         }
-        const Result<settings> seen = decodeSettings(text);
+        const Result<Settings> seen = decodeSettings(text);
         ASSERT_TRUE(seen.ok()) << seen.error.text();
         EXPECT_NE(std::find(records.begin(), records.end(), seen.value), records.end());
         ++reads;
@@ -301,7 +301,7 @@ TEST_F(SettingsTest, ConcurrentSavesNeverTearTheFile)
     for (auto& t : threads)
         t.join();
     EXPECT_GT(reads, 0);
-    const settings last = loadSettings(folder());
+    const Settings last = loadSettings(folder());
     EXPECT_NE(std::find(records.begin(), records.end(), last), records.end());
     EXPECT_EQ(entries(), std::vector<fs::path>{"launcher-settings.json"});
 }

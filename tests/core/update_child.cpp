@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: update_child <client> <base url> <public key> <ca file> <resolve>...\n");
         return 2;
     }
-    orvane::serviceConfig config;
+    orvane::ServiceConfig config;
     config.ManifestBaseUrl = argv[2];
     config.ManifestPublicKey = argv[3];
     std::ifstream ca(argv[4]);

@@ -37,7 +37,7 @@ protected:
 TEST_F(ValidateTest, AcceptsTheSupportedClient)
 {
     makeClient();
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Root, pathToUtf8(game()));
     EXPECT_EQ(r.value.Version, "3.3.5.12340");
@@ -48,7 +48,7 @@ TEST_F(ValidateTest, ReturnsTheTrimmedCleanedRoot)
     makeClient();
     const std::string root = pathToUtf8(game());
     for (const std::string& input : {"  " + root + "/  ", root + "//", "\t" + root + "/./Data/..\n"}) {
-        const Result<validatedClient> r = Validate(input);
+        const Result<ValidatedClient> r = Validate(input);
         ASSERT_TRUE(r.ok()) << input << ": " << r.error.text();
         EXPECT_EQ(r.value.Root, root) << input;
     }
@@ -57,7 +57,7 @@ TEST_F(ValidateTest, ReturnsTheTrimmedCleanedRoot)
 TEST_F(ValidateTest, OnlyTheBuildDecides)
 {
     makeClient({9, 9, 9, 12340});
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Version, "9.9.9.12340");
 }
@@ -65,7 +65,7 @@ TEST_F(ValidateTest, OnlyTheBuildDecides)
 TEST_F(ValidateTest, RejectsOtherBuilds)
 {
     makeClient({2, 4, 3, 8606});
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text(), "unsupported client build 8606 (2.4.3.8606); expected 3.3.5a build 12340");
     EXPECT_EQ(r.value.Root, "");
@@ -75,7 +75,7 @@ TEST_F(ValidateTest, RejectsOtherBuilds)
 TEST(Validate, BlankPathsAndBareRootsAskForTheFolder)
 {
     for (const char* input : {"", "   ", ".", "\\", "/", " / ", "//", "./."}) {
-        const Result<validatedClient> r = Validate(input);
+        const Result<ValidatedClient> r = Validate(input);
         ASSERT_FALSE(r.ok()) << '"' << input << '"';
         EXPECT_EQ(r.error.text(), "select the World of Warcraft 3.3.5a installation folder") << '"' << input << '"';
     }
@@ -108,7 +108,7 @@ TEST_F(ValidateTest, ExecutableWithoutVersionResource)
     test::PeImageOptions o;
     o.withVersionResource = false;
     test::writeImageFile(pathToUtf8(game() / "Wow.exe"), test::buildPeImage(o).bytes);
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text(), "cannot read Wow.exe version: version resource is missing");
 }
@@ -117,7 +117,7 @@ TEST_F(ValidateTest, GameFilesAreFoundWhateverTheirLetterCase)
 {
     fs::create_directories(game() / "DATA");
     writeClient(game() / "WOW.EXE", {3, 3, 5, 12340});
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Version, "3.3.5.12340");
 }
@@ -129,7 +129,7 @@ TEST_F(ValidateTest, ARealWindowsExecutableIsNotTheGameClient)
         GTEST_SKIP() << "no Windows executable at " << real;
     fs::create_directories(game() / "Data");
     fs::copy_file(real, game() / "Wow.exe");
-    const Result<validatedClient> r = Validate(pathToUtf8(game()));
+    const Result<ValidatedClient> r = Validate(pathToUtf8(game()));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text().rfind("unsupported client build ", 0), 0u) << r.error.text();
 }

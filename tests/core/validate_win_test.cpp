@@ -31,7 +31,7 @@ TEST(ValidateWindows, CleansTheFolderByTheWindowsRules)
             c = '/';
     }
     for (const std::string& input : {root + "\\", "  " + forward + "  ", forward + "//", root + "\\.\\Data\\.."}) {
-        const Result<validatedClient> r = Validate(input);
+        const Result<ValidatedClient> r = Validate(input);
         ASSERT_TRUE(r.ok()) << input << ": " << r.error.text();
         EXPECT_EQ(r.value.Root, root) << input;
         EXPECT_EQ(r.value.Version, "3.3.5.12340");

@@ -30,14 +30,14 @@ using testing::waitUntil;
 
 class AccountsTabTest : public ::testing::Test {
 protected:
-    settings record;
-    std::vector<settings> saved;
+    Settings record;
+    std::vector<Settings> saved;
     QObject context;
-    backgroundFlowRunner runner{&context};
+    BackgroundFlowRunner runner{&context};
     // Identifiers the tab makes: a random start per run, one step per save, so that no run meets another's.
     std::chrono::system_clock::time_point clock =
         std::chrono::system_clock::time_point(std::chrono::nanoseconds(std::random_device()()) * 1000003);
-    std::vector<accountProfile> launched;
+    std::vector<AccountProfile> launched;
     std::unique_ptr<AccountsTab> tab;
     std::set<std::string> ids;
 
@@ -45,21 +45,21 @@ protected:
     {
         tab.reset();
         backgroundPool().waitForDone(60000);
-        for (const accountProfile& profile : record.Accounts)
+        for (const AccountProfile& profile : record.Accounts)
             ids.insert(profile.ID);
         for (const std::string& id : ids)
             EXPECT_EQ(platform::DeleteAccountCredential(id).text(), "") << id;
     }
 
-    AccountsTab& open(credentialServices services = defaultCredentialServices())
+    AccountsTab& open(CredentialServices services = defaultCredentialServices())
     {
         tab = std::make_unique<AccountsTab>(
-            record, [this](const settings& s) { saved.push_back(s); }, runner, std::move(services), nullptr,
+            record, [this](const Settings& s) { saved.push_back(s); }, runner, std::move(services), nullptr,
             [this] {
                 clock += std::chrono::nanoseconds(1);
                 return clock;
             });
-        tab->setLaunchAccount([this](const accountProfile& profile) { launched.push_back(profile); });
+        tab->setLaunchAccount([this](const AccountProfile& profile) { launched.push_back(profile); });
         tab->rebuildTiles();
         tab->resize(760, 420);
         tab->show();
@@ -82,7 +82,7 @@ protected:
     // Saves an account through the add tile and the dialog, as a user would.
     void addThroughDialog(const QString& label, const QString& account, const QString& password)
     {
-        tab->addTile()->tapZone(tileZone::Body);
+        tab->addTile()->tapZone(TileZone::Body);
         AccountDialog& dialog = *tab->dialog();
         EXPECT_TRUE(dialog.isVisible());
         type(dialog.displayNameInput(), label);
@@ -109,13 +109,13 @@ protected:
         return waitUntil([&] { return tab->status() == text; });
     }
 
-    static QPoint starOf(const accountTile& tile) { return {tile.width() - 20, 20}; }
-    static QPoint editOf(const accountTile& tile) { return {tile.width() - 20, tile.height() - 10}; }
-    static QPoint bodyOf(const accountTile& tile) { return {20, tile.height() / 2}; }
+    static QPoint starOf(const AccountTile& tile) { return {tile.width() - 20, 20}; }
+    static QPoint editOf(const AccountTile& tile) { return {tile.width() - 20, tile.height() - 10}; }
+    static QPoint bodyOf(const AccountTile& tile) { return {20, tile.height() / 2}; }
 
     static std::string storedPassword(const std::string& id)
     {
-        const Result<platform::storedCredential> read = platform::ReadAccountCredential(id);
+        const Result<platform::StoredCredential> read = platform::ReadAccountCredential(id);
         EXPECT_TRUE(read.ok()) << read.error.text();
         return read.value.Password;
     }
@@ -146,7 +146,7 @@ TEST_F(AccountsTabTest, AnAddedAccountKeepsItsPasswordOnlyInTheStore)
     addThroughDialog(QStringLiteral(" Main account "), QStringLiteral("mainacc"), QStringLiteral(" s\u00e9cret "));
     ASSERT_TRUE(statusBecomes(QStringLiteral("Account saved securely.")));
     ASSERT_EQ(record.Accounts.size(), 1u);
-    const accountProfile profile = record.Accounts[0];
+    const AccountProfile profile = record.Accounts[0];
     EXPECT_EQ(profile.Label, "Main account");
     EXPECT_EQ(profile.Username, "mainacc");
     EXPECT_EQ(profile.ID, newAccountId(clock));
@@ -175,7 +175,7 @@ TEST_F(AccountsTabTest, EditingKeepsTheIdentifierPlaceAndDefaultAndReplacesThePa
     ASSERT_FALSE(mainId.empty());
     ASSERT_EQ(record.DefaultAccount, mainId);
 
-    accountTile* tile = t.tiles()[0];
+    AccountTile* tile = t.tiles()[0];
     QTest::mouseClick(tile, Qt::LeftButton, {}, editOf(*tile));
     AccountDialog& dialog = *t.dialog();
     ASSERT_TRUE(dialog.isVisible());
@@ -196,7 +196,7 @@ TEST_F(AccountsTabTest, EditingKeepsTheIdentifierPlaceAndDefaultAndReplacesThePa
     QTest::keyClicks(dialog.passwordInput(), QStringLiteral("changed"));
     QTest::keyClick(dialog.passwordInput(), Qt::Key_Return);
     ASSERT_TRUE(statusBecomes(QStringLiteral("Account saved securely.")));
-    EXPECT_EQ(record.Accounts[0], (accountProfile{mainId, "Renamed", "mainacc"}));
+    EXPECT_EQ(record.Accounts[0], (AccountProfile{mainId, "Renamed", "mainacc"}));
     EXPECT_EQ(record.Accounts[1].Label, "Alt");
     EXPECT_EQ(record.DefaultAccount, mainId);
     EXPECT_EQ(storedPassword(mainId), "changed");
@@ -207,18 +207,18 @@ TEST_F(AccountsTabTest, EditingKeepsTheIdentifierPlaceAndDefaultAndReplacesThePa
 
 TEST_F(AccountsTabTest, MissingFieldsAreRefusedAndNothingIsAdded)
 {
-    struct testCase {
+    struct TestCase {
         QString label;
         QString account;
         QString password;
     };
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {QStringLiteral("   "), QStringLiteral("acc"), QStringLiteral("pw")},
         {QStringLiteral("Main"), QStringLiteral(" "), QStringLiteral("pw")},
         {QStringLiteral("Main"), QStringLiteral("acc"), QString()},
     };
     AccountsTab& t = open();
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         addThroughDialog(c.label, c.account, c.password);
         EXPECT_EQ(t.status(), QStringLiteral("A display name, account name and password are required."));
         EXPECT_TRUE(t.dialog()->isVisible());
@@ -233,14 +233,14 @@ TEST_F(AccountsTabTest, MissingFieldsAreRefusedAndNothingIsAdded)
 TEST_F(AccountsTabTest, ARefusingStoreLeavesTheListAndTheDialogAsTheyWere)
 {
     record.Accounts = {{"keptprofile", "Kept", "kept"}};
-    credentialServices refusing = defaultCredentialServices();
+    CredentialServices refusing = defaultCredentialServices();
     refusing.StoreAccountCredential = [](const std::string&, const std::string&, const std::string&) {
         return Error("the keyring is locked");
     };
     AccountsTab& t = open(refusing);
     addThroughDialog(QStringLiteral("New"), QStringLiteral("newacc"), QStringLiteral("pw"));
     ASSERT_TRUE(statusBecomes(QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("the keyring is locked")));
-    EXPECT_EQ(record.Accounts, (std::vector<accountProfile>{{"keptprofile", "Kept", "kept"}}));
+    EXPECT_EQ(record.Accounts, (std::vector<AccountProfile>{{"keptprofile", "Kept", "kept"}}));
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(t.dialog()->isVisible());
     EXPECT_EQ(t.tiles().size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(AccountsTabTest, DeletingTheDefaultRemovesItsCredentialAndClearsTheDefaul
     EXPECT_EQ(t.status(), QStringLiteral("Main is now the default account."));
 
     // Delete while adding does nothing.
-    t.addTile()->tapZone(tileZone::Body);
+    t.addTile()->tapZone(TileZone::Body);
     QTest::mouseClick(t.dialog()->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(t.dialog()->isVisible());
     EXPECT_EQ(record.Accounts.size(), 2u);
@@ -282,7 +282,7 @@ TEST_F(AccountsTabTest, ATileHandsItsAccountToTheLaunchAndTheStarToTheDefault)
     AccountsTab& t = open();
     ASSERT_EQ(t.tiles().size(), 2u);
     QTest::mouseClick(t.tiles()[1], Qt::LeftButton, {}, bodyOf(*t.tiles()[1]));
-    EXPECT_EQ(launched, (std::vector<accountProfile>{{"p2", "Alt", "altacc"}}));
+    EXPECT_EQ(launched, (std::vector<AccountProfile>{{"p2", "Alt", "altacc"}}));
     EXPECT_TRUE(saved.empty());
 
     QTest::mouseClick(t.tiles()[1], Qt::LeftButton, {}, starOf(*t.tiles()[1]));
@@ -302,16 +302,16 @@ TEST_F(AccountsTabTest, TheKeyboardReachesEveryZoneAndEveryControlOfTheDialog)
     AccountsTab& t = open();
     t.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(t.window()));
-    accountTile* first = t.tiles()[0];
+    AccountTile* first = t.tiles()[0];
     first->setFocus(Qt::TabFocusReason);
-    const std::vector<std::pair<QWidget*, tileZone>> walk = {
-        {first, tileZone::Body},        {first, tileZone::Star},        {first, tileZone::Edit},
-        {t.tiles()[1], tileZone::Body}, {t.tiles()[1], tileZone::Star}, {t.tiles()[1], tileZone::Edit},
-        {t.addTile(), tileZone::Body},
+    const std::vector<std::pair<QWidget*, TileZone>> walk = {
+        {first, TileZone::Body},        {first, TileZone::Star},        {first, TileZone::Edit},
+        {t.tiles()[1], TileZone::Body}, {t.tiles()[1], TileZone::Star}, {t.tiles()[1], TileZone::Edit},
+        {t.addTile(), TileZone::Body},
     };
     for (std::size_t i = 0; i < walk.size(); ++i) {
         ASSERT_EQ(QApplication::focusWidget(), walk[i].first) << "stop " << i;
-        EXPECT_EQ(static_cast<accountTile*>(walk[i].first)->focusZone(), walk[i].second) << "stop " << i;
+        EXPECT_EQ(static_cast<AccountTile*>(walk[i].first)->focusZone(), walk[i].second) << "stop " << i;
         if (i + 1 < walk.size())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }

@@ -49,12 +49,12 @@ protected:
 
     void TearDown() override
     {
-        std::vector<accountProfile> left;
+        std::vector<AccountProfile> left;
         if (window)
             left = window->currentSettings().Accounts;
         window.reset();
         backgroundPool().waitForDone(60000);
-        for (const accountProfile& profile : left)
+        for (const AccountProfile& profile : left)
             EXPECT_EQ(platform::DeleteAccountCredential(profile.ID).text(), "");
     }
 
@@ -66,10 +66,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    MainWindow& open(settings loaded, credentialServices credentials = defaultCredentialServices())
+    MainWindow& open(Settings loaded, CredentialServices credentials = defaultCredentialServices())
     {
-        windowServices s = defaultWindowServices(fixture.config);
-        s.saveSettings = [folder = settingsFolder()](const settings& record) { saveSettings(folder, record); };
+        WindowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [folder = settingsFolder()](const Settings& record) { saveSettings(folder, record); };
         s.credentials = std::move(credentials);
         window = std::make_unique<MainWindow>(std::move(loaded), std::move(s));
         window->show();
@@ -80,44 +80,44 @@ protected:
 
 TEST_F(AccountsWindowTest, TheSavedAccountsAreTilesFromTheStart)
 {
-    settings loaded;
+    Settings loaded;
     loaded.Accounts = {{"p1", "Main", "mainacc"}, {"p2", "Alt", "altacc"}};
     loaded.DefaultAccount = "p2";
     MainWindow& w = open(loaded);
     AccountsTab* tab = w.accountsTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(w.panel(static_cast<int>(tabIndex::Accounts))->findChild<AccountsTab*>(), tab);
+    EXPECT_EQ(w.panel(static_cast<int>(TabIndex::Accounts))->findChild<AccountsTab*>(), tab);
     ASSERT_EQ(tab->tiles().size(), 2u);
     EXPECT_EQ(tab->tiles()[0]->Label, QStringLiteral("Main"));
     EXPECT_FALSE(tab->tiles()[0]->Default);
     EXPECT_TRUE(tab->tiles()[1]->Default);
 
     // A launch from a tile changes no saved account.
-    w.selectTab(static_cast<int>(tabIndex::Accounts));
-    tab->tiles()[0]->tapZone(tileZone::Body);
+    w.selectTab(static_cast<int>(TabIndex::Accounts));
+    tab->tiles()[0]->tapZone(TileZone::Body);
     EXPECT_EQ(w.currentSettings(), loaded);
 }
 
 TEST_F(AccountsWindowTest, TabWalksFromTheTabBarThroughEveryTileZone)
 {
-    settings loaded;
+    Settings loaded;
     loaded.Accounts = {{"p1", "Main", "mainacc"}};
     MainWindow& w = open(loaded);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.selectTab(static_cast<int>(tabIndex::Accounts));
+    w.selectTab(static_cast<int>(TabIndex::Accounts));
     AccountsTab& tab = *w.accountsTab();
     w.tabButton(tabCount - 1)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    const std::vector<std::pair<QWidget*, tileZone>> walk = {
-        {tab.tiles()[0], tileZone::Body},
-        {tab.tiles()[0], tileZone::Star},
-        {tab.tiles()[0], tileZone::Edit},
-        {tab.addTile(), tileZone::Body},
+    const std::vector<std::pair<QWidget*, TileZone>> walk = {
+        {tab.tiles()[0], TileZone::Body},
+        {tab.tiles()[0], TileZone::Star},
+        {tab.tiles()[0], TileZone::Edit},
+        {tab.addTile(), TileZone::Body},
     };
     for (const auto& [widget, zone] : walk) {
         ASSERT_EQ(QApplication::focusWidget(), widget);
-        EXPECT_EQ(static_cast<accountTile*>(widget)->focusZone(), zone);
+        EXPECT_EQ(static_cast<AccountTile*>(widget)->focusZone(), zone);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_FALSE(tab.isAncestorOf(QApplication::focusWidget())) << "the walk leaves the tab after the add tile";
@@ -137,9 +137,9 @@ TEST_F(AccountsWindowTest, TabWalksFromTheTabBarThroughEveryTileZone)
 TEST_F(AccountsWindowTest, AnAccountAddedInTheWindowIsInTheSettingsFileWithoutItsPassword)
 {
     MainWindow& w = open({});
-    w.selectTab(static_cast<int>(tabIndex::Accounts));
+    w.selectTab(static_cast<int>(TabIndex::Accounts));
     AccountsTab& tab = *w.accountsTab();
-    tab.addTile()->tapZone(tileZone::Body);
+    tab.addTile()->tapZone(TileZone::Body);
     AccountDialog& dialog = *tab.dialog();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.parentWidget()->window(), &w);
@@ -150,11 +150,11 @@ TEST_F(AccountsWindowTest, AnAccountAddedInTheWindowIsInTheSettingsFileWithoutIt
     QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return tab.status() == QStringLiteral("Account saved securely."); }));
 
-    const settings onDisk = loadSettings(settingsFolder());
+    const Settings onDisk = loadSettings(settingsFolder());
     ASSERT_EQ(onDisk.Accounts.size(), 1u);
     EXPECT_EQ(onDisk.Accounts, w.currentSettings().Accounts);
     EXPECT_EQ(settingsFileText().find("Pa55-w0rd!"), std::string::npos);
-    const Result<platform::storedCredential> stored = platform::ReadAccountCredential(onDisk.Accounts[0].ID);
+    const Result<platform::StoredCredential> stored = platform::ReadAccountCredential(onDisk.Accounts[0].ID);
     ASSERT_TRUE(stored.ok()) << stored.error.text();
     EXPECT_EQ(stored.value.AccountName, "mainacc");
     EXPECT_EQ(stored.value.Password, "Pa55-w0rd!");
@@ -162,13 +162,13 @@ TEST_F(AccountsWindowTest, AnAccountAddedInTheWindowIsInTheSettingsFileWithoutIt
 
 TEST_F(AccountsWindowTest, TheWindowsCredentialServicesAreTheOnesTheTabUses)
 {
-    credentialServices refusing = defaultCredentialServices();
+    CredentialServices refusing = defaultCredentialServices();
     refusing.StoreAccountCredential = [](const std::string&, const std::string&, const std::string&) {
         return Error("refused");
     };
     MainWindow& w = open({}, refusing);
     AccountsTab& tab = *w.accountsTab();
-    tab.addTile()->tapZone(tileZone::Body);
+    tab.addTile()->tapZone(TileZone::Body);
     tab.dialog()->displayNameInput()->setText(QStringLiteral("Main"));
     tab.dialog()->accountNameInput()->setText(QStringLiteral("mainacc"));
     tab.dialog()->passwordInput()->setText(QStringLiteral("pw"));
@@ -207,9 +207,9 @@ protected:
         AccountsWindowTest::TearDown();
     }
 
-    settings withAccount() const
+    Settings withAccount() const
     {
-        settings loaded;
+        Settings loaded;
         loaded.ClientPath = client();
         loaded.Accounts = {{"t1", "Main", "shown-name"}};
         return loaded;
@@ -220,8 +220,8 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     MainWindow& w = open(withAccount());
-    w.selectTab(static_cast<int>(tabIndex::Accounts));
-    w.accountsTab()->tiles()[0]->tapZone(tileZone::Body);
+    w.selectTab(static_cast<int>(TabIndex::Accounts));
+    w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
     EXPECT_EQ(w.accountsTab()->status(), QStringLiteral("Checking for game updates before launching Main\u2026"));
     ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Game launched"); })) << w.status().toStdString();
     EXPECT_EQ(w.accountsTab()->status(), QStringLiteral("Game launched"));
@@ -244,7 +244,7 @@ TEST_F(TileLaunchTest, ATileTappedWhileATaskRunsStopsAtOnce)
     // A launcher update check holds the busy flag while the manifest is fetched.
     w.updateCheckButton()->activate();
     ASSERT_TRUE(w.gate().busy());
-    w.accountsTab()->tiles()[0]->tapZone(tileZone::Body);
+    w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
     const QString stopped = QStringLiteral("Launch stopped: please wait for the current launcher task to finish");
     EXPECT_EQ(w.accountsTab()->status(), stopped);
     EXPECT_EQ(w.status(), stopped);

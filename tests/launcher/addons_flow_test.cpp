@@ -28,18 +28,18 @@ std::vector<std::string> namesOf(const std::vector<Addon>& addons)
 
 TEST(AddonControls, FollowBusyFlagsSelectionAndFolder)
 {
-    struct testCase {
+    struct TestCase {
         bool addonBusy;
         bool launcherBusy;
         int selected;
         std::size_t shown;
         std::string clientPath;
-        addonControlStates expected;
+        AddonControlStates expected;
     };
-    const addonControlStates none{false, false, false};
-    const addonControlStates searchOnly{true, true, false};
-    const addonControlStates all{true, true, true};
-    const testCase cases[] = {
+    const AddonControlStates none{false, false, false};
+    const AddonControlStates searchOnly{true, true, false};
+    const AddonControlStates all{true, true, true};
+    const TestCase cases[] = {
         {false, false, 0, 3, "C:/Games/WoW", all},
         {false, false, 2, 3, "C:/Games/WoW", all},
         {true, false, 0, 3, "C:/Games/WoW", none},
@@ -53,7 +53,7 @@ TEST(AddonControls, FollowBusyFlagsSelectionAndFolder)
         // A folder that does not hold the game still enables Install; the press validates it.
         {false, false, 0, 3, "/nowhere", all},
     };
-    for (const testCase& c : cases)
+    for (const TestCase& c : cases)
         EXPECT_EQ(addonControlStatesFor(c.addonBusy, c.launcherBusy, c.selected, c.shown, c.clientPath), c.expected)
             << c.addonBusy << c.launcherBusy << " " << c.selected << "/" << c.shown << " '" << c.clientPath << "'";
 }
@@ -100,7 +100,7 @@ TEST(AddonTexts, DescriptionCountAndConfirmation)
 }
 
 // Records what the flow told the tab, one line per call, and holds the confirmation it asked for.
-class recordingView final : public addonsView {
+class RecordingView final : public AddonsView {
 public:
     std::string filter;
     std::vector<std::string> events;
@@ -108,7 +108,7 @@ public:
     std::string status;
     std::string description;
     std::optional<double> progress; // none while hidden
-    addonControlStates controls;
+    AddonControlStates controls;
     std::optional<std::function<void()>> pendingConfirmation;
     std::string confirmationText;
 
@@ -135,7 +135,7 @@ public:
         progress.reset();
         events.push_back("progress hidden");
     }
-    void setAddonControls(const addonControlStates& states) override { controls = states; }
+    void setAddonControls(const AddonControlStates& states) override { controls = states; }
     void confirmInstall(const std::string& title, const std::string& text, std::function<void()> confirmed) override
     {
         events.push_back("confirm " + title);
@@ -153,42 +153,42 @@ public:
     }
 };
 
-using testing::heldRunner;
+using testing::HeldRunner;
 
 // The flow with a recording view, a scripted shell and scripted services.
 class AddonsFlowTest : public ::testing::Test {
 protected:
-    recordingView view;
-    heldRunner runner;
-    taskGate gate{[] {}, [](std::function<void()> next) { next(); }};
+    RecordingView view;
+    HeldRunner runner;
+    TaskGate gate{[] {}, [](std::function<void()> next) { next(); }};
     // Another launcher task, when a test holds the gate.
-    taskToken other;
+    TaskToken other;
     std::string clientPath = "C:/Games/WoW";
     std::vector<std::string> shellEvents;
 
     Result<std::vector<Addon>> searchResult{{addon("Questie", "Quest helper"), addon("DBM", "Boss mods")}, {}};
     std::vector<std::string> queries;
-    Result<validatedClient> validation{{"C:/Games/WoW", "3.3.5.12340"}, {}};
+    Result<ValidatedClient> validation{{"C:/Games/WoW", "3.3.5.12340"}, {}};
     std::vector<std::string> validated;
     // What the installation reports before it answers: (message, done, total).
     std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> reports;
-    Result<installedAddons> installResult{{{"DBM"}, "3.3.5a"}, {}};
+    Result<InstalledAddons> installResult{{{"DBM"}, "3.3.5a"}, {}};
     std::vector<std::string> installed;
 
-    addonsFlow flow{
+    AddonsFlow flow{
         view,
         {
             .launcherBusy = [this] { return gate.busy(); },
             .begin =
-                [this](launcherTask task, const std::string& message) {
-                    taskToken token = gate.tryTake(task);
+                [this](LauncherTask task, const std::string& message) {
+                    TaskToken token = gate.tryTake(task);
                     if (token)
                         shellEvents.push_back("busy " + message);
                     flow.refreshAddonControls();
                     return token;
                 },
             .end =
-                [this](const taskToken& token, const std::string& message) {
+                [this](const TaskToken& token, const std::string& message) {
                     token.release();
                     shellEvents.push_back("idle " + message);
                     flow.refreshAddonControls();
@@ -208,7 +208,7 @@ protected:
                     return validation;
                 },
             .InstallAddon =
-                [this](const std::string& path, const addonProgress& progress, const Addon& a, const cancelSignal&) {
+                [this](const std::string& path, const AddonProgress& progress, const Addon& a, const CancelSignal&) {
                     installed.push_back(path + " " + a.Name);
                     for (const auto& [message, done, total] : reports)
                         progress(message, done, total);
@@ -248,7 +248,7 @@ TEST_F(AddonsFlowTest, ASearchDisablesTheTabAndShowsItsResult)
     ASSERT_TRUE(flow.startAddonSearch());
     EXPECT_TRUE(flow.addonBusy());
     EXPECT_EQ(view.status, "Searching Maddons Manager and GitHub\u2026");
-    EXPECT_EQ(view.controls, (addonControlStates{false, false, false}));
+    EXPECT_EQ(view.controls, (AddonControlStates{false, false, false}));
     EXPECT_FALSE(flow.startAddonSearch()) << "one search at a time";
     EXPECT_EQ(runner.held.size(), 1u);
 
@@ -260,7 +260,7 @@ TEST_F(AddonsFlowTest, ASearchDisablesTheTabAndShowsItsResult)
     EXPECT_EQ(view.rows, std::vector<std::string>{"DBM"});
     EXPECT_EQ(view.status, "1 compatible addon(s) shown");
     EXPECT_EQ(view.description, addonDescriptionPrompt);
-    EXPECT_EQ(view.controls, (addonControlStates{true, true, false}));
+    EXPECT_EQ(view.controls, (AddonControlStates{true, true, false}));
 }
 
 TEST_F(AddonsFlowTest, AFailedSearchKeepsTheListAndTheSelection)
@@ -276,7 +276,7 @@ TEST_F(AddonsFlowTest, AFailedSearchKeepsTheListAndTheSelection)
                            "timeout; GitHub: timeout");
     EXPECT_EQ(view.rows, rowsBefore);
     EXPECT_EQ(flow.shownAddons()[static_cast<std::size_t>(flow.selectedAddon())].Name, "DBM");
-    EXPECT_EQ(view.controls, (addonControlStates{true, true, true}));
+    EXPECT_EQ(view.controls, (AddonControlStates{true, true, true}));
 }
 
 TEST_F(AddonsFlowTest, SelectionDescribesTheAddonAndFilteringDropsIt)
@@ -335,7 +335,7 @@ TEST_F(AddonsFlowTest, AnInvalidClientIsReportedWithoutAQuestion)
 {
     searchNow();
     select("DBM");
-    validation = Result<validatedClient>::failure(Error("Wow.exe not found in client path"));
+    validation = Result<ValidatedClient>::failure(Error("Wow.exe not found in client path"));
     pressInstall();
     EXPECT_EQ(validated, std::vector<std::string>{"C:/Games/WoW"});
     EXPECT_EQ(view.status,
@@ -351,7 +351,7 @@ TEST_F(AddonsFlowTest, InstallIsRefusedWhileSomethingRunsOrNothingIsSelected)
     searchNow();
     EXPECT_FALSE(flow.installSelectedAddon()) << "nothing selected";
     select("DBM");
-    other = gate.tryTake(launcherTask::play);
+    other = gate.tryTake(LauncherTask::play);
     EXPECT_FALSE(flow.installSelectedAddon()) << "a launcher task runs";
     other.release();
     ASSERT_TRUE(flow.startAddonSearch());
@@ -379,17 +379,17 @@ TEST_F(AddonsFlowTest, ADismissedQuestionInstallsNothing)
 TEST_F(AddonsFlowTest, InstallationOutcomes)
 {
     const Error failure = Error::wrap("download DBM", Error("repository returned 404 Not Found"));
-    struct testCase {
+    struct TestCase {
         const char* title;
         std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> reports;
-        Result<installedAddons> result;
+        Result<InstalledAddons> result;
         std::vector<std::string> progressEvents;
         std::string status;
         std::string shellStatus;
     };
     const std::string downloading = "Downloading DBM\u2026";
     const std::string checking = "Validating 3.3.5a addon files\u2026";
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {"known length",
          {{downloading, 0, 200}, {downloading, 50, 200}},
          {{{"DBM"}, "4.1"}, {}},
@@ -404,12 +404,12 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
          "Addon installed"},
         {"failure",
          {{downloading, 0, 10}},
-         Result<installedAddons>::failure(failure),
+         Result<InstalledAddons>::failure(failure),
          {"progress 0.00"},
          "Addon installation failed: download DBM: repository returned 404 Not Found",
          "Addon installation failed"},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.title);
         searchNow();
         select("DBM");
@@ -421,10 +421,10 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
         view.answer(true);
 
         EXPECT_TRUE(flow.addonBusy());
-        EXPECT_EQ(gate.holder(), launcherTask::addonInstall);
+        EXPECT_EQ(gate.holder(), LauncherTask::addonInstall);
         EXPECT_EQ(view.status, "Preparing DBM\u2026");
         EXPECT_EQ(shellEvents, std::vector<std::string>{"busy Installing addon DBM\u2026"});
-        EXPECT_EQ(view.controls, (addonControlStates{false, false, false}));
+        EXPECT_EQ(view.controls, (AddonControlStates{false, false, false}));
         EXPECT_FALSE(flow.startAddonSearch());
 
         view.events.clear();
@@ -442,7 +442,7 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
         EXPECT_EQ(shellEvents, (std::vector<std::string>{"busy Installing addon DBM\u2026", "idle " + c.shellStatus}));
         EXPECT_FALSE(flow.addonBusy());
         EXPECT_FALSE(gate.busy());
-        EXPECT_EQ(view.controls, (addonControlStates{true, true, true}));
+        EXPECT_EQ(view.controls, (AddonControlStates{true, true, true}));
     }
 }
 
@@ -466,7 +466,7 @@ TEST_F(AddonsFlowTest, AConfirmationWhileAnotherTaskRunsStartsNothing)
     select("DBM");
     pressInstall();
     // Start-up's content check began while the question was open.
-    other = gate.tryTake(launcherTask::startup);
+    other = gate.tryTake(LauncherTask::startup);
     view.answer(true);
     EXPECT_TRUE(runner.held.empty());
     EXPECT_TRUE(shellEvents.empty());

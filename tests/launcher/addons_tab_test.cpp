@@ -65,8 +65,8 @@ protected:
     test::TempDir dir;
     test::HttpsServer github{
         {"api.github.com", "codeload.github.com", "raw.githubusercontent.com", "objects.githubusercontent.com"}};
-    serviceConfig addonConfig = fixture.config;
-    std::shared_ptr<addonCatalogueCache> cache = std::make_shared<addonCatalogueCache>();
+    ServiceConfig addonConfig = fixture.config;
+    std::shared_ptr<AddonCatalogueCache> cache = std::make_shared<AddonCatalogueCache>();
     std::unique_ptr<MainWindow> window;
 
     // The archive of the catalogue entry "Gated" is answered only once the gate opens.
@@ -143,13 +143,13 @@ protected:
         github.serveBytes("/cat/main/API/Addons/Lichking/" + fileName + "/" + fileName + ".zip", std::move(bytes));
     }
 
-    windowServices services()
+    WindowServices services()
     {
-        windowServices s = defaultWindowServices(fixture.config);
-        s.saveSettings = [](const settings&) {};
+        WindowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [](const Settings&) {};
         s.chooseFolder = [](QWidget&, std::function<void(std::string)>) {};
-        s.launcherUpdate.StartLauncherUpdateWithProgress = [](const textProgress&, const Manifest&,
-                                                              const cancelSignal&) {
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [](const TextProgress&, const Manifest&,
+                                                              const CancelSignal&) {
             return Result<bool>{false, {}};
         };
         s.addons = defaultAddonServices(addonConfig, cache);
@@ -159,18 +159,18 @@ protected:
     // Opens and starts the window and waits for start-up's search and content check to end.
     MainWindow& openAndStart(std::string clientPath = {})
     {
-        settings stored;
+        Settings stored;
         stored.ClientPath = std::move(clientPath);
         window = std::make_unique<MainWindow>(std::move(stored), services());
         window->show();
         window->start();
         EXPECT_EQ(status(), QStringLiteral("Searching Maddons Manager and GitHub\u2026"));
-        window->selectTab(static_cast<int>(tabIndex::Addons));
+        window->selectTab(static_cast<int>(TabIndex::Addons));
         const bool settled = waitUntil([&] {
             const bool pipelineDone = window->currentSettings().ClientPath.empty()
                                           ? window->status() == QStringLiteral("Ready")
-                                          : window->stepRow(pipelineStep::Validate)->state() == stepState::Failed ||
-                                                window->stepRow(pipelineStep::Check)->state() == stepState::Failed;
+                                          : window->stepRow(PipelineStep::Validate)->state() == StepState::Failed ||
+                                                window->stepRow(PipelineStep::Check)->state() == StepState::Failed;
             return pipelineDone && !tab().flow().addonBusy() && !window->gate().busy();
         });
         EXPECT_TRUE(settled) << status().toStdString() << " / " << window->status().toStdString();
@@ -475,12 +475,12 @@ TEST_F(AddonsTabTest, EveryControlIsReachedAndUsedFromTheKeyboard)
     MainWindow& w = openAndStart(gameFolder());
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    hoverTabButton* addonsTabButton = w.tabButton(static_cast<int>(tabIndex::Addons));
+    HoverTabButton* addonsTabButton = w.tabButton(static_cast<int>(TabIndex::Addons));
     addonsTabButton->setFocus(Qt::TabFocusReason);
 
     // Tab walks on through the rest of the tab bar, then into the Addons panel.
     QTest::keyClick(addonsTabButton, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.tabButton(static_cast<int>(tabIndex::Configuration)));
+    EXPECT_EQ(QApplication::focusWidget(), w.tabButton(static_cast<int>(TabIndex::Configuration)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tab().filterEntry());
     QTest::keyClick(tab().filterEntry(), Qt::Key_Tab);

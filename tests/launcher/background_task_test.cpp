@@ -174,10 +174,10 @@ TEST(BackgroundTask, TheFlowRunnerDeliversInOrderWhileItsContextLives)
     };
     {
         QObject context;
-        backgroundFlowRunner runner(&context);
+        BackgroundFlowRunner runner(&context);
         runThen<int>(
             runner,
-            [&](const flowRunner::poster& post) {
+            [&](const FlowRunner::Poster& post) {
                 post([&] { record("progress"); });
                 return 42;
             },
@@ -187,7 +187,7 @@ TEST(BackgroundTask, TheFlowRunnerDeliversInOrderWhileItsContextLives)
         EXPECT_TRUE(allOnUiThread);
 
         runThen<int>(
-            runner, [](const flowRunner::poster&) { return 7; }, [&](int) { record("late"); });
+            runner, [](const FlowRunner::Poster&) { return 7; }, [&](int) { record("late"); });
         ASSERT_TRUE(tasksEnded());
     }
     QCoreApplication::processEvents();

@@ -20,13 +20,13 @@ namespace {
 using namespace testing;
 
 // What the window showed, and the flags, at the moment a service was called.
-struct snapshot {
-    std::array<row, 3> rows;
+struct Snapshot {
+    std::array<Row, 3> rows;
     std::string status;
     std::vector<std::string> statusLog;
-    controlStates controls;
-    clientState client;
-    std::optional<launcherTask> running;
+    ControlStates controls;
+    ClientState client;
+    std::optional<LauncherTask> running;
     bool validated, checked, upToDate;
     std::string savedClientPath;
     bool progressVisible;
@@ -35,30 +35,30 @@ struct snapshot {
 
 class ClientPipelineTest : public ::testing::Test {
 protected:
-    settings record;
-    shellFlags flags;
-    recordingView view;
+    Settings record;
+    ShellFlags flags;
+    RecordingView view;
     // Work waiting for the gate runs when the test says, as the window's event loop would run it.
     std::vector<std::function<void()>> later;
-    taskGate gate{[this] {
+    TaskGate gate{[this] {
                       if (shell)
                           shell->refreshControls();
                   },
                   [this](std::function<void()> next) { later.push_back(std::move(next)); }};
-    std::optional<shellControls> shell;
-    testRunner runner;
-    std::optional<clientPipeline> pipeline;
+    std::optional<ShellControls> shell;
+    TestRunner runner;
+    std::optional<ClientPipeline> pipeline;
 
     // The stand-in services' answers, and what they were asked.
-    Result<validatedClient> validation{{"C:\\Games\\WoW", "3.3.5.12340"}, {}};
-    Result<contentStatus> check{{"7", true, 0}, {}};
+    Result<ValidatedClient> validation{{"C:\\Games\\WoW", "3.3.5.12340"}, {}};
+    Result<ContentStatus> check{{"7", true, 0}, {}};
     Result<std::string> install{"Orvane files installed", {}};
     std::vector<UpdateProgress> reports;
     std::vector<std::string> validatedPaths, checkedFolders, updatedFolders;
-    std::vector<settings> saved;
-    std::vector<snapshot> atValidate, atCheck, atUpdate;
+    std::vector<Settings> saved;
+    std::vector<Snapshot> atValidate, atCheck, atUpdate;
     // What the window showed after each progress report had been delivered.
-    std::vector<snapshot> afterReport;
+    std::vector<Snapshot> afterReport;
 
     void SetUp() override { start(""); }
 
@@ -68,7 +68,7 @@ protected:
         record.ClientPath = clientPath;
         view.clientPathText = clientPath;
         shell.emplace(flags, gate, view, clientPath);
-        pipelineServices services;
+        PipelineServices services;
         services.Validate = [this](const std::string& path) {
             validatedPaths.push_back(path);
             atValidate.push_back(take());
@@ -79,8 +79,8 @@ protected:
             atCheck.push_back(take());
             return check;
         };
-        services.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress,
-                                                     const cancelSignal&) {
+        services.UpdateWithDetailedProgress = [this](const std::string& folder, const ProgressCallback& progress,
+                                                     const CancelSignal&) {
             updatedFolders.push_back(folder);
             atUpdate.push_back(take());
             for (const UpdateProgress& r : reports) {
@@ -89,11 +89,11 @@ protected:
             }
             return install;
         };
-        services.saveSettings = [this](const settings& s) { saved.push_back(s); };
+        services.saveSettings = [this](const Settings& s) { saved.push_back(s); };
         pipeline.emplace(record, *shell, runner, std::move(services));
     }
 
-    snapshot take() const
+    Snapshot take() const
     {
         return {view.rows,
                 view.status,
@@ -120,28 +120,28 @@ protected:
 };
 
 // While the chain checks (PLAY waits for it) and while it installs (which can be cancelled).
-constexpr controlStates checking{false, false, false, false, true, false, false};
-constexpr controlStates installing{false, false, false, false, true, false, true};
+constexpr ControlStates checking{false, false, false, false, true, false, false};
+constexpr ControlStates installing{false, false, false, false, true, false, true};
 
 // Marks in the order of the controls (select, validate, check, install, PLAY, update check, cancel), or of the
 // flags (validated, checked, up to date): a letter for set, '-' for not.
-controlStates controlsMarked(std::string_view m)
+ControlStates controlsMarked(std::string_view m)
 {
     return {m[0] != '-', m[1] != '-', m[2] != '-', m[3] != '-', m[4] != '-', m[5] != '-', m[6] != '-'};
 }
 
 TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
 {
-    using enum launcherTask;
-    struct ruleCase {
+    using enum LauncherTask;
+    struct RuleCase {
         const char* name;
-        std::optional<launcherTask> running;
+        std::optional<LauncherTask> running;
         bool launchWaiting;
         std::string_view flags;
         const char* folder;
         std::string_view controls;
     };
-    const ruleCase cases[] = {
+    const RuleCase cases[] = {
         {"no folder", {}, false, "---", "", "s----u-"},
         {"folder of spaces", {}, false, "---", "   ", "s----u-"},
         {"folder of tabs and no-break spaces", {}, false, "---", "\t\u00a0", "s----u-"},
@@ -161,7 +161,7 @@ TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
         {"updating the launcher", launcherUpdate, false, "vcu", "C:\\WoW", "------c"},
         {"installing an addon", addonInstall, false, "vcu", "C:\\WoW", "------c"},
     };
-    for (const ruleCase& c : cases) {
+    for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(controlStatesFor(c.running, c.launchWaiting, c.flags[0] != '-', c.flags[1] != '-', c.flags[2] != '-',
                                    c.folder),
@@ -172,11 +172,11 @@ TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
 TEST(InstallErrorStatus, ALockedFileAsksToCloseTheGame)
 {
     const std::string closeGame = "Error: you need to close your game before updating it.";
-    struct errorCase {
+    struct ErrorCase {
         Error error;
         std::string status;
     };
-    const errorCase cases[] = {
+    const ErrorCase cases[] = {
         {Error("rename C:\\WoW\\Data\\patch-O.MPQ C:\\WoW\\.orvane-backup\\patch-O.MPQ: access is denied"), closeGame},
         {Error::wrap("install Data/patch-O.MPQ", Error("rename a b: the process cannot access the file")), closeGame},
         {Error("Rename a b: sharing violation"), closeGame},
@@ -186,47 +186,47 @@ TEST(InstallErrorStatus, ALockedFileAsksToCloseTheGame)
         {Error("renamed a b"), "renamed a b"},
         {Error("download patch-O.MPQ: status 404"), "download patch-O.MPQ: status 404"},
     };
-    for (const errorCase& c : cases) {
+    for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.error.text());
         EXPECT_EQ(installErrorStatus(c.error), c.status);
     }
 }
 
 // Each outcome of a folder choice and the chain it starts, as the window is left when the chain stops.
-struct outcomeCase {
+struct OutcomeCase {
     const char* name;
-    Result<validatedClient> validation;
-    Result<contentStatus> check;
+    Result<ValidatedClient> validation;
+    Result<ContentStatus> check;
     Result<std::string> install;
-    std::array<row, 3> rows;
+    std::array<Row, 3> rows;
     std::string status;
     bool validated, checked, upToDate;
-    clientState client;
-    controlStates controls;
+    ClientState client;
+    ControlStates controls;
     int checks, installs;
 };
 
-void PrintTo(const outcomeCase& c, std::ostream* os)
+void PrintTo(const OutcomeCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const Result<validatedClient> validFolder{{"D:\\Games\\WoW", "3.3.5.12340"}, {}};
-const Result<contentStatus> threeOutdated{{"7", false, 3}, {}};
-const row validated{stepState::Complete, "Build 3.3.5.12340"};
-const row threeFound{stepState::Complete, "3 file(s) found"};
+const Result<ValidatedClient> validFolder{{"D:\\Games\\WoW", "3.3.5.12340"}, {}};
+const Result<ContentStatus> threeOutdated{{"7", false, 3}, {}};
+const Row validated{StepState::Complete, "Build 3.3.5.12340"};
+const Row threeFound{StepState::Complete, "3 file(s) found"};
 
-const outcomeCase outcomes[] = {
+const OutcomeCase outcomes[] = {
     {"WrongFolder",
-     Result<validatedClient>::failure(Error("wow.exe not found in D:\\Games\\WoW\\")),
+     Result<ValidatedClient>::failure(Error("wow.exe not found in D:\\Games\\WoW\\")),
      {},
      {},
-     {row{stepState::Failed, "Invalid client"}, pendingRow(pipelineStep::Check), pendingRow(pipelineStep::Install)},
+     {Row{StepState::Failed, "Invalid client"}, pendingRow(PipelineStep::Check), pendingRow(PipelineStep::Install)},
      "wow.exe not found in D:\\Games\\WoW\\",
      false,
      false,
      false,
-     clientState::Failed,
+     ClientState::Failed,
      {true, true, false, false, true, true},
      0,
      0},
@@ -234,25 +234,25 @@ const outcomeCase outcomes[] = {
      validFolder,
      {{"7", true, 0}, {}},
      {},
-     {validated, row{stepState::Complete, "Up to date"}, row{stepState::Complete, "No patch needed"}},
+     {validated, Row{StepState::Complete, "Up to date"}, Row{StepState::Complete, "No patch needed"}},
      "Client ready",
      true,
      true,
      true,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, false, true, true},
      1,
      0},
     {"CheckFailed",
      validFolder,
-     Result<contentStatus>::failure(Error("fetch manifest: could not resolve host")),
+     Result<ContentStatus>::failure(Error("fetch manifest: could not resolve host")),
      {},
-     {validated, row{stepState::Failed, "Check failed"}, pendingRow(pipelineStep::Install)},
+     {validated, Row{StepState::Failed, "Check failed"}, pendingRow(PipelineStep::Install)},
      "fetch manifest: could not resolve host",
      true,
      false,
      false,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, false, true, true},
      1,
      0},
@@ -260,12 +260,12 @@ const outcomeCase outcomes[] = {
      validFolder,
      threeOutdated,
      {"Installed 3 file(s)", {}},
-     {validated, threeFound, row{stepState::Complete, "Installed"}},
+     {validated, threeFound, Row{StepState::Complete, "Installed"}},
      "Installed 3 file(s)",
      true,
      true,
      true,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, false, true, true},
      1,
      1},
@@ -273,12 +273,12 @@ const outcomeCase outcomes[] = {
      validFolder,
      threeOutdated,
      Result<std::string>::failure(Error("download patch-O.MPQ: sha-256 mismatch")),
-     {validated, threeFound, row{stepState::Failed, "Patch failed"}},
+     {validated, threeFound, Row{StepState::Failed, "Patch failed"}},
      "download patch-O.MPQ: sha-256 mismatch",
      true,
      true,
      false,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, true, true, true},
      1,
      1},
@@ -286,12 +286,12 @@ const outcomeCase outcomes[] = {
      validFolder,
      threeOutdated,
      Result<std::string>::failure(Error::wrap("download Data/patch-O.MPQ", cancelledError())),
-     {validated, threeFound, row{stepState::Pending, "Cancelled"}},
+     {validated, threeFound, Row{StepState::Pending, "Cancelled"}},
      "Cancelled",
      true,
      true,
      false,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, true, true, true},
      1,
      1},
@@ -299,22 +299,22 @@ const outcomeCase outcomes[] = {
      validFolder,
      threeOutdated,
      Result<std::string>::failure(Error::wrap("install Data/patch-O.MPQ", Error("rename D:\\a D:\\b: access denied"))),
-     {validated, threeFound, row{stepState::Failed, "Patch failed"}},
+     {validated, threeFound, Row{StepState::Failed, "Patch failed"}},
      "Error: you need to close your game before updating it.",
      true,
      true,
      false,
-     clientState::Success,
+     ClientState::Success,
      {true, true, true, true, true, true},
      1,
      1},
 };
 
-class ChainOutcome : public ClientPipelineTest, public ::testing::WithParamInterface<outcomeCase> {};
+class ChainOutcome : public ClientPipelineTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(ChainOutcome, LeavesRowsStatusFlagsAndControlsAsTheOutcomeSays)
 {
-    const outcomeCase& c = GetParam();
+    const OutcomeCase& c = GetParam();
     validation = c.validation;
     check = c.check;
     install = c.install;
@@ -343,7 +343,7 @@ TEST_P(ChainOutcome, LeavesRowsStatusFlagsAndControlsAsTheOutcomeSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ChainOutcome, ::testing::ValuesIn(outcomes),
-                         [](const ::testing::TestParamInfo<outcomeCase>& param) {
+                         [](const ::testing::TestParamInfo<OutcomeCase>& param) {
                              return std::string(param.param.name);
                          });
 
@@ -360,25 +360,25 @@ TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
     ASSERT_EQ(atValidate.size(), 1u);
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"D:\\Games\\WoW\\"});
     EXPECT_EQ(atValidate[0].rows,
-              (std::array<row, 3>{row{stepState::Working, "Reading Wow.exe\u2026"}, pendingRow(pipelineStep::Check),
-                                  pendingRow(pipelineStep::Install)}));
+              (std::array<Row, 3>{Row{StepState::Working, "Reading Wow.exe\u2026"}, pendingRow(PipelineStep::Check),
+                                  pendingRow(PipelineStep::Install)}));
     EXPECT_EQ(atValidate[0].status, "Ready");
-    EXPECT_EQ(atValidate[0].client, clientState::Working);
+    EXPECT_EQ(atValidate[0].client, ClientState::Working);
     EXPECT_EQ(atValidate[0].savedClientPath, "D:\\Games\\WoW\\");
     EXPECT_EQ(saved.front().Environment, "orvane");
     // The chain holds the gate from its first step: nothing else starts beside it, and PLAY waits for it.
-    EXPECT_EQ(atValidate[0].running, launcherTask::clientCheck);
+    EXPECT_EQ(atValidate[0].running, LauncherTask::clientCheck);
     EXPECT_EQ(atValidate[0].controls, checking);
 
     // Valid, checking: the check compares the cleaned folder.
     ASSERT_EQ(atCheck.size(), 1u);
     EXPECT_EQ(checkedFolders, std::vector<std::string>{"D:\\Games\\WoW"});
-    EXPECT_EQ(atCheck[0].rows, (std::array<row, 3>{validated, row{stepState::Working, "Checking\u2026"},
-                                                   pendingRow(pipelineStep::Install)}));
+    EXPECT_EQ(atCheck[0].rows, (std::array<Row, 3>{validated, Row{StepState::Working, "Checking\u2026"},
+                                                   pendingRow(PipelineStep::Install)}));
     EXPECT_EQ(atCheck[0].status, "Comparing signed Orvane files\u2026");
-    EXPECT_EQ(atCheck[0].client, clientState::Success);
+    EXPECT_EQ(atCheck[0].client, ClientState::Success);
     EXPECT_EQ(atCheck[0].savedClientPath, "D:\\Games\\WoW");
-    EXPECT_EQ(atCheck[0].running, launcherTask::clientCheck);
+    EXPECT_EQ(atCheck[0].running, LauncherTask::clientCheck);
     EXPECT_TRUE(atCheck[0].validated);
     EXPECT_EQ(atCheck[0].controls, checking);
     EXPECT_EQ(atCheck[0].statusLog,
@@ -388,14 +388,14 @@ TEST_F(ClientPipelineTest, EachStepShowsItsWorkWhileTheServiceRuns)
     ASSERT_EQ(atUpdate.size(), 1u);
     EXPECT_EQ(updatedFolders, std::vector<std::string>{"D:\\Games\\WoW"});
     EXPECT_EQ(atUpdate[0].rows,
-              (std::array<row, 3>{validated, threeFound, row{stepState::Working, "Installing\u2026"}}));
-    EXPECT_EQ(view.rowHistory(pipelineStep::Install),
-              (std::vector<row>{pendingRow(pipelineStep::Install), row{stepState::Pending, "Patch available"},
-                                row{stepState::Working, "Installing\u2026"}, row{stepState::Complete, "Installed"}}));
+              (std::array<Row, 3>{validated, threeFound, Row{StepState::Working, "Installing\u2026"}}));
+    EXPECT_EQ(view.rowHistory(PipelineStep::Install),
+              (std::vector<Row>{pendingRow(PipelineStep::Install), Row{StepState::Pending, "Patch available"},
+                                Row{StepState::Working, "Installing\u2026"}, Row{StepState::Complete, "Installed"}}));
     EXPECT_EQ(atUpdate[0].statusLog,
               (std::vector<std::string>{"Client validated", "Comparing signed Orvane files\u2026",
                                         "Installing required files\u2026", "Installing signed Orvane files\u2026"}));
-    EXPECT_EQ(atUpdate[0].running, launcherTask::contentInstall);
+    EXPECT_EQ(atUpdate[0].running, LauncherTask::contentInstall);
     EXPECT_TRUE(atUpdate[0].checked);
     EXPECT_FALSE(atUpdate[0].upToDate);
     EXPECT_EQ(atUpdate[0].controls, installing);
@@ -408,11 +408,11 @@ TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
                {"Downloading patch-O.MPQ\u2026", 50, 200},
                {"Downloading patch-O.MPQ\u2026", 200, 200},
                {"Installing patch-O.MPQ\u2026", 0, 0}};
-    struct bar {
+    struct Bar {
         bool visible;
         double value;
     };
-    const bar bars[] = {{false, 0}, {true, 0.25}, {true, 1.0}, {true, 1.0}};
+    const Bar bars[] = {{false, 0}, {true, 0.25}, {true, 1.0}, {true, 1.0}};
 
     pipeline->selectClient("C:\\Games\\WoW");
 
@@ -420,10 +420,10 @@ TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
     for (std::size_t i = 0; i < reports.size(); ++i) {
         SCOPED_TRACE(reports[i].Message + " " + std::to_string(reports[i].BytesDownloaded));
         EXPECT_EQ(afterReport[i].status, reports[i].Message);
-        EXPECT_EQ(afterReport[i].rows[2], (row{stepState::Working, reports[i].Message}));
+        EXPECT_EQ(afterReport[i].rows[2], (Row{StepState::Working, reports[i].Message}));
         EXPECT_EQ(afterReport[i].progressVisible, bars[i].visible);
         EXPECT_EQ(afterReport[i].progressValue, bars[i].value);
-        EXPECT_EQ(afterReport[i].running, launcherTask::contentInstall);
+        EXPECT_EQ(afterReport[i].running, LauncherTask::contentInstall);
     }
     // The end of the installation hides the bar again.
     EXPECT_FALSE(view.progressVisible);
@@ -447,22 +447,22 @@ TEST_F(ClientPipelineTest, AFolderChoiceStartsAfresh)
     check = threeOutdated;
     pipeline->selectClient("C:\\Games\\WoW");
     ASSERT_TRUE(flags.contentUpToDate);
-    validation = Result<validatedClient>::failure(Error("open E:\\Wow.exe: file not found"));
+    validation = Result<ValidatedClient>::failure(Error("open E:\\Wow.exe: file not found"));
 
     pipeline->selectClient("E:\\");
 
     EXPECT_EQ(atValidate.back().rows,
-              (std::array<row, 3>{row{stepState::Working, "Reading Wow.exe\u2026"}, pendingRow(pipelineStep::Check),
-                                  pendingRow(pipelineStep::Install)}));
+              (std::array<Row, 3>{Row{StepState::Working, "Reading Wow.exe\u2026"}, pendingRow(PipelineStep::Check),
+                                  pendingRow(PipelineStep::Install)}));
     EXPECT_FALSE(atValidate.back().validated);
     EXPECT_FALSE(atValidate.back().checked);
     EXPECT_FALSE(atValidate.back().upToDate);
     EXPECT_EQ(atValidate.back().controls, checking);
     EXPECT_EQ(view.status, "open E:\\Wow.exe: file not found");
-    EXPECT_EQ(view.client, clientState::Failed);
+    EXPECT_EQ(view.client, ClientState::Failed);
     EXPECT_EQ(record.ClientPath, "E:\\");
     EXPECT_EQ(saved.back().ClientPath, "E:\\");
-    EXPECT_EQ(view.controls, (controlStates{true, true, false, false, true, true}));
+    EXPECT_EQ(view.controls, (ControlStates{true, true, false, false, true, true}));
 }
 
 TEST_F(ClientPipelineTest, RetryingTheValidationForgetsTheCheck)
@@ -481,9 +481,9 @@ TEST_F(ClientPipelineTest, RetryingTheValidationForgetsTheCheck)
     EXPECT_FALSE(atCheck.back().checked);
     EXPECT_FALSE(atCheck.back().upToDate);
     // The rows of the earlier run stay until the chained steps replace them.
-    EXPECT_EQ(atCheck.back().rows[2], (row{stepState::Failed, "Patch failed"}));
-    EXPECT_EQ(view.rows, (std::array<row, 3>{validated, row{stepState::Complete, "Up to date"},
-                                             row{stepState::Complete, "No patch needed"}}));
+    EXPECT_EQ(atCheck.back().rows[2], (Row{StepState::Failed, "Patch failed"}));
+    EXPECT_EQ(view.rows, (std::array<Row, 3>{validated, Row{StepState::Complete, "Up to date"},
+                                             Row{StepState::Complete, "No patch needed"}}));
 }
 
 TEST_F(ClientPipelineTest, RetriesRunOnlyTheirOwnStep)
@@ -498,7 +498,7 @@ TEST_F(ClientPipelineTest, RetriesRunOnlyTheirOwnStep)
     EXPECT_EQ(atCheck.size(), 1u);
     EXPECT_EQ(updatedFolders.size(), 2u);
     EXPECT_EQ(view.rows[1], threeFound);
-    EXPECT_EQ(view.rows[2], (row{stepState::Complete, "Installed"}));
+    EXPECT_EQ(view.rows[2], (Row{StepState::Complete, "Installed"}));
     EXPECT_EQ(view.status, "Orvane files installed");
     EXPECT_TRUE(flags.contentUpToDate);
 
@@ -512,14 +512,14 @@ TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
 {
     view.progressVisible = true;
 
-    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
+    pipeline->finishStartup(gate.tryTake(LauncherTask::startup));
 
     EXPECT_EQ(view.status, "Ready");
     EXPECT_TRUE(validatedPaths.empty());
     EXPECT_TRUE(view.rowLog.empty());
     EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(view.progressVisible);
-    EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
+    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true}));
 }
 
 // A folder chosen while start-up fetches the manifest is kept at once and validated as start-up's last step: once,
@@ -527,7 +527,7 @@ TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
 TEST_F(ClientPipelineTest, AFolderChosenDuringStartUpIsTheOneStartUpValidates)
 {
     start("C:\\Games\\WoW");
-    const taskToken startup = gate.tryTake(launcherTask::startup);
+    const TaskToken startup = gate.tryTake(LauncherTask::startup);
     ASSERT_TRUE(view.controls.selectClient);
 
     pipeline->selectClient("D:\\Games\\WoW\\");
@@ -535,7 +535,7 @@ TEST_F(ClientPipelineTest, AFolderChosenDuringStartUpIsTheOneStartUpValidates)
     EXPECT_TRUE(validatedPaths.empty());
     EXPECT_EQ(saved.back().ClientPath, "D:\\Games\\WoW\\");
     EXPECT_EQ(view.clientPathText, "D:\\Games\\WoW\\");
-    EXPECT_EQ(gate.holder(), launcherTask::startup);
+    EXPECT_EQ(gate.holder(), LauncherTask::startup);
 
     pipeline->finishStartup(startup);
     runLater();
@@ -550,12 +550,12 @@ TEST_F(ClientPipelineTest, StartUpWithAFolderValidatesChecksAndPatches)
     start("C:\\Games\\WoW");
     check = threeOutdated;
 
-    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
+    pipeline->finishStartup(gate.tryTake(LauncherTask::startup));
 
     EXPECT_EQ(atValidate.at(0).status, "Ready");
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"C:\\Games\\WoW"});
     EXPECT_EQ(updatedFolders.size(), 1u);
-    EXPECT_EQ(view.rows, (std::array<row, 3>{validated, threeFound, row{stepState::Complete, "Installed"}}));
+    EXPECT_EQ(view.rows, (std::array<Row, 3>{validated, threeFound, Row{StepState::Complete, "Installed"}}));
     EXPECT_EQ(view.status, "Orvane files installed");
 }
 
@@ -563,18 +563,18 @@ TEST_F(ClientPipelineTest, StartUpValidatesTheFolderBoxText)
 {
     // A folder of blanks is configured: the start-up validates it and the validation refuses it.
     start("  ");
-    validation = Result<validatedClient>::failure(Error("select the game folder"));
+    validation = Result<ValidatedClient>::failure(Error("select the game folder"));
 
-    pipeline->finishStartup(gate.tryTake(launcherTask::startup));
+    pipeline->finishStartup(gate.tryTake(LauncherTask::startup));
 
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"  "});
-    EXPECT_EQ(view.rows[0], (row{stepState::Failed, "Invalid client"}));
-    EXPECT_EQ(view.controls, (controlStates{true, false, false, false, false, true}));
+    EXPECT_EQ(view.rows[0], (Row{StepState::Failed, "Invalid client"}));
+    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true}));
 }
 
 TEST_F(ClientPipelineTest, TheAddonHookRunsLastAtEveryRefresh)
 {
-    std::vector<std::pair<bool, controlStates>> seen;
+    std::vector<std::pair<bool, ControlStates>> seen;
     shell->setAddonControlsHook([&] { seen.emplace_back(gate.busy(), view.controls); });
     check = threeOutdated;
 
@@ -631,10 +631,10 @@ TEST_F(ClientPipelineTest, ProgressReportsQueuedTogetherShowOnlyTheNewest)
     EXPECT_EQ(view.progressValue, 0.75);
     runner.deliverPosts();
 
-    EXPECT_EQ(view.rowHistory(pipelineStep::Install),
-              (std::vector<row>{row{stepState::Working, "Installing\u2026"},
-                                row{stepState::Working, "Downloading patch-O.MPQ\u2026"},
-                                row{stepState::Complete, "Installed"}}));
+    EXPECT_EQ(view.rowHistory(PipelineStep::Install),
+              (std::vector<Row>{Row{StepState::Working, "Installing\u2026"},
+                                Row{StepState::Working, "Downloading patch-O.MPQ\u2026"},
+                                Row{StepState::Complete, "Installed"}}));
     EXPECT_EQ(view.statusLog, (std::vector<std::string>{"Installing signed Orvane files\u2026",
                                                         "Downloading patch-O.MPQ\u2026", "Orvane files installed"}));
     EXPECT_FALSE(view.progressVisible);
@@ -643,12 +643,12 @@ TEST_F(ClientPipelineTest, ProgressReportsQueuedTogetherShowOnlyTheNewest)
 TEST_F(ClientPipelineTest, ATasksBeginAndEndAndItsProgress)
 {
     shell->showProgress("Downloading\u2026", 1, 4);
-    const taskToken token = shell->begin(launcherTask::addonInstall, "");
+    const TaskToken token = shell->begin(LauncherTask::addonInstall, "");
     ASSERT_TRUE(token);
     EXPECT_EQ(view.status, "Downloading\u2026") << "an empty message leaves the status line";
     EXPECT_TRUE(view.progressVisible) << "beginning leaves the bar";
-    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false, true}));
-    EXPECT_FALSE(shell->begin(launcherTask::play, "Launching")) << "one task at a time";
+    EXPECT_EQ(view.controls, (ControlStates{false, false, false, false, false, false, true}));
+    EXPECT_FALSE(shell->begin(LauncherTask::play, "Launching")) << "one task at a time";
     EXPECT_EQ(view.status, "Downloading\u2026");
 
     shell->showProgress("", 3, 4);

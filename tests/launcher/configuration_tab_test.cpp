@@ -15,11 +15,11 @@ namespace orvane::ui {
 namespace {
 
 struct ConfigurationTabTest : ::testing::Test {
-    settings record;
-    std::vector<settings> saved;
-    ConfigurationTab::saveFunction save()
+    Settings record;
+    std::vector<Settings> saved;
+    ConfigurationTab::SaveFunction save()
     {
-        return [this](const settings& s) { saved.push_back(s); };
+        return [this](const Settings& s) { saved.push_back(s); };
     }
 };
 

@@ -9,14 +9,14 @@ namespace orvane::ui {
 namespace {
 
 // Records what the selector was told, one line per call, in order.
-class recordingView : public serverEnvironmentsView {
+class RecordingView : public ServerEnvironmentsView {
 public:
     std::vector<std::string> events;
-    std::vector<serverMenuEntry> shownEntries;
+    std::vector<ServerMenuEntry> shownEntries;
     std::string status = "Ready";
 
     void setServerName(const std::string& name) override { events.push_back("name " + name); }
-    void showServerMenu(const std::vector<serverMenuEntry>& entries) override
+    void showServerMenu(const std::vector<ServerMenuEntry>& entries) override
     {
         shownEntries = entries;
         events.push_back("show menu");
@@ -31,17 +31,17 @@ public:
 };
 
 // The shell state the selector works on, with a save that records the environment of every saved record.
-struct selectorFixture {
-    settings stored;
+struct SelectorFixture {
+    Settings stored;
     std::vector<RealmEnvironment> environments = builtInEnvironments("logon.test");
-    recordingView view;
+    RecordingView view;
     std::vector<std::string> saved;
     bool contentUpToDate = false;
-    serverEnvironments selector{stored, environments, view,
-                                [this](const settings& s) { saved.push_back(s.Environment); },
+    ServerEnvironments selector{stored, environments, view,
+                                [this](const Settings& s) { saved.push_back(s.Environment); },
                                 [this] { return contentUpToDate; }};
 
-    explicit selectorFixture(std::string environment) { stored.Environment = std::move(environment); }
+    explicit SelectorFixture(std::string environment) { stored.Environment = std::move(environment); }
 };
 
 const RealmEnvironment realmA{"a", "Realm A", "a.test:3724", "Alpha"};
@@ -58,12 +58,12 @@ TEST(Environments, BuiltInEnvironmentsAreThePtrAndDuskhollowOnTheLogonHost)
 
 TEST(Environments, OnlyAnEmptyStoredEnvironmentBecomesPtr)
 {
-    struct testCase {
+    struct TestCase {
         std::string stored;
         std::string expected;
     };
-    for (const testCase& c : std::vector<testCase>{{"", "ptr"}, {"orvane", "orvane"}, {"PTR", "PTR"}, {"x", "x"}}) {
-        settings s;
+    for (const TestCase& c : std::vector<TestCase>{{"", "ptr"}, {"orvane", "orvane"}, {"PTR", "PTR"}, {"x", "x"}}) {
+        Settings s;
         s.Environment = c.stored;
         applyDefaultEnvironment(s);
         EXPECT_EQ(s.Environment, c.expected) << "stored " << c.stored;
@@ -72,13 +72,13 @@ TEST(Environments, OnlyAnEmptyStoredEnvironmentBecomesPtr)
 
 TEST(Environments, StartUpLabelRepairsAnUnknownStoredEnvironment)
 {
-    struct testCase {
+    struct TestCase {
         std::string stored;
         std::string shown;
         std::string selected;
         std::vector<std::string> saved;
     };
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         {"ptr", "PTR", "ptr", {}},
         {"orvane", "Duskhollow", "orvane", {}},
         // IDs compare exactly: another letter case is another, unknown ID.
@@ -87,8 +87,8 @@ TEST(Environments, StartUpLabelRepairsAnUnknownStoredEnvironment)
         {"retired-realm", "PTR", "ptr", {"ptr"}},
         {"", "PTR", "ptr", {"ptr"}},
     };
-    for (const testCase& c : cases) {
-        selectorFixture f(c.stored);
+    for (const TestCase& c : cases) {
+        SelectorFixture f(c.stored);
         f.selector.refreshServerButtons();
         EXPECT_EQ(f.view.events, std::vector<std::string>{"name " + c.shown}) << "stored " << c.stored;
         EXPECT_EQ(f.stored.Environment, c.selected) << "stored " << c.stored;
@@ -98,7 +98,7 @@ TEST(Environments, StartUpLabelRepairsAnUnknownStoredEnvironment)
 
 TEST(Environments, AnEmptyListShowsNoNameAndSavesNothing)
 {
-    selectorFixture f("ptr");
+    SelectorFixture f("ptr");
     f.environments.clear();
     f.selector.refreshServerButtons();
     EXPECT_EQ(f.view.events, std::vector<std::string>{"name "});
@@ -110,7 +110,7 @@ TEST(Environments, AnEmptyListShowsNoNameAndSavesNothing)
 TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
 {
     const RealmEnvironment realmPtr{"ptr", "Test Realm", "ptr.test:3724", "Tester"};
-    struct testCase {
+    struct TestCase {
         std::string name;
         std::vector<RealmEnvironment> realms;
         std::string defaultId;
@@ -121,7 +121,7 @@ TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
         std::vector<std::string> saved;
     };
     std::vector<RealmEnvironment> builtIn = builtInEnvironments("logon.test");
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         // The default is taken in memory only; the file keeps "ptr" until the next save.
         {"default among the realms", {realmA, realmB}, "b", "ptr", {realmA, realmB}, {"name Realm B"}, "b", {}},
         {"default not among the realms", {realmA, realmB}, "c", "ptr", {realmA, realmB}, {"name Realm A"}, "a", {"a"}},
@@ -138,8 +138,8 @@ TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
         {"no realms", {}, "b", "orvane", builtIn, {}, "orvane", {}},
         {"no realms and an unknown choice", {}, "b", "gone", builtIn, {}, "gone", {}},
     };
-    for (const testCase& c : cases) {
-        selectorFixture f(c.stored);
+    for (const TestCase& c : cases) {
+        SelectorFixture f(c.stored);
         f.selector.applyManifestEnvironments(c.realms, c.defaultId);
         EXPECT_EQ(f.environments, c.environments) << c.name;
         EXPECT_EQ(f.view.events, c.events) << c.name;
@@ -151,12 +151,12 @@ TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
 TEST(Environments, TheFirstOfTwoRealmsWithOneIdIsTheSelectedOne)
 {
     const RealmEnvironment twin{"a", "Twin of A", "twin.test:3724", "Twin"};
-    selectorFixture f("a");
+    SelectorFixture f("a");
     f.selector.applyManifestEnvironments({realmB, realmA, twin}, "b");
     EXPECT_EQ(f.view.events, std::vector<std::string>{"name Realm A"});
     ASSERT_TRUE(f.selector.selectedEnvironment());
     EXPECT_EQ(*f.selector.selectedEnvironment(), realmA);
-    std::vector<serverMenuEntry> expected{{"b", "Realm B", false}, {"a", "Realm A", true}, {"a", "Twin of A", false}};
+    std::vector<ServerMenuEntry> expected{{"b", "Realm B", false}, {"a", "Realm A", true}, {"a", "Twin of A", false}};
     EXPECT_EQ(serverMenuEntries(f.environments, "a"), expected);
 }
 
@@ -164,39 +164,39 @@ TEST(Environments, MenuListsEveryEnvironmentInOrderAndMarksTheSelectedOne)
 {
     std::vector<RealmEnvironment> builtIn = builtInEnvironments("logon.test");
     EXPECT_EQ(serverMenuEntries(builtIn, "ptr"),
-              (std::vector<serverMenuEntry>{{"ptr", "PTR", true}, {"orvane", "Duskhollow", false}}));
+              (std::vector<ServerMenuEntry>{{"ptr", "PTR", true}, {"orvane", "Duskhollow", false}}));
     EXPECT_EQ(serverMenuEntries(builtIn, "orvane"),
-              (std::vector<serverMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", true}}));
+              (std::vector<ServerMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", true}}));
     EXPECT_EQ(serverMenuEntries(builtIn, "Orvane"),
-              (std::vector<serverMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", false}}));
+              (std::vector<ServerMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", false}}));
     EXPECT_TRUE(serverMenuEntries({}, "ptr").empty());
 }
 
 TEST(Environments, MenuSitsDirectlyAboveTheServerButton)
 {
-    struct testCase {
+    struct TestCase {
         LayoutPoint button;
         double width;
         std::size_t entries;
         LayoutRect menu;
     };
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         {{900, 680}, 150, 2, {900, 596, 150, 84}},
         {{20.5, 700}, 180, 3, {20.5, 574, 180, 126}},
         {{900, 680}, 150, 1, {900, 638, 150, 42}},
     };
-    for (const testCase& c : cases)
+    for (const TestCase& c : cases)
         EXPECT_EQ(serverMenuPlacement(c.button, c.width, c.entries), c.menu) << c.entries << " entries";
 }
 
 TEST(Environments, TappingServerTwiceOpensAndClosesTheMenu)
 {
-    selectorFixture f("orvane");
+    SelectorFixture f("orvane");
     EXPECT_FALSE(f.selector.menuOpen());
     f.selector.openServerMenu();
     EXPECT_TRUE(f.selector.menuOpen());
     EXPECT_EQ(f.view.shownEntries,
-              (std::vector<serverMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", true}}));
+              (std::vector<ServerMenuEntry>{{"ptr", "PTR", false}, {"orvane", "Duskhollow", true}}));
     f.selector.openServerMenu();
     EXPECT_FALSE(f.selector.menuOpen());
     f.selector.openServerMenu();
@@ -208,7 +208,7 @@ TEST(Environments, TappingServerTwiceOpensAndClosesTheMenu)
 
 TEST(Environments, RealmsArrivingWhileTheMenuIsOpenLeaveItsEntries)
 {
-    selectorFixture f("ptr");
+    SelectorFixture f("ptr");
     f.selector.openServerMenu();
     f.selector.applyManifestEnvironments({realmA, realmB}, "b");
     EXPECT_TRUE(f.selector.menuOpen());
@@ -223,14 +223,14 @@ TEST(Environments, RealmsArrivingWhileTheMenuIsOpenLeaveItsEntries)
 
 TEST(Environments, ChoosingAnEntrySavesRelabelsAndClosesTheMenu)
 {
-    struct testCase {
+    struct TestCase {
         std::string stored;
         std::string chosen;
         std::string shown;
     };
     // Choosing the current environment still saves.
-    for (const testCase& c : std::vector<testCase>{{"ptr", "orvane", "Duskhollow"}, {"ptr", "ptr", "PTR"}}) {
-        selectorFixture f(c.stored);
+    for (const TestCase& c : std::vector<TestCase>{{"ptr", "orvane", "Duskhollow"}, {"ptr", "ptr", "PTR"}}) {
+        SelectorFixture f(c.stored);
         f.selector.openServerMenu();
         f.selector.selectEnvironment(c.chosen);
         EXPECT_EQ(f.stored.Environment, c.chosen);
@@ -242,13 +242,13 @@ TEST(Environments, ChoosingAnEntrySavesRelabelsAndClosesTheMenu)
 
 TEST(Environments, ChoosingAnEntryCorrectsOnlyALaunchError)
 {
-    struct testCase {
+    struct TestCase {
         std::string status;
         bool contentUpToDate;
         std::string after;
     };
     const std::string changed = "Server changed. Complete verification before playing.";
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         {"Launch error: wow.exe not found", true, "Client ready"},
         {"Launch error: wow.exe not found", false, changed},
         {"LAUNCH ERROR: x", false, changed},
@@ -260,13 +260,13 @@ TEST(Environments, ChoosingAnEntryCorrectsOnlyALaunchError)
         {"Ready", true, "Ready"},
         {"", false, ""},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         std::optional<std::string> expected;
         if (c.after != c.status)
             expected = c.after;
         EXPECT_EQ(statusAfterServerChange(c.status, c.contentUpToDate), expected) << c.status;
 
-        selectorFixture f("ptr");
+        SelectorFixture f("ptr");
         f.view.status = c.status;
         f.contentUpToDate = c.contentUpToDate;
         f.selector.selectEnvironment("orvane");

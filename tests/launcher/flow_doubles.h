@@ -18,7 +18,7 @@
 namespace orvane::ui {
 
 // Found by GoogleTest next to the type.
-inline void PrintTo(const controlStates& c, std::ostream* os)
+inline void PrintTo(const ControlStates& c, std::ostream* os)
 {
     *os << "{select " << c.selectClient << ", validate " << c.validateRetry << ", check " << c.checkRetry
         << ", install " << c.installRetry << ", play " << c.play << ", update check " << c.updateCheck << '}';
@@ -28,53 +28,53 @@ namespace testing {
 
 inline const char* const stateNames[] = {"pending", "working", "complete", "failed"};
 
-struct row {
-    stepState state = stepState::Pending;
+struct Row {
+    StepState state = StepState::Pending;
     std::string detail;
 
-    bool operator==(const row&) const = default;
+    bool operator==(const Row&) const = default;
 };
 
-inline void PrintTo(const row& r, std::ostream* os)
+inline void PrintTo(const Row& r, std::ostream* os)
 {
     *os << stateNames[static_cast<int>(r.state)] << " \"" << r.detail << '"';
 }
 
-inline row pendingRow(pipelineStep step)
+inline Row pendingRow(PipelineStep step)
 {
-    return {stepState::Pending, std::string(textsOf(step).initialDetail)};
+    return {StepState::Pending, std::string(textsOf(step).initialDetail)};
 }
 
 // What the window would show, as the flows left it, with the history of the rows and the status line.
-class recordingView : public pipelineView {
+class RecordingView : public PipelineView {
 public:
-    std::array<row, 3> rows{pendingRow(pipelineStep::Validate), pendingRow(pipelineStep::Check),
-                            pendingRow(pipelineStep::Install)};
-    std::vector<std::pair<pipelineStep, row>> rowLog;
+    std::array<Row, 3> rows{pendingRow(PipelineStep::Validate), pendingRow(PipelineStep::Check),
+                            pendingRow(PipelineStep::Install)};
+    std::vector<std::pair<PipelineStep, Row>> rowLog;
     std::string status = "Starting launcher\u2026";
     std::vector<std::string> statusLog;
     bool progressVisible = false;
     double progressValue = 0;
     std::string clientPathText;
-    clientState client = clientState::Failed;
-    controlStates controls;
+    ClientState client = ClientState::Failed;
+    ControlStates controls;
     int calls = 0;
 
-    const row& rowOf(pipelineStep step) const { return rows[static_cast<std::size_t>(step)]; }
-    std::vector<row> rowHistory(pipelineStep step) const
+    const Row& rowOf(PipelineStep step) const { return rows[static_cast<std::size_t>(step)]; }
+    std::vector<Row> rowHistory(PipelineStep step) const
     {
-        std::vector<row> history;
+        std::vector<Row> history;
         for (const auto& [s, r] : rowLog)
             if (s == step)
                 history.push_back(r);
         return history;
     }
 
-    void setStep(pipelineStep step, stepState state, const std::string& detail) override
+    void setStep(PipelineStep step, StepState state, const std::string& detail) override
     {
         ++calls;
         rows[static_cast<std::size_t>(step)] = {state, detail};
-        rowLog.emplace_back(step, row{state, detail});
+        rowLog.emplace_back(step, Row{state, detail});
     }
     void setStatus(const std::string& text) override
     {
@@ -99,12 +99,12 @@ public:
         ++calls;
         clientPathText = text;
     }
-    void setClientState(clientState state) override
+    void setClientState(ClientState state) override
     {
         ++calls;
         client = state;
     }
-    void setControls(const controlStates& c) override
+    void setControls(const ControlStates& c) override
     {
         ++calls;
         controls = c;
@@ -113,12 +113,12 @@ public:
 
 // Runs the work at once on the test's thread. Work can be held until the test releases it, and what the work
 // posts to the UI thread can be held until the test delivers it, to play a slow worker or a busy UI thread.
-class testRunner : public flowRunner {
+class TestRunner : public FlowRunner {
 public:
     bool holdWork = false;
     bool holdPosts = false;
 
-    void run(work task) override
+    void run(Work task) override
     {
         if (holdWork)
             m_work.push_back(std::move(task));
@@ -129,7 +129,7 @@ public:
     // Runs the held work, the one given by its place in the queue of held work.
     void releaseWork(std::size_t index)
     {
-        work task = std::move(m_work.at(index));
+        Work task = std::move(m_work.at(index));
         m_work.erase(m_work.begin() + static_cast<std::ptrdiff_t>(index));
         runNow(task);
     }
@@ -139,16 +139,16 @@ public:
     void deliverPosts(std::size_t count = SIZE_MAX)
     {
         for (; count > 0 && !m_posted.empty(); --count) {
-            uiCall call = std::move(m_posted.front());
+            UiCall call = std::move(m_posted.front());
             m_posted.pop_front();
             call();
         }
     }
 
 private:
-    void runNow(const work& task)
+    void runNow(const Work& task)
     {
-        task([this](uiCall call) {
+        task([this](UiCall call) {
             if (holdPosts)
                 m_posted.push_back(std::move(call));
             else
@@ -156,8 +156,8 @@ private:
         });
     }
 
-    std::vector<work> m_work;
-    std::deque<uiCall> m_posted;
+    std::vector<Work> m_work;
+    std::deque<UiCall> m_posted;
 };
 } // namespace testing
 } // namespace orvane::ui

@@ -12,18 +12,18 @@ namespace orvane::ui::testing {
 
 // Holds the work until the test releases it, so that the state in between can be seen. What the work posts runs,
 // in order, when it has finished.
-struct heldRunner final : flowRunner {
-    std::deque<work> held;
+struct HeldRunner final : FlowRunner {
+    std::deque<Work> held;
 
-    void run(work task) override { held.push_back(std::move(task)); }
+    void run(Work task) override { held.push_back(std::move(task)); }
     void releaseNext()
     {
         ASSERT_FALSE(held.empty());
-        work task = std::move(held.front());
+        Work task = std::move(held.front());
         held.pop_front();
-        std::vector<uiCall> posted;
-        task([&posted](uiCall call) { posted.push_back(std::move(call)); });
-        for (const uiCall& call : posted)
+        std::vector<UiCall> posted;
+        task([&posted](UiCall call) { posted.push_back(std::move(call)); });
+        for (const UiCall& call : posted)
             call();
     }
     // Also the work that the released work starts.

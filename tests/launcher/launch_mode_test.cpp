@@ -23,7 +23,7 @@ class LaunchModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(LaunchModeTest, SelectsTheMode)
 {
-    const launchMode mode = selectLaunchMode(GetParam().arguments);
+    const LaunchMode mode = selectLaunchMode(GetParam().arguments);
     EXPECT_EQ(mode.Updater, GetParam().updater);
     EXPECT_EQ(mode.UpdaterArguments, GetParam().updaterArguments);
 }

@@ -81,7 +81,7 @@ protected:
 
     std::string gameFolder() const { return pathToUtf8(dir / "World of Warcraft"); }
     std::string settingsFolder() const { return pathToUtf8(dir / "config"); }
-    settings savedSettings() const { return loadSettings(settingsFolder()); }
+    Settings savedSettings() const { return loadSettings(settingsFolder()); }
 
     // Serves the managed files and a signed manifest for them, with `extra` keys merged into the payload.
     void publish(const nlohmann::ordered_json& extra = nlohmann::ordered_json::object())
@@ -110,17 +110,17 @@ protected:
         return {{"launcher", release}, {"launcher_linux", release}};
     }
 
-    windowServices services()
+    WindowServices services()
     {
-        windowServices s = defaultWindowServices(fixture.config);
-        s.saveSettings = [folder = settingsFolder()](const settings& record) { saveSettings(folder, record); };
+        WindowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [folder = settingsFolder()](const Settings& record) { saveSettings(folder, record); };
         s.chooseFolder = [this](QWidget&, std::function<void(std::string)> answer) {
             ++dialogsOpened;
             if (folderAnswer)
                 answer(*folderAnswer);
         };
-        s.launcherUpdate.StartLauncherUpdateWithProgress = [this](const textProgress& progress, const Manifest&,
-                                                                  const cancelSignal&) {
+        s.launcherUpdate.StartLauncherUpdateWithProgress = [this](const TextProgress& progress, const Manifest&,
+                                                                  const CancelSignal&) {
             ++updatesStarted;
             progress("Downloading launcher 2.6.0\u2026");
             progress("Updater ready. Switching to the installation window\u2026");
@@ -129,14 +129,14 @@ protected:
         return s;
     }
 
-    MainWindow& open(settings loaded = {})
+    MainWindow& open(Settings loaded = {})
     {
         window = std::make_unique<MainWindow>(std::move(loaded), services());
         window->show();
         return *window;
     }
 
-    MainWindow& openAndStart(settings loaded = {})
+    MainWindow& openAndStart(Settings loaded = {})
     {
         open(std::move(loaded)).start();
         return *window;
@@ -147,7 +147,7 @@ protected:
         return waitUntil([&] { return window->status() == text; });
     }
 
-    StepRow& row(pipelineStep step) const { return *window->stepRow(step); }
+    StepRow& row(PipelineStep step) const { return *window->stepRow(step); }
 
     // Chooses the folder through SELECT CLIENT and its dialog.
     void chooseFolder(std::string folder)
@@ -156,7 +156,7 @@ protected:
         window->selectClientButton()->activate();
     }
 
-    bool rowBecomes(pipelineStep step, stepState state)
+    bool rowBecomes(PipelineStep step, StepState state)
     {
         return waitUntil([&] { return row(step).state() == state; });
     }
@@ -169,21 +169,21 @@ TEST_F(MainWindowTest, OpensOnTheNewsTabAndReachesReadyWithoutAFolder)
     EXPECT_EQ(w.size(), QSize(1180, 760));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_EQ(w.status(), QStringLiteral("Starting launcher\u2026"));
-    EXPECT_EQ(w.selectedTab(), static_cast<int>(tabIndex::News));
+    EXPECT_EQ(w.selectedTab(), static_cast<int>(TabIndex::News));
     EXPECT_TRUE(w.panel(0)->isVisible());
     EXPECT_TRUE(w.tabButton(0)->selected());
     EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-failed.svg"));
 
     w.start();
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
-    for (pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
-        EXPECT_EQ(row(step).state(), stepState::Pending);
-    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Verify game build"));
+    for (PipelineStep step : {PipelineStep::Validate, PipelineStep::Check, PipelineStep::Install})
+        EXPECT_EQ(row(step).state(), StepState::Pending);
+    EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Verify game build"));
     EXPECT_FALSE(w.flags().clientValidated);
     EXPECT_FALSE(w.progressBar()->isVisible());
     EXPECT_FALSE(w.selectClientButton()->disabled());
     EXPECT_TRUE(w.playButton()->disabled());
-    EXPECT_TRUE(w.stepRow(pipelineStep::Validate)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(PipelineStep::Validate)->retryButton()->disabled());
     EXPECT_FALSE(w.updateCheckButton()->disabled());
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
 }
@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, ALongStepDetailEndsInAnEllipsisAndKeepsItsWholeText)
     MainWindow& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QString message = QStringLiteral("Downloading update file 2 of 3: Interface/AddOns/OrvaneHeroicUI/core.lua");
-    StepRow& install = *w.stepRow(pipelineStep::Install);
-    install.setState(stepState::Working, message);
+    StepRow& install = *w.stepRow(PipelineStep::Install);
+    install.setState(StepState::Working, message);
     QLabel* shown = nullptr;
     for (QLabel* label : install.findChildren<QLabel*>())
         if (label->text().startsWith(QStringLiteral("Downloading")))
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, ALongStepDetailEndsInAnEllipsisAndKeepsItsWholeText)
     EXPECT_EQ(install.detail(), message);
     EXPECT_EQ(shown->toolTip(), message);
 
-    install.setState(stepState::Complete, QStringLiteral("Installed"));
+    install.setState(StepState::Complete, QStringLiteral("Installed"));
     EXPECT_EQ(shown->text(), QStringLiteral("Installed"));
     EXPECT_TRUE(shown->toolTip().isEmpty());
 }
@@ -254,10 +254,10 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     // Reports come faster than frames, and only the latest is shown: the install waits at its first report with
     // bytes until the bar has shown it, so that the test sees the bar whatever the machine's speed.
     std::atomic<bool> barShown{false};
-    windowServices s = services();
+    WindowServices s = services();
     s.pipeline.UpdateWithDetailedProgress = [real = s.pipeline.UpdateWithDetailedProgress,
-                                             &barShown](const std::string& folder, const progressCallback& progress,
-                                                        const cancelSignal& cancel) {
+                                             &barShown](const std::string& folder, const ProgressCallback& progress,
+                                                        const CancelSignal& cancel) {
         bool held = false;
         return real(
             folder,
@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
             },
             cancel);
     };
-    window = std::make_unique<MainWindow>(settings{}, std::move(s));
+    window = std::make_unique<MainWindow>(Settings{}, std::move(s));
     window->show();
     window->start();
     MainWindow& w = *window;
@@ -290,27 +290,27 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     EXPECT_EQ(savedSettings().ClientPath, gameFolder());
     EXPECT_EQ(w.clientPathLabel()->text(), QString::fromStdString(gameFolder()));
 
-    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Complete)) << w.status().toStdString();
-    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340"));
-    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("2 file(s) found"));
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Installed"));
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete)) << w.status().toStdString();
+    EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340"));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("2 file(s) found"));
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Installed"));
     EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-success.svg"));
     EXPECT_GT(progressShown, 0);
     EXPECT_FALSE(w.progressBar()->isVisible());
     EXPECT_TRUE(w.flags().contentUpToDate);
     EXPECT_FALSE(w.gate().busy());
     EXPECT_FALSE(w.playButton()->disabled());
-    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(PipelineStep::Install)->retryButton()->disabled());
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(test::readFile(fs::path(gameFolder()) / pathFromUtf8(path)), bytes) << path;
 
     // The next start finds the folder current without a click.
     window.reset();
-    settings stored = savedSettings();
+    Settings stored = savedSettings();
     openAndStart(stored);
-    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Complete));
-    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("No patch needed"));
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("No patch needed"));
     EXPECT_EQ(window->status(), QStringLiteral("Client ready"));
 }
 
@@ -324,11 +324,11 @@ TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
         test::writeFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq", "old archive");
         fixture.server.serveStalled(stalled, "## Inter", 20);
         const std::size_t asked = fixture.server.requestCount(stalled);
-        settings loaded;
+        Settings loaded;
         loaded.ClientPath = gameFolder();
         MainWindow& w = openAndStart(loaded);
         ASSERT_TRUE(waitUntil([&] { return fixture.server.requestCount(stalled) > asked; }));
-        EXPECT_EQ(w.gate().holder(), launcherTask::contentInstall);
+        EXPECT_EQ(w.gate().holder(), LauncherTask::contentInstall);
         EXPECT_TRUE(w.cancelButton()->isVisible());
         EXPECT_FALSE(w.cancelButton()->disabled());
 
@@ -342,12 +342,12 @@ TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
             EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel the running task"));
             w.cancelButton()->setFocus(Qt::TabFocusReason);
             QTest::keyClick(w.cancelButton(), Qt::Key_Space);
-            ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Pending));
+            ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Pending));
             EXPECT_FALSE(w.cancelButton()->isVisible());
-            EXPECT_FALSE(w.stepRow(pipelineStep::Install)->retryButton()->disabled()) << "a retry resumes it";
+            EXPECT_FALSE(w.stepRow(PipelineStep::Install)->retryButton()->disabled()) << "a retry resumes it";
         }
         EXPECT_FALSE(w.gate().busy());
-        EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Cancelled"));
+        EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Cancelled"));
         EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
         EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq"), "old archive");
         EXPECT_FALSE(fs::exists(fs::path(gameFolder()) / "Interface"));
@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, ACancelledDialogChangesNothing)
     w.selectClientButton()->activate();
     EXPECT_EQ(dialogsOpened, 1);
     EXPECT_EQ(w.status(), QStringLiteral("Ready"));
-    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Pending);
+    EXPECT_EQ(row(PipelineStep::Validate).state(), StepState::Pending);
     EXPECT_EQ(w.clientPathLabel()->text(), QString());
 }
 
@@ -374,15 +374,15 @@ TEST_F(MainWindowTest, AFolderWithoutTheGameFailsValidation)
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
 
     chooseFolder(pathToUtf8(empty));
-    ASSERT_TRUE(rowBecomes(pipelineStep::Validate, stepState::Failed));
-    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Invalid client"));
+    ASSERT_TRUE(rowBecomes(PipelineStep::Validate, StepState::Failed));
+    EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Invalid client"));
     EXPECT_NE(w.status(), QStringLiteral("Ready"));
     EXPECT_FALSE(w.status().isEmpty());
-    EXPECT_EQ(row(pipelineStep::Check).state(), stepState::Pending);
+    EXPECT_EQ(row(PipelineStep::Check).state(), StepState::Pending);
     EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-failed.svg"));
-    EXPECT_TRUE(w.stepRow(pipelineStep::Check)->retryButton()->disabled());
-    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
-    EXPECT_FALSE(w.stepRow(pipelineStep::Validate)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(PipelineStep::Check)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(PipelineStep::Install)->retryButton()->disabled());
+    EXPECT_FALSE(w.stepRow(PipelineStep::Validate)->retryButton()->disabled());
     EXPECT_EQ(savedSettings().ClientPath, pathToUtf8(empty));
 }
 
@@ -393,14 +393,14 @@ TEST_F(MainWindowTest, AManifestThatDoesNotVerifyFailsTheCheck)
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
 
     chooseFolder(gameFolder());
-    ASSERT_TRUE(rowBecomes(pipelineStep::Check, stepState::Failed));
-    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Check failed"));
-    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Complete);
+    ASSERT_TRUE(rowBecomes(PipelineStep::Check, StepState::Failed));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Check failed"));
+    EXPECT_EQ(row(PipelineStep::Validate).state(), StepState::Complete);
     EXPECT_FALSE(w.status().isEmpty());
     EXPECT_NE(w.status(), QStringLiteral("Comparing signed Orvane files\u2026"));
     EXPECT_FALSE(w.gate().busy());
-    EXPECT_TRUE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
-    EXPECT_FALSE(w.stepRow(pipelineStep::Check)->retryButton()->disabled());
+    EXPECT_TRUE(w.stepRow(PipelineStep::Install)->retryButton()->disabled());
+    EXPECT_FALSE(w.stepRow(PipelineStep::Check)->retryButton()->disabled());
     // The environments stay the built-in ones.
     ASSERT_EQ(w.environments().size(), 2u);
     EXPECT_EQ(w.environments()[1].Name, "Duskhollow");
@@ -409,11 +409,11 @@ TEST_F(MainWindowTest, AManifestThatDoesNotVerifyFailsTheCheck)
 TEST_F(MainWindowTest, WithoutTheServerStartUpStillReachesReadyAndTheCheckSaysWhy)
 {
     fixture.publishBody("gone", 404);
-    settings stored;
+    Settings stored;
     stored.ClientPath = gameFolder();
     MainWindow& w = openAndStart(stored);
-    ASSERT_TRUE(rowBecomes(pipelineStep::Check, stepState::Failed)) << w.status().toStdString();
-    EXPECT_EQ(row(pipelineStep::Validate).state(), stepState::Complete);
+    ASSERT_TRUE(rowBecomes(PipelineStep::Check, StepState::Failed)) << w.status().toStdString();
+    EXPECT_EQ(row(PipelineStep::Validate).state(), StepState::Complete);
     EXPECT_NE(w.status(), QStringLiteral("Ready"));
     EXPECT_EQ(w.environments().size(), 2u);
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
@@ -431,18 +431,18 @@ TEST_F(MainWindowTest, AFileThatCannotBeReplacedAsksToCloseTheGame)
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
 
     chooseFolder(gameFolder());
-    ASSERT_TRUE(rowBecomes(pipelineStep::Install, stepState::Failed)) << w.status().toStdString();
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Patch failed"));
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Failed)) << w.status().toStdString();
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Patch failed"));
     EXPECT_EQ(w.status(), QStringLiteral("Error: you need to close your game before updating it."));
     EXPECT_FALSE(w.flags().contentUpToDate);
     EXPECT_FALSE(w.progressBar()->isVisible());
-    EXPECT_FALSE(w.stepRow(pipelineStep::Install)->retryButton()->disabled());
+    EXPECT_FALSE(w.stepRow(PipelineStep::Install)->retryButton()->disabled());
     EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data/patch-T.mpq/old"), "old archive");
 }
 
 TEST_F(MainWindowTest, AnUnknownStoredEnvironmentIsRepairedAndSavedBeforeTheWindowShows)
 {
-    settings stored;
+    Settings stored;
     stored.Environment = "retired";
     MainWindow& w = open(stored);
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
@@ -542,14 +542,14 @@ TEST_F(MainWindowTest, TheUpdateCheckReportsEachOutcome)
 TEST_F(MainWindowTest, StartUpUpdatesTheLauncherOnlyWhenAutomaticUpdatesAreOn)
 {
     publish(newerLauncher());
-    settings manual;
+    Settings manual;
     manual.AutoUpdate = false;
     openAndStart(manual);
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
     EXPECT_EQ(updatesStarted, 0);
     window.reset();
 
-    openAndStart(settings{});
+    openAndStart(Settings{});
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(updatesStarted, 1);
     EXPECT_EQ(window->status(), QStringLiteral("Updater ready. Switching to the installation window\u2026"));
@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, StartUpUpdatesTheLauncherOnlyWhenAutomaticUpdatesAreOn)
 TEST_F(MainWindowTest, TheConfigurationCheckBoxSavesTheChoice)
 {
     MainWindow& w = open();
-    w.tabButton(static_cast<int>(tabIndex::Configuration))->activate();
+    w.tabButton(static_cast<int>(TabIndex::Configuration))->activate();
     QCheckBox* box = w.configurationTab()->autoUpdateCheck();
     ASSERT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isChecked());
@@ -591,7 +591,7 @@ TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->role(), QAccessible::PageTab);
     EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Client"));
-    QAccessibleInterface* retry = QAccessible::queryAccessibleInterface(w.stepRow(pipelineStep::Check)->retryButton());
+    QAccessibleInterface* retry = QAccessible::queryAccessibleInterface(w.stepRow(PipelineStep::Check)->retryButton());
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Check updates again"));
 }
@@ -627,7 +627,7 @@ protected:
     }
 
     // The window with the folder configured but not yet checked: PLAY does every step itself.
-    MainWindow& openWithFolder(settings loaded = {})
+    MainWindow& openWithFolder(Settings loaded = {})
     {
         loaded.ClientPath = gameFolder();
         return open(std::move(loaded));
@@ -652,8 +652,8 @@ TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
     EXPECT_TRUE(w.playButton()->disabled());
     ASSERT_TRUE(launchEnds());
     EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
-    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("No patch needed"));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("No patch needed"));
     EXPECT_TRUE(w.flags().clientValidated);
     EXPECT_FALSE(w.playButton()->disabled());
 
@@ -671,20 +671,20 @@ TEST_F(PlayTest, CurrentContentStartsTheGameWithoutAnAccount)
 TEST_F(PlayTest, PlayDuringStartUpWaitsForItsCheckAndLaunchesOnce)
 {
     std::atomic<bool> answer{false};
-    windowServices s = services();
+    WindowServices s = services();
     s.launcherUpdate.FetchManifest = [real = s.launcherUpdate.FetchManifest, &answer] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!answer && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return real();
     };
-    settings loaded;
+    Settings loaded;
     loaded.ClientPath = gameFolder();
     window = std::make_unique<MainWindow>(loaded, std::move(s));
     window->show();
     window->start();
     MainWindow& w = *window;
-    EXPECT_EQ(w.gate().holder(), launcherTask::startup);
+    EXPECT_EQ(w.gate().holder(), LauncherTask::startup);
     EXPECT_FALSE(w.playButton()->disabled()) << "PLAY may be pressed during start-up";
     EXPECT_TRUE(w.updateCheckButton()->disabled());
 
@@ -698,7 +698,7 @@ TEST_F(PlayTest, PlayDuringStartUpWaitsForItsCheckAndLaunchesOnce)
     EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
     EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
     EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u);
-    EXPECT_EQ(row(pipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340")) << "start-up validated";
+    EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340")) << "start-up validated";
     EXPECT_FALSE(w.gate().busy());
     EXPECT_FALSE(w.playButton()->disabled());
 }
@@ -709,7 +709,7 @@ TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)
     w.playButton()->activate();
     ASSERT_TRUE(launchEnds());
     EXPECT_EQ(w.status(), QStringLiteral("Game launched"));
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Installed"));
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Installed"));
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(test::readFile(client() / pathFromUtf8(path)), bytes) << path;
     EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
@@ -718,16 +718,16 @@ TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)
 TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)
 {
     // The server publishes a newer archive while the install runs: the check after it still finds it outdated.
-    windowServices s = services();
+    WindowServices s = services();
     s.launch.UpdateWithDetailedProgress =
-        [this, real = s.launch.UpdateWithDetailedProgress](const std::string& folder, const progressCallback& progress,
-                                                           const cancelSignal& cancel) {
+        [this, real = s.launch.UpdateWithDetailedProgress](const std::string& folder, const ProgressCallback& progress,
+                                                           const CancelSignal& cancel) {
             Result<std::string> result = real(folder, progress, cancel);
             files[0].second = std::string(1000, 'n');
             publish();
             return result;
         };
-    settings configured;
+    Settings configured;
     configured.ClientPath = gameFolder();
     window = std::make_unique<MainWindow>(configured, std::move(s));
     window->show();
@@ -735,8 +735,8 @@ TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)
     ASSERT_TRUE(launchEnds());
     EXPECT_EQ(window->status(),
               QStringLiteral("Launch error: update verification failed: 1 managed file(s) are still outdated"));
-    EXPECT_EQ(row(pipelineStep::Install).state(), stepState::Failed);
-    EXPECT_EQ(row(pipelineStep::Install).detail(), QStringLiteral("Update failed"));
+    EXPECT_EQ(row(PipelineStep::Install).state(), StepState::Failed);
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Update failed"));
     EXPECT_FALSE(window->flags().contentUpToDate);
     EXPECT_FALSE(fs::exists(record()));
 }
@@ -750,7 +750,7 @@ TEST_F(PlayTest, ARealmFileThatCannotBeWrittenAsksToCloseTheGame)
     ASSERT_TRUE(launchEnds());
     EXPECT_TRUE(w.status().startsWith(QStringLiteral("Launch error: configure PTR: "))) << w.status().toStdString();
     EXPECT_TRUE(w.status().endsWith(QStringLiteral(". Close the game and check that the client folder is writable.")));
-    EXPECT_EQ(row(pipelineStep::Check).detail(), QStringLiteral("Up to date"));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Up to date"));
     EXPECT_TRUE(w.flags().contentUpToDate);
     EXPECT_FALSE(fs::exists(record()));
 }
@@ -758,7 +758,7 @@ TEST_F(PlayTest, ARealmFileThatCannotBeWrittenAsksToCloseTheGame)
 TEST_F(PlayTest, ADefaultAccountThatNoLongerExistsStartsNothing)
 {
     installByHand();
-    settings stored;
+    Settings stored;
     stored.DefaultAccount = "gone";
     MainWindow& w = openWithFolder(stored);
     w.playButton()->activate();

@@ -44,7 +44,7 @@ const QString loading = QStringLiteral("Loading server news\u2026");
 struct OutcomeCase {
     const char* name;
     Result<std::vector<NewsItem>> fetched;
-    newsShown expected;
+    NewsShown expected;
 };
 
 class NewsOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
@@ -134,7 +134,7 @@ void render(QTextDocument& document)
 
 TEST(NewsDocument, RendersTheBodyAsMarkdown)
 {
-    newsDocument doc(QString::fromStdString(newsCardMarkdown(
+    NewsDocument doc(QString::fromStdString(newsCardMarkdown(
         {"", "Patch day", "### Changes\n\n*Fixed* **mounts**\n\n- one\n- two\n\n[site](https://a.example/)",
          "2025-03-14T18:00:00Z"})));
     std::vector<QTextBlock> blocks;
@@ -164,7 +164,7 @@ TEST(NewsDocument, RendersTheBodyAsMarkdown)
 
 TEST(NewsDocument, AnEmptyDateLeavesNoLineBetweenHeadingAndBody)
 {
-    newsDocument doc(QString::fromStdString(newsCardMarkdown({"", "Title", "Body text", ""})));
+    NewsDocument doc(QString::fromStdString(newsCardMarkdown({"", "Title", "Body text", ""})));
     EXPECT_EQ(doc.blockCount(), 2);
     EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("Title"));
     EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("Body text"));
@@ -176,7 +176,7 @@ TEST(NewsDocument, LoadsNothingItsImagesOrHtmlName)
     const QString fileUrl = writeProbePicture(dir);
     ASSERT_FALSE(fileUrl.isEmpty());
 
-    newsDocument doc(QStringLiteral("Before ![local picture](%1) middle ![](//server/share/x.png) "
+    NewsDocument doc(QStringLiteral("Before ![local picture](%1) middle ![](//server/share/x.png) "
                                     "[![linked](%1)](https://a.example/) after\n\n<img src=\"%1\">")
                          .arg(fileUrl));
     render(doc);
@@ -194,7 +194,7 @@ TEST(NewsTabLoads, TheNewestRequestWins)
 {
     for (const bool newerFirst : {true, false}) {
         SCOPED_TRACE(newerFirst ? "the newer load answers first" : "the older load answers first");
-        testing::heldRunner runner;
+        testing::HeldRunner runner;
         Result<std::vector<NewsItem>> answer;
         NewsTab tab([&answer] { return answer; }, {}, runner);
         tab.load();
@@ -204,7 +204,7 @@ TEST(NewsTabLoads, TheNewestRequestWins)
         // The older load meets a failure, the newer one news; only the newer one's answer is shown.
         NewsItem fresh;
         fresh.Title = "Fresh";
-        testing::heldRunner::work older = std::move(runner.held.front());
+        testing::HeldRunner::Work older = std::move(runner.held.front());
         runner.held.pop_front();
         const auto releaseOlder = [&] {
             answer = Result<std::vector<NewsItem>>::failure(Error("connection reset"));
@@ -246,13 +246,13 @@ protected:
 
     MainWindow& open()
     {
-        windowServices s = defaultWindowServices(fixture.config);
-        s.saveSettings = [folder = pathToUtf8(dir / "config")](const settings& record) {
+        WindowServices s = defaultWindowServices(fixture.config);
+        s.saveSettings = [folder = pathToUtf8(dir / "config")](const Settings& record) {
             saveSettings(folder, record);
         };
         s.chooseFolder = [](QWidget&, std::function<void(std::string)>) {};
         s.openUrl = [this](const QUrl& url) { opened.push_back(url); };
-        window = std::make_unique<MainWindow>(settings{}, std::move(s));
+        window = std::make_unique<MainWindow>(Settings{}, std::move(s));
         window->show();
         return *window;
     }
@@ -409,7 +409,7 @@ TEST_F(NewsTabTest, CardsLoadNoPicturesAndOpenOnlyWebLinks)
     ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item(s)")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     (void)w.grab(); // paints every card
-    newsCardText* text = tab().cards().at(0)->text();
+    NewsCardText* text = tab().cards().at(0)->text();
     EXPECT_EQ(text->newsText()->resourceRequests(), 0);
     EXPECT_FALSE(hasImage(*text->document()));
     EXPECT_EQ(fixture.server.requestCount("/news/banner.png"), 0u);
@@ -436,7 +436,7 @@ TEST_F(NewsTabTest, TheKeyboardReachesTheReloadButton)
     ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item(s)")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
-    w.tabButton(static_cast<int>(tabIndex::Configuration))->setFocus(Qt::TabFocusReason);
+    w.tabButton(static_cast<int>(TabIndex::Configuration))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), tab().reloadButton());
 

@@ -15,39 +15,39 @@ namespace {
 using namespace testing;
 
 const RealmEnvironment ptr{"ptr", "PTR", "logon.test:3724", "PTR"};
-const accountProfile mainAccount{"a1", "Main", "shown-name"};
+const AccountProfile mainAccount{"a1", "Main", "shown-name"};
 
-Result<contentStatus> current()
+Result<ContentStatus> current()
 {
     return {{"7", true, 0}, {}};
 }
 
-Result<contentStatus> outdated(int files)
+Result<ContentStatus> outdated(int files)
 {
     return {{"7", false, files}, {}};
 }
 
 // Scripted services that log every call in order.
-struct scriptedLaunch {
-    std::deque<Result<contentStatus>> checks;
+struct ScriptedLaunch {
+    std::deque<Result<ContentStatus>> checks;
     Result<std::string> update{"Installed", {}};
     Error configureError;
     Error launchError;
-    Result<platform::storedCredential> credential{{"real-account", "s3cret"}, {}};
+    Result<platform::StoredCredential> credential{{"real-account", "s3cret"}, {}};
     std::vector<std::string> calls;
 
-    launchServices services()
+    LaunchServices services()
     {
-        launchServices s;
+        LaunchServices s;
         s.CheckContent = [this](const std::string& folder) {
             calls.push_back("check " + folder);
-            Result<contentStatus> next = checks.empty() ? current() : checks.front();
+            Result<ContentStatus> next = checks.empty() ? current() : checks.front();
             if (!checks.empty())
                 checks.pop_front();
             return next;
         };
-        s.UpdateWithDetailedProgress = [this](const std::string& folder, const progressCallback& progress,
-                                              const cancelSignal&) {
+        s.UpdateWithDetailedProgress = [this](const std::string& folder, const ProgressCallback& progress,
+                                              const CancelSignal&) {
             calls.push_back("update " + folder);
             progress({"Downloading patch-T.mpq", 40, 100});
             return update;
@@ -75,20 +75,20 @@ struct scriptedLaunch {
 
 class PlayFlowTest : public ::testing::Test {
 protected:
-    settings record;
-    shellFlags flags;
-    recordingView view;
+    Settings record;
+    ShellFlags flags;
+    RecordingView view;
     std::vector<std::function<void()>> later;
-    taskGate gate{[this] {
+    TaskGate gate{[this] {
                       if (shell)
                           shell->refreshControls();
                   },
                   [this](std::function<void()> next) { later.push_back(std::move(next)); }};
-    std::optional<shellControls> shell;
-    testRunner runner;
-    scriptedLaunch script;
+    std::optional<ShellControls> shell;
+    TestRunner runner;
+    ScriptedLaunch script;
     std::optional<RealmEnvironment> selected = ptr;
-    std::optional<playFlow> flow;
+    std::optional<PlayFlow> flow;
 
     void SetUp() override
     {
@@ -97,7 +97,7 @@ protected:
         shell.emplace(flags, gate, view, record.ClientPath);
     }
 
-    playFlow& make()
+    PlayFlow& make()
     {
         flow.emplace(
             record, [this] { return selected; }, *shell, runner, script.services());
@@ -105,38 +105,38 @@ protected:
     }
 };
 
-struct launchCase {
+struct LaunchCase {
     const char* name;
-    std::vector<Result<contentStatus>> checks;
+    std::vector<Result<ContentStatus>> checks;
     Result<std::string> update;
     Error configureError;
     Error launchError;
     std::string defaultAccount;
     bool environmentKnown;
-    Result<platform::storedCredential> credential;
+    Result<platform::StoredCredential> credential;
     // The rows as the launch leaves them.
-    row check, install;
+    Row check, install;
     std::string status;
     bool contentKnownCurrent;
     std::vector<std::string> calls;
 };
 
-void PrintTo(const launchCase& c, std::ostream* os)
+void PrintTo(const LaunchCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
 const Result<std::string> installed{"Installed", {}};
-const Result<platform::storedCredential> saved{{"real-account", "s3cret"}, {}};
-const row upToDate{stepState::Complete, "Up to date"};
-const row noPatch{stepState::Complete, "No patch needed"};
-const row installedRow{stepState::Complete, "Installed"};
+const Result<platform::StoredCredential> saved{{"real-account", "s3cret"}, {}};
+const Row upToDate{StepState::Complete, "Up to date"};
+const Row noPatch{StepState::Complete, "No patch needed"};
+const Row installedRow{StepState::Complete, "Installed"};
 const std::string check = "check /games/wow";
 const std::string update = "update /games/wow";
 const std::string configure = "configure /games/wow logon.test:3724 PTR";
 const std::string launch = "launch /games/wow";
 
-const launchCase launchCases[] = {
+const LaunchCase launchCases[] = {
     {"CurrentWithoutAnAccount",
      {current()},
      installed,
@@ -171,8 +171,8 @@ const launchCase launchCases[] = {
      "",
      true,
      saved,
-     row{stepState::Complete, "2 file(s) found"},
-     row{stepState::Failed, "Update failed"},
+     Row{StepState::Complete, "2 file(s) found"},
+     Row{StepState::Failed, "Update failed"},
      "Launch error: update verification failed: 1 managed file(s) are still outdated",
      false,
      {check, update, check}},
@@ -184,21 +184,21 @@ const launchCase launchCases[] = {
      "",
      true,
      saved,
-     row{stepState::Complete, "2 file(s) found"},
-     row{stepState::Failed, "Update failed"},
+     Row{StepState::Complete, "2 file(s) found"},
+     Row{StepState::Failed, "Update failed"},
      "Launch error: download patch-T.mpq: status 404",
      false,
      {check, update}},
     {"CheckFailed",
-     {Result<contentStatus>::failure(Error("fetch manifest: could not resolve host"))},
+     {Result<ContentStatus>::failure(Error("fetch manifest: could not resolve host"))},
      installed,
      {},
      {},
      "",
      true,
      saved,
-     row{stepState::Failed, "Check failed"},
-     pendingRow(pipelineStep::Install),
+     Row{StepState::Failed, "Check failed"},
+     pendingRow(PipelineStep::Install),
      "Launch error: fetch manifest: could not resolve host",
      false,
      {check}},
@@ -275,7 +275,7 @@ const launchCase launchCases[] = {
      {},
      "a1",
      true,
-     Result<platform::storedCredential>::failure(Error("no such item")),
+     Result<platform::StoredCredential>::failure(Error("no such item")),
      upToDate,
      noPatch,
      "Launch error: cannot read the saved " + credentialStoreName() + " credential: no such item",
@@ -283,11 +283,11 @@ const launchCase launchCases[] = {
      {check, configure, "read credential a1"}},
 };
 
-class PlayLaunch : public PlayFlowTest, public ::testing::WithParamInterface<launchCase> {};
+class PlayLaunch : public PlayFlowTest, public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
 {
-    const launchCase& c = GetParam();
+    const LaunchCase& c = GetParam();
     script.checks.assign(c.checks.begin(), c.checks.end());
     script.update = c.update;
     script.configureError = c.configureError;
@@ -300,8 +300,8 @@ TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
     make().play();
 
     EXPECT_EQ(script.calls, c.calls);
-    EXPECT_EQ(view.rowOf(pipelineStep::Check), c.check);
-    EXPECT_EQ(view.rowOf(pipelineStep::Install), c.install);
+    EXPECT_EQ(view.rowOf(PipelineStep::Check), c.check);
+    EXPECT_EQ(view.rowOf(PipelineStep::Install), c.install);
     EXPECT_EQ(view.status, c.status);
     EXPECT_EQ(flags.contentChecked, c.contentKnownCurrent);
     EXPECT_EQ(flags.contentUpToDate, c.contentKnownCurrent);
@@ -309,21 +309,21 @@ TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
     EXPECT_FALSE(view.progressVisible);
     const bool launched = c.status == "Game launched";
     EXPECT_EQ(flags.clientValidated.load(), launched);
-    EXPECT_EQ(view.client == clientState::Success, launched);
+    EXPECT_EQ(view.client == ClientState::Success, launched);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayFlow, PlayLaunch, ::testing::ValuesIn(launchCases),
-                         [](const ::testing::TestParamInfo<launchCase>& test) { return test.param.name; });
+                         [](const ::testing::TestParamInfo<LaunchCase>& test) { return test.param.name; });
 
 TEST_F(PlayFlowTest, WhileALaunchRunsTheControlsWaitAndASecondLaunchIsRefused)
 {
     script.checks = {outdated(2), current()};
     runner.holdWork = true;
-    playFlow& play = make();
+    PlayFlow& play = make();
     play.play();
     EXPECT_EQ(view.status, "Checking for game updates before launch\u2026");
-    EXPECT_EQ(gate.holder(), launcherTask::play);
-    EXPECT_EQ(view.controls, (controlStates{false, false, false, false, false, false, true}));
+    EXPECT_EQ(gate.holder(), LauncherTask::play);
+    EXPECT_EQ(view.controls, (ControlStates{false, false, false, false, false, false, true}));
     play.play();
     EXPECT_EQ(runner.heldWork(), 1u) << "a second tap on PLAY launches once";
     EXPECT_EQ(view.status, "Checking for game updates before launch\u2026");
@@ -341,10 +341,10 @@ TEST_F(PlayFlowTest, WhileALaunchRunsTheControlsWaitAndASecondLaunchIsRefused)
     runner.releaseWork(0);
     EXPECT_EQ(view.status, "Game launched");
     // The install row followed the download before the outcome.
-    const std::vector<row> installHistory = view.rowHistory(pipelineStep::Install);
+    const std::vector<Row> installHistory = view.rowHistory(PipelineStep::Install);
     ASSERT_GE(installHistory.size(), 3u);
-    EXPECT_EQ(installHistory[0], (row{stepState::Working, "Installing\u2026"}));
-    EXPECT_EQ(installHistory[1], (row{stepState::Working, "Downloading patch-T.mpq"}));
+    EXPECT_EQ(installHistory[0], (Row{StepState::Working, "Installing\u2026"}));
+    EXPECT_EQ(installHistory[1], (Row{StepState::Working, "Downloading patch-T.mpq"}));
     EXPECT_EQ(installHistory.back(), installedRow);
 }
 
@@ -378,8 +378,8 @@ TEST_F(PlayFlowTest, AFailedTileLaunchStopsWithTheErrorInBothPlaces)
 // pressed; during any other task it is refused.
 TEST_F(PlayFlowTest, PlayDuringACheckWaitsForItAndOtherTasksRefuseIt)
 {
-    playFlow& play = make();
-    taskToken checking = gate.tryTake(launcherTask::clientCheck);
+    PlayFlow& play = make();
+    TaskToken checking = gate.tryTake(LauncherTask::clientCheck);
     play.play();
     play.play();
     EXPECT_EQ(view.status, launchWaitingStatus);
@@ -396,9 +396,9 @@ TEST_F(PlayFlowTest, PlayDuringACheckWaitsForItAndOtherTasksRefuseIt)
     EXPECT_EQ(view.status, "Game launched");
     EXPECT_FALSE(shell->launchWaiting());
 
-    for (const launcherTask other : {launcherTask::launcherUpdate, launcherTask::addonInstall}) {
+    for (const LauncherTask other : {LauncherTask::launcherUpdate, LauncherTask::addonInstall}) {
         script.calls.clear();
-        const taskToken running = gate.tryTake(other);
+        const TaskToken running = gate.tryTake(other);
         play.play();
         EXPECT_EQ(view.status, "Launch error: please wait for the current launcher task to finish");
         EXPECT_FALSE(shell->launchWaiting());
@@ -414,7 +414,7 @@ TEST_F(PlayFlowTest, ACancelledLaunchChangesNothingAndSaysSo)
     script.update = Result<std::string>::failure(Error::wrap("download patch-T.mpq", cancelledError()));
     make().play();
     EXPECT_EQ(view.status, "Cancelled");
-    EXPECT_EQ(view.rowOf(pipelineStep::Install), (row{stepState::Pending, "Cancelled"}));
+    EXPECT_EQ(view.rowOf(PipelineStep::Install), (Row{StepState::Pending, "Cancelled"}));
     EXPECT_EQ(script.calls, (std::vector<std::string>{"check /games/wow", "update /games/wow"}));
     EXPECT_FALSE(gate.busy());
 }

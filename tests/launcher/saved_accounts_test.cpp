@@ -16,10 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records what the tab was told, one line per call, in order.
-class recordingView : public accountsView {
+class RecordingView : public AccountsView {
 public:
     std::vector<std::string> events;
-    std::vector<accountTileEntry> tiles;
+    std::vector<AccountTileEntry> tiles;
     std::string status;
     bool dialogOpen = false;
 
@@ -28,7 +28,7 @@ public:
         status = text;
         events.push_back("status " + text);
     }
-    void showAccountTiles(const std::vector<accountTileEntry>& shown) override
+    void showAccountTiles(const std::vector<AccountTileEntry>& shown) override
     {
         tiles = shown;
         events.push_back("tiles " + std::to_string(shown.size()));
@@ -51,17 +51,17 @@ public:
     }
 };
 
-using testing::heldRunner;
+using testing::HeldRunner;
 
 // A credential store in memory that can be told to refuse.
-struct memoryStore {
+struct MemoryStore {
     std::map<std::string, std::pair<std::string, std::string>> stored;
     std::optional<std::string> refusal;
     std::vector<std::string> deleted;
 
-    credentialServices services()
+    CredentialServices services()
     {
-        credentialServices s;
+        CredentialServices s;
         s.StoreAccountCredential = [this](const std::string& id, const std::string& name, const std::string& password) {
             if (refusal)
                 return Error(*refusal);
@@ -80,51 +80,51 @@ struct memoryStore {
 const auto fixedTime = std::chrono::system_clock::time_point(std::chrono::nanoseconds(1700000000123456789LL));
 
 struct SavedAccountsTest : ::testing::Test {
-    settings record;
-    std::vector<settings> saved;
-    recordingView view;
-    heldRunner runner;
-    memoryStore store;
-    std::unique_ptr<savedAccounts> flow;
+    Settings record;
+    std::vector<Settings> saved;
+    RecordingView view;
+    HeldRunner runner;
+    MemoryStore store;
+    std::unique_ptr<SavedAccounts> flow;
 
     void make()
     {
-        flow = std::make_unique<savedAccounts>(
-            record, [this](const settings& s) { saved.push_back(s); }, view, runner, store.services(),
+        flow = std::make_unique<SavedAccounts>(
+            record, [this](const Settings& s) { saved.push_back(s); }, view, runner, store.services(),
             [] { return fixedTime; });
     }
 };
 
 TEST(NewAccountId, IsTheTimeInNanosecondsInBase36)
 {
-    struct testCase {
+    struct TestCase {
         std::chrono::nanoseconds sinceEpoch;
         std::string id;
     };
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {0ns, "0"},
         {35ns, "z"},
         {36ns, "10"},
         {1700000000123456789ns, "cwyvpeni7w9h"},
     };
-    for (const testCase& c : cases)
+    for (const TestCase& c : cases)
         EXPECT_EQ(newAccountId(std::chrono::system_clock::time_point(c.sinceEpoch)), c.id) << c.sinceEpoch.count();
 }
 
 TEST_F(SavedAccountsTest, TilesFollowTheProfilesAndMarkTheDefault)
 {
-    struct testCase {
-        std::vector<accountProfile> accounts;
+    struct TestCase {
+        std::vector<AccountProfile> accounts;
         std::string defaultAccount;
         std::vector<bool> marked;
     };
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {{}, "", {}},
         {{{"a", "Main", "main"}, {"b", "Alt", "alt"}}, "", {false, false}},
         {{{"a", "Main", "main"}, {"b", "Alt", "alt"}}, "b", {false, true}},
         {{{"a", "Main", "main"}}, "gone", {false}},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         record.Accounts = c.accounts;
         record.DefaultAccount = c.defaultAccount;
         make();
@@ -165,19 +165,19 @@ TEST_F(SavedAccountsTest, SaveStoresTheCredentialThenTheProfile)
 {
     const std::string required = accountsRequiredText;
     const std::string refused = credentialStoreFailurePrefix() + "access denied";
-    struct testCase {
+    struct TestCase {
         const char* name;
         std::string editing; // empty: the add mode
-        accountInputs typed;
+        AccountInputs typed;
         std::optional<std::string> refusal;
         std::string status;
-        std::vector<accountProfile> accounts;
+        std::vector<AccountProfile> accounts;
         // The credential stored under the id, when one is.
         std::optional<std::pair<std::string, std::string>> credential;
     };
     const std::string newId = newAccountId(fixedTime);
-    const accountProfile main{"a", "Main", "main"};
-    const testCase cases[] = {
+    const AccountProfile main{"a", "Main", "main"};
+    const TestCase cases[] = {
         {"blank display name", "", {"   ", "acc", "pw"}, {}, required, {main}, {}},
         {"no account name", "", {"Alt", "", "pw"}, {}, required, {main}, {}},
         {"no password", "", {"Alt", "acc", ""}, {}, required, {main}, {}},
@@ -199,7 +199,7 @@ TEST_F(SavedAccountsTest, SaveStoresTheCredentialThenTheProfile)
          {{"a", "Renamed", "newname"}},
          std::pair<std::string, std::string>{"newname", "secret"}},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.name);
         record = {};
         record.Accounts = {main};
@@ -257,18 +257,18 @@ TEST_F(SavedAccountsTest, NothingStartsWhileACredentialCallRuns)
 
 TEST_F(SavedAccountsTest, DeleteRemovesTheProfileAndItsCredentialAndClearsTheDefault)
 {
-    struct testCase {
+    struct TestCase {
         const char* name;
         std::string defaultAccount;
         std::optional<std::string> refusal;
         std::string defaultAfter;
     };
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {"the default account", "b", {}, ""},
         {"another account than the default", "a", {}, "a"},
         {"a store that cannot delete", "b", "access denied", ""},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         SCOPED_TRACE(c.name);
         record = {};
         record.Accounts = {{"a", "Main", "main"}, {"b", "Alt", "alt"}, {"c", "Third", "third"}};
@@ -283,7 +283,7 @@ TEST_F(SavedAccountsTest, DeleteRemovesTheProfileAndItsCredentialAndClearsTheDef
         flow->deleteAccount();
         runner.releaseAll();
         EXPECT_EQ(store.deleted, std::vector<std::string>{"b"});
-        EXPECT_EQ(record.Accounts, (std::vector<accountProfile>{{"a", "Main", "main"}, {"c", "Third", "third"}}));
+        EXPECT_EQ(record.Accounts, (std::vector<AccountProfile>{{"a", "Main", "main"}, {"c", "Third", "third"}}));
         EXPECT_EQ(record.DefaultAccount, c.defaultAfter);
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(saved.back(), record);
@@ -325,11 +325,11 @@ TEST_F(SavedAccountsTest, ALaunchHandsOverTheTappedProfile)
     record.Accounts = {{"a", "Main", "main"}, {"b", "Alt", "alt"}};
     make();
     flow->launch("b"); // nothing connected yet: nothing happens
-    std::vector<accountProfile> launched;
-    flow->setLaunchAccount([&](const accountProfile& profile) { launched.push_back(profile); });
+    std::vector<AccountProfile> launched;
+    flow->setLaunchAccount([&](const AccountProfile& profile) { launched.push_back(profile); });
     flow->launch("b");
     flow->launch("gone");
-    EXPECT_EQ(launched, (std::vector<accountProfile>{{"b", "Alt", "alt"}}));
+    EXPECT_EQ(launched, (std::vector<AccountProfile>{{"b", "Alt", "alt"}}));
     EXPECT_TRUE(view.events.empty());
     EXPECT_TRUE(saved.empty());
 }

@@ -29,7 +29,7 @@ namespace {
 using testing::waitUntil;
 
 // The window's status line and the launcher update's window, recorded.
-class overlapView final : public testing::recordingView, public launcherUpdateView {
+class OverlapView final : public testing::RecordingView, public LauncherUpdateView {
 public:
     void setStatusText(const std::string& text) override { setStatus(text); }
     void closeWindowAfter(std::chrono::milliseconds) override {}
@@ -39,19 +39,19 @@ public:
 class TaskOverlapTest : public ::testing::Test {
 public:
     QObject context;
-    settings record;
-    shellFlags flags;
-    overlapView view;
-    taskGate gate{[this] {
+    Settings record;
+    ShellFlags flags;
+    OverlapView view;
+    TaskGate gate{[this] {
                       if (shell)
                           shell->refreshControls();
                   },
                   [this](std::function<void()> next) { QTimer::singleShot(0, &context, std::move(next)); }};
-    std::optional<shellControls> shell;
-    std::optional<backgroundFlowRunner> runner;
-    std::optional<clientPipeline> pipeline;
-    std::optional<playFlow> launcher;
-    std::optional<launcherUpdateCheck> update;
+    std::optional<ShellControls> shell;
+    std::optional<BackgroundFlowRunner> runner;
+    std::optional<ClientPipeline> pipeline;
+    std::optional<PlayFlow> launcher;
+    std::optional<LauncherUpdateCheck> update;
 
     // Every service call, in the order the workers made them. The first content check, installation and manifest
     // fetch wait until the test lets them go.
@@ -82,26 +82,26 @@ public:
         shell.emplace(flags, gate, view, record.ClientPath);
         runner.emplace(&context);
 
-        pipelineServices services;
+        PipelineServices services;
         services.Validate = [this](const std::string& path) {
             call("validate " + path, false);
-            return Result<validatedClient>{{path, "3.3.5.12340"}, {}};
+            return Result<ValidatedClient>{{path, "3.3.5.12340"}, {}};
         };
         services.CheckContent = [this](const std::string&) {
             call("check", true);
-            return Result<contentStatus>{{"7", false, 1}, {}};
+            return Result<ContentStatus>{{"7", false, 1}, {}};
         };
-        services.UpdateWithDetailedProgress = [this](const std::string&, const progressCallback&, const cancelSignal&) {
+        services.UpdateWithDetailedProgress = [this](const std::string&, const ProgressCallback&, const CancelSignal&) {
             call("install", true);
             return Result<std::string>{"Installed", {}};
         };
-        services.saveSettings = [](const settings&) {};
+        services.saveSettings = [](const Settings&) {};
         pipeline.emplace(record, *shell, *runner, services);
 
-        launchServices play;
+        LaunchServices play;
         play.CheckContent = [this](const std::string&) {
             call("launch check", false);
-            return Result<contentStatus>{{"7", true, 0}, {}};
+            return Result<ContentStatus>{{"7", true, 0}, {}};
         };
         play.ConfigureRealm = [](const std::string&, const std::string&, const std::string&) { return Error(); };
         play.Launch = [this](const std::string&) {
@@ -112,7 +112,7 @@ public:
         launcher.emplace(
             record, [realm] { return std::optional<RealmEnvironment>(realm); }, *shell, *runner, play);
 
-        launcherUpdateServices updates;
+        LauncherUpdateServices updates;
         updates.FetchManifest = [this] {
             call("fetch", true);
             return Result<Manifest>{Manifest{}, {}};
@@ -127,7 +127,7 @@ public:
     }
 };
 
-struct overlapCase {
+struct OverlapCase {
     const char* name;
     std::function<void(TaskOverlapTest&)> first;
     std::function<void(TaskOverlapTest&)> second;
@@ -137,7 +137,7 @@ struct overlapCase {
     std::string statusAtEnd;
 };
 
-void PrintTo(const overlapCase& c, std::ostream* os)
+void PrintTo(const OverlapCase& c, std::ostream* os)
 {
     *os << c.name;
 }
@@ -153,7 +153,7 @@ const auto playTwice = [](TaskOverlapTest& t) {
 };
 const auto checkUpdate = [](TaskOverlapTest& t) { t.update->checkLauncherUpdate(); };
 
-const overlapCase overlaps[] = {
+const OverlapCase overlaps[] = {
     {"PlayDuringTheCheckWaitsAndLaunches",
      validate,
      play,
@@ -176,11 +176,11 @@ const overlapCase overlaps[] = {
      "Installed"},
 };
 
-class TaskOverlap : public TaskOverlapTest, public ::testing::WithParamInterface<overlapCase> {};
+class TaskOverlap : public TaskOverlapTest, public ::testing::WithParamInterface<OverlapCase> {};
 
 TEST_P(TaskOverlap, OneTaskAtATime)
 {
-    const overlapCase& c = GetParam();
+    const OverlapCase& c = GetParam();
     c.first(*this);
     // The first task waits in its first held service.
     ASSERT_TRUE(waitUntil([&] {
@@ -199,7 +199,7 @@ TEST_P(TaskOverlap, OneTaskAtATime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Overlaps, TaskOverlap, ::testing::ValuesIn(overlaps),
-                         [](const ::testing::TestParamInfo<overlapCase>& param) {
+                         [](const ::testing::TestParamInfo<OverlapCase>& param) {
                              return std::string(param.param.name);
                          });
 

@@ -13,7 +13,7 @@ namespace {
 
 // Records what the update check and the shell were told about the status line and the window, one line per call,
 // in order.
-class recordingView : public launcherUpdateView, public pipelineView {
+class RecordingView : public LauncherUpdateView, public PipelineView {
 public:
     std::vector<std::string> events;
 
@@ -23,41 +23,41 @@ public:
         events.push_back("close after " + std::to_string(delay.count()) + " ms");
     }
     void setStatus(const std::string& text) override { events.push_back("status " + text); }
-    void setStep(pipelineStep, stepState, const std::string&) override {}
+    void setStep(PipelineStep, StepState, const std::string&) override {}
     void showProgressValue(double) override {}
     void hideProgress() override {}
     void setClientPathText(const std::string&) override {}
-    void setClientState(clientState) override {}
-    void setControls(const controlStates&) override {}
+    void setClientState(ClientState) override {}
+    void setControls(const ControlStates&) override {}
 };
 
 // The check with the shell it reports through and the gate it takes.
-struct harness {
-    recordingView view;
-    shellFlags flags;
-    taskGate gate{[] {}, [](std::function<void()> next) { next(); }};
-    shellControls shell{flags, gate, view, ""};
+struct Harness {
+    RecordingView view;
+    ShellFlags flags;
+    TaskGate gate{[] {}, [](std::function<void()> next) { next(); }};
+    ShellControls shell{flags, gate, view, ""};
 
-    bool updating() const { return gate.holder() == launcherTask::launcherUpdate; }
+    bool updating() const { return gate.holder() == LauncherTask::launcherUpdate; }
 };
 
 // Runs each piece of work at once on the calling thread, and what it posts right away.
-struct immediateRunner final : flowRunner {
-    void run(work task) override
+struct ImmediateRunner final : FlowRunner {
+    void run(Work task) override
     {
-        task([](const uiCall& call) { call(); });
+        task([](const UiCall& call) { call(); });
     }
 };
 
-immediateRunner atOnce;
+ImmediateRunner atOnce;
 
-using testing::heldRunner;
+using testing::HeldRunner;
 
 const std::string updaterReady = "Updater ready. Switching to the installation window\u2026";
 
 // Stand-in services: a scripted fetch and a scripted start that reports two messages first.
-struct scriptedServices {
-    scriptedServices(Result<Manifest> fetchResult, Result<bool> startResult)
+struct ScriptedServices {
+    ScriptedServices(Result<Manifest> fetchResult, Result<bool> startResult)
         : fetched(std::move(fetchResult)), started(std::move(startResult))
     {
     }
@@ -67,14 +67,14 @@ struct scriptedServices {
     int fetches = 0;
     std::vector<Manifest> startedWith;
 
-    launcherUpdateServices services()
+    LauncherUpdateServices services()
     {
         return {
             [this] {
                 ++fetches;
                 return fetched;
             },
-            [this](const textProgress& progress, const Manifest& manifest, const cancelSignal&) {
+            [this](const TextProgress& progress, const Manifest& manifest, const CancelSignal&) {
                 startedWith.push_back(manifest);
                 progress("Downloading launcher 9.9.9\u2026");
                 progress(updaterReady);
@@ -114,7 +114,7 @@ const std::string progressShown[] = {"status Downloading launcher 9.9.9\u2026", 
 
 TEST(LauncherUpdateCheck, OnDemandOutcomes)
 {
-    struct testCase {
+    struct TestCase {
         std::string name;
         Result<Manifest> fetched;
         Result<bool> started;
@@ -122,7 +122,7 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
         std::vector<std::string> events;
         bool running;
     };
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         {"no network",
          fetchFailure(),
          {true, {}},
@@ -179,10 +179,10 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
          {checking, progressShown[0], progressShown[1], "status Launcher is up to date"},
          false},
     };
-    for (const testCase& c : cases) {
-        scriptedServices services{c.fetched, c.started};
-        harness h;
-        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+    for (const TestCase& c : cases) {
+        ScriptedServices services{c.fetched, c.started};
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
         EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
         EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_EQ(services.fetches, 1) << c.name;
@@ -197,7 +197,7 @@ TEST(LauncherUpdateCheck, OnDemandOutcomes)
 
 TEST(LauncherUpdateCheck, StartUpOutcomes)
 {
-    struct testCase {
+    struct TestCase {
         std::string name;
         bool autoUpdate;
         Result<Manifest> fetched;
@@ -205,7 +205,7 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
         bool startCalled;
         std::vector<std::string> events;
     };
-    std::vector<testCase> cases{
+    std::vector<TestCase> cases{
         {"auto update off", false, {offering("2.6.0"), {}}, {true, {}}, false, {"go on"}},
         {"no network", true, fetchFailure(), {true, {}}, false, {"go on"}},
         {"no release", true, {offering(std::nullopt), {}}, {true, {}}, false, {"go on"}},
@@ -232,11 +232,11 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
          true,
          {downloading, progressShown[0], progressShown[1], "go on"}},
     };
-    for (const testCase& c : cases) {
-        scriptedServices services({}, c.started);
-        harness h;
-        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
-        const taskToken startup = h.gate.tryTake(launcherTask::startup);
+    for (const TestCase& c : cases) {
+        ScriptedServices services({}, c.started);
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+        const TaskToken startup = h.gate.tryTake(LauncherTask::startup);
         check.runAutomaticUpdate(c.autoUpdate, c.fetched, startup, [&h] { h.view.events.push_back("go on"); });
         EXPECT_EQ(h.view.events, c.events) << c.name;
         // Start-up keeps the gate: it goes on, or the window closes.
@@ -253,13 +253,13 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
 // release of its own: the check names the newer release and the package manager, start-up goes on.
 TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManager)
 {
-    struct testCase {
+    struct TestCase {
         std::string name;
         std::optional<std::string> offered;
         bool onDemand;
         std::vector<std::string> events;
     };
-    const std::vector<testCase> cases{
+    const std::vector<TestCase> cases{
         {"on demand, newer",
          "2.6.0",
          true,
@@ -268,20 +268,20 @@ TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManage
         {"on demand, none", std::nullopt, true, {checking, "status Launcher is up to date"}},
         {"start-up, newer", "2.6.0", false, {"go on"}},
     };
-    for (const testCase& c : cases) {
-        scriptedServices services{{offering(c.offered), {}}, {true, {}}};
-        launcherUpdateServices packaged = services.services();
+    for (const TestCase& c : cases) {
+        ScriptedServices services{{offering(c.offered), {}}, {true, {}}};
+        LauncherUpdateServices packaged = services.services();
         int probes = 0;
         packaged.UpdatedByPackageManager = [&probes] {
             ++probes;
             return true;
         };
-        harness h;
-        launcherUpdateCheck check(h.view, h.shell, atOnce, packaged, "2.5.2");
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, packaged, "2.5.2");
         if (c.onDemand)
             EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
         else
-            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(launcherTask::startup),
+            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(LauncherTask::startup),
                                      [&h] { h.view.events.push_back("go on"); });
         EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_TRUE(services.startedWith.empty()) << c.name;
@@ -302,10 +302,10 @@ TEST(LauncherUpdateCheck, TheVersionComparedIsTheOneGiven)
 
 TEST(LauncherUpdateCheck, ATapWhileACheckRunsIsRefused)
 {
-    scriptedServices services{{offering("2.5.2"), {}}, {true, {}}};
-    harness h;
-    heldRunner held;
-    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
+    ScriptedServices services{{offering("2.5.2"), {}}, {true, {}}};
+    Harness h;
+    HeldRunner held;
+    LauncherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     EXPECT_TRUE(check.checkLauncherUpdate());
     EXPECT_EQ(h.view.events, std::vector<std::string>{checking});
@@ -329,12 +329,12 @@ TEST(LauncherUpdateCheck, ATapWhileACheckRunsIsRefused)
 // An update check during an install, a launch, start-up or an addon install is refused with "please wait".
 TEST(LauncherUpdateCheck, ATapWhileAnotherLauncherTaskRunsIsRefused)
 {
-    for (const launcherTask other : {launcherTask::startup, launcherTask::clientCheck, launcherTask::contentInstall,
-                                     launcherTask::play, launcherTask::addonInstall}) {
-        scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
-        harness h;
-        const taskToken running = h.gate.tryTake(other);
-        launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+    for (const LauncherTask other : {LauncherTask::startup, LauncherTask::clientCheck, LauncherTask::contentInstall,
+                                     LauncherTask::play, LauncherTask::addonInstall}) {
+        ScriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+        Harness h;
+        const TaskToken running = h.gate.tryTake(other);
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
         EXPECT_FALSE(check.checkLauncherUpdate());
         EXPECT_EQ(h.view.events, std::vector<std::string>{"status " + std::string(pleaseWaitStatus)});
         EXPECT_EQ(services.fetches, 0);
@@ -344,10 +344,10 @@ TEST(LauncherUpdateCheck, ATapWhileAnotherLauncherTaskRunsIsRefused)
 
 TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
 {
-    scriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
-    harness h;
-    heldRunner held;
-    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
+    ScriptedServices services{{offering("2.6.0"), {}}, {true, {}}};
+    Harness h;
+    HeldRunner held;
+    LauncherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     ASSERT_TRUE(check.checkLauncherUpdate());
     held.releaseNext(); // the fetch
@@ -364,30 +364,30 @@ TEST(LauncherUpdateCheck, ProgressArrivesBeforeTheWindowCloses)
 
 TEST(LauncherUpdateCheck, ATapDuringTheStartUpUpdateIsRefused)
 {
-    scriptedServices services{{offering("2.6.0"), {}}, startFailure()};
-    harness h;
-    heldRunner held;
-    launcherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
+    ScriptedServices services{{offering("2.6.0"), {}}, startFailure()};
+    Harness h;
+    HeldRunner held;
+    LauncherUpdateCheck check(h.view, h.shell, held, services.services(), "2.5.2");
 
     bool wentOn = false;
-    const taskToken startup = h.gate.tryTake(launcherTask::startup);
+    const TaskToken startup = h.gate.tryTake(LauncherTask::startup);
     check.runAutomaticUpdate(true, {offering("2.6.0"), {}}, startup, [&wentOn] { wentOn = true; });
     EXPECT_EQ(h.view.events, std::vector<std::string>{downloading});
-    EXPECT_EQ(h.gate.holder(), launcherTask::launcherUpdate) << "the download can be cancelled";
+    EXPECT_EQ(h.gate.holder(), LauncherTask::launcherUpdate) << "the download can be cancelled";
     EXPECT_FALSE(wentOn);
     EXPECT_FALSE(check.checkLauncherUpdate());
 
     held.releaseNext();
     EXPECT_TRUE(wentOn);
-    EXPECT_EQ(h.gate.holder(), launcherTask::startup);
+    EXPECT_EQ(h.gate.holder(), LauncherTask::startup);
     EXPECT_EQ(services.fetches, 0);
 }
 
 TEST(LauncherUpdateCheck, ACancelledUpdateSaysSo)
 {
-    scriptedServices services{{offering("2.6.0"), {}}, Result<bool>::failure(cancelledError())};
-    harness h;
-    launcherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+    ScriptedServices services{{offering("2.6.0"), {}}, Result<bool>::failure(cancelledError())};
+    Harness h;
+    LauncherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
     ASSERT_TRUE(check.checkLauncherUpdate());
     EXPECT_EQ(h.view.events.back(), "status Cancelled");
     EXPECT_FALSE(h.gate.busy());

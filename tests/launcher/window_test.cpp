@@ -30,7 +30,7 @@ using namespace orvane::ui::testing;
 
 TEST(Window, MainWindowHasTheTitleAndAFixedSize)
 {
-    MainWindow window(settings{}, windowServices{});
+    MainWindow window(Settings{}, WindowServices{});
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Launcher 2.5.2"));
     EXPECT_EQ(window.minimumSize(), QSize(1180, 760));
     EXPECT_EQ(window.maximumSize(), QSize(1180, 760));
@@ -44,7 +44,7 @@ TEST(Window, WindowsTakeTheLaunchersLookAndIcon)
     applyLauncherLook(*qApp);
     EXPECT_TRUE(testing::waitUntil([] { return !QApplication::windowIcon().isNull(); }));
     EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
-    MainWindow window(settings{}, windowServices{});
+    MainWindow window(Settings{}, WindowServices{});
     EXPECT_EQ(window.palette().color(QPalette::Window), expectedInk);
     EXPECT_EQ(window.palette().color(QPalette::WindowText), expectedGold);
 }
@@ -60,20 +60,20 @@ TEST(Window, UpdateWindowKeepsItsArgumentsAndClosesItself)
     EXPECT_NE(window.minimumSize(), window.maximumSize()) << "the updater's window may be resized";
     EXPECT_EQ(window.activityIndicator()->maximum(), 0) << "the indicator runs from the start";
     // Every text in its colour and size, centred, in the order of the column.
-    struct text {
+    struct Text {
         QString content;
         QColor colour;
         bool bold;
         int size;
     };
-    const text expected[] = {
+    const Text expected[] = {
         {QStringLiteral("ORVANE"), expectedGold, true, 25},
         {QStringLiteral("AUTOMATIC LAUNCHER UPDATE"), expectedParchment, true, 18},
         {QStringLiteral("Preparing the latest launcher\u2026"), expectedGold, true, 16},
         {QStringLiteral("The launcher will restart automatically."), expectedParchment, false, 13},
     };
     int previousBottom = 0;
-    for (const text& t : expected) {
+    for (const Text& t : expected) {
         QLabel* label = nullptr;
         for (QLabel* candidate : window.findChildren<QLabel*>())
             if (candidate->text() == t.content)

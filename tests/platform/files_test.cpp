@@ -104,16 +104,16 @@ TEST_F(FolderLinkTest, InspectionSeesTheEntryItself)
 {
     const struct {
         fs::path path;
-        entryKind kind;
+        EntryKind kind;
     } cases[] = {
-        {tree(), entryKind::folder},
-        {tree() / "Data" / "patch-4.MPQ", entryKind::file},
-        {link(), entryKind::link},
-        {dir / "absent", entryKind::missing},
-        {dir / "absent" / "deeper", entryKind::missing},
+        {tree(), EntryKind::folder},
+        {tree() / "Data" / "patch-4.MPQ", EntryKind::file},
+        {link(), EntryKind::link},
+        {dir / "absent", EntryKind::missing},
+        {dir / "absent" / "deeper", EntryKind::missing},
     };
     for (const auto& c : cases) {
-        const Result<entryKind> kind = inspectEntry(c.path);
+        const Result<EntryKind> kind = inspectEntry(c.path);
         ASSERT_TRUE(kind.ok()) << c.path << ": " << kind.error.text();
         EXPECT_EQ(kind.value, c.kind) << c.path;
     }

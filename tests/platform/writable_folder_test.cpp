@@ -43,23 +43,23 @@ TEST(WritableFolder, PermissionBitsDecideForAPlainUser)
 {
     test::TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
-    struct folderCase {
+    struct FolderCase {
         const char* name;
         fs::perms perms;
         const char* expected;
     };
-    const folderCase cases[] = {
+    const FolderCase cases[] = {
         {"open", fs::perms::all, "writable"},
         {"read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec,
          "not writable"},
         // Creating an entry also takes the right to search the folder.
         {"write without search", fs::perms::all & ~fs::perms::others_exec, "not writable"},
     };
-    for (const folderCase& c : cases) {
+    for (const FolderCase& c : cases) {
         fs::create_directory(dir / c.name);
         fs::permissions(dir / c.name, c.perms);
     }
-    for (const folderCase& c : cases) {
+    for (const FolderCase& c : cases) {
         const std::string answer = test::runUnprivileged([&] {
             const Result<bool> writable = folderWritable(dir / c.name);
             return writable.ok() ? std::string(writable.value ? "writable" : "not writable") : writable.error.text();

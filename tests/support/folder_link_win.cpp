@@ -21,8 +21,8 @@ bool isReparsePoint(const std::filesystem::path& path)
 // Wine's own name of a file on its host, or empty outside Wine.
 std::string hostPath(const std::filesystem::path& path)
 {
-    using unixFileName = char*(CDECL*)(const WCHAR*);
-    const auto toUnix = reinterpret_cast<unixFileName>(
+    using UnixFileName = char*(CDECL*)(const WCHAR*);
+    const auto toUnix = reinterpret_cast<UnixFileName>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix)
         return {};

@@ -56,13 +56,13 @@ protected:
 
     std::string port() const { return std::to_string(std::stoi(test::readFile(in(demoPortFile)))); }
 
-    Result<httpBodyResponse> get(std::string_view host, std::string_view path,
+    Result<HttpBodyResponse> get(std::string_view host, std::string_view path,
                                  std::vector<std::pair<std::string, std::string>> headers = {}) const
     {
         const std::string p = port();
         m_trust.CaPem = test::readFile(in(demoCaCertificate));
         m_trust.Resolve = {std::string(host) + ":" + p + ":127.0.0.1"};
-        httpRequest request;
+        HttpRequest request;
         request.Url = "https://" + std::string(host) + ":" + p + std::string(path);
         request.Headers = std::move(headers);
         request.Trust = &m_trust;
@@ -70,7 +70,7 @@ protected:
     }
 
 private:
-    mutable httpTestTrust m_trust;
+    mutable HttpTestTrust m_trust;
 };
 
 TEST_F(DemoWorldTest, MadeWorldVerifiesWithThePublisherTool)
@@ -102,7 +102,7 @@ TEST_F(DemoWorldTest, MadeWorldVerifiesWithThePublisherTool)
     EXPECT_NE(test::readFile(in("game/Data/patch-T.mpq")), release.at("Data/patch-T.mpq"));
 
     // A demo build reads the world's settings.
-    const Result<serviceConfig> config = loadDemoConfig(in(demoConfigFileName), defaultServiceConfig());
+    const Result<ServiceConfig> config = loadDemoConfig(in(demoConfigFileName), defaultServiceConfig());
     ASSERT_TRUE(config.ok()) << config.error.text();
     EXPECT_EQ(config.value.ManifestPublicKey, publicKey.substr(0, publicKey.find('\n')));
     EXPECT_EQ(config.value.AddonTrustedHosts, defaultServiceConfig().AddonTrustedHosts);
@@ -122,12 +122,12 @@ TEST_F(DemoWorldTest, ServeAnswersFilesAndRangesAndRefusesPathsOutsideItsFolder)
     makeWorld();
     const auto server = serve();
 
-    const Result<httpBodyResponse> news = get(demoWebsiteHost, "/api/pages?type=news");
+    const Result<HttpBodyResponse> news = get(demoWebsiteHost, "/api/pages?type=news");
     ASSERT_TRUE(news.ok()) << news.error.text();
     EXPECT_EQ(news.value.Response.StatusCode, 200);
     EXPECT_EQ(news.value.Body, test::readFile(in("site/api/pages")));
 
-    const Result<httpBodyResponse> slice =
+    const Result<HttpBodyResponse> slice =
         get(demoUpdatesHost, "/downloads/orvane/v2/files/Data/patch-T.mpq", {{"Range", "bytes=2-9"}});
     ASSERT_TRUE(slice.ok()) << slice.error.text();
     EXPECT_EQ(slice.value.Response.StatusCode, 206);
@@ -136,12 +136,12 @@ TEST_F(DemoWorldTest, ServeAnswersFilesAndRangesAndRefusesPathsOutsideItsFolder)
     // The server decodes the path before it looks: escaped dots must not climb out of the folder.
     for (const char* outside :
          {"/%2e%2e/publisher.key", "/api/%2E%2E/%2e%2e/tls/server-key.pem", "/..%5cpublisher.key"}) {
-        const Result<httpBodyResponse> refused = get(demoUpdatesHost, outside);
+        const Result<HttpBodyResponse> refused = get(demoUpdatesHost, outside);
         ASSERT_TRUE(refused.ok()) << refused.error.text();
         EXPECT_EQ(refused.value.Response.StatusCode, 403) << outside;
         EXPECT_EQ(refused.value.Body.find("PRIVATE"), std::string::npos);
     }
-    const Result<httpBodyResponse> missing = get(demoUpdatesHost, "/nothing/here.json");
+    const Result<HttpBodyResponse> missing = get(demoUpdatesHost, "/nothing/here.json");
     ASSERT_TRUE(missing.ok());
     EXPECT_EQ(missing.value.Response.StatusCode, 404);
 }

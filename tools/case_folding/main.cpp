@@ -28,12 +28,12 @@
 
 namespace {
 
-struct folding {
+struct Folding {
     char32_t from;
     char32_t to;
 };
 
-struct run {
+struct Run {
     char32_t first;
     char32_t last;
     std::int64_t delta;
@@ -70,14 +70,14 @@ std::optional<char32_t> codePoint(std::string_view hex)
 }
 
 // "<code>; <status>; <mapping>; # <name>", with the mapping a list of code points for status F.
-struct parsed {
-    std::vector<folding> foldings;
+struct Parsed {
+    std::vector<Folding> foldings;
     std::string source; // the file's own name from its first line, such as "CaseFolding-15.0.0.txt"
 };
 
-std::optional<parsed> parse(std::istream& in, std::string& error)
+std::optional<Parsed> parse(std::istream& in, std::string& error)
 {
-    parsed out;
+    Parsed out;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string_view text(line);
@@ -113,7 +113,7 @@ std::optional<parsed> parse(std::istream& in, std::string& error)
         return std::nullopt;
     }
     std::sort(out.foldings.begin(), out.foldings.end(),
-              [](const folding& a, const folding& b) { return a.from < b.from; });
+              [](const Folding& a, const Folding& b) { return a.from < b.from; });
     for (std::size_t i = 1; i < out.foldings.size(); ++i) {
         if (out.foldings[i].from == out.foldings[i - 1].from) {
             error = "two simple foldings for one code point";
@@ -123,13 +123,13 @@ std::optional<parsed> parse(std::istream& in, std::string& error)
     return out;
 }
 
-std::vector<run> runsOf(const std::vector<folding>& foldings)
+std::vector<Run> runsOf(const std::vector<Folding>& foldings)
 {
-    std::vector<run> runs;
-    for (const folding& f : foldings) {
+    std::vector<Run> runs;
+    for (const Folding& f : foldings) {
         const std::int64_t delta = static_cast<std::int64_t>(f.to) - static_cast<std::int64_t>(f.from);
         if (!runs.empty()) {
-            run& last = runs.back();
+            Run& last = runs.back();
             const char32_t step = f.from - last.last;
             // A run of one code point takes the stride of the second one it meets.
             const bool fits = last.first == last.last ? step == 1 || step == 2 : step == last.stride;
@@ -151,7 +151,7 @@ std::string hex(char32_t value)
     return text;
 }
 
-void write(std::ostream& out, const std::vector<run>& runs, const std::string& source)
+void write(std::ostream& out, const std::vector<Run>& runs, const std::string& source)
 {
     out << "#pragma once\n"
            "\n"
@@ -170,7 +170,7 @@ void write(std::ostream& out, const std::vector<run>& runs, const std::string& s
            "\n"
            "namespace orvane::caseFolding {\n"
            "\n"
-           "struct run {\n"
+           "struct Run {\n"
            "    char32_t first;\n"
            "    char32_t last;\n"
            "    std::int32_t delta;\n"
@@ -179,8 +179,8 @@ void write(std::ostream& out, const std::vector<run>& runs, const std::string& s
            "};\n"
            "\n"
            "// clang-format off\n"
-           "inline constexpr run runs[] = {\n";
-    for (const run& r : runs)
+           "inline constexpr Run runs[] = {\n";
+    for (const Run& r : runs)
         out << "    {" << hex(r.first) << ", " << hex(r.last) << ", " << r.delta << ", " << r.stride << "},\n";
     out << "};\n"
            "// clang-format on\n"
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string error;
-    const std::optional<parsed> data = parse(in, error);
+    const std::optional<Parsed> data = parse(in, error);
     if (!data) {
         std::cerr << "orvane-case-folding: " << argv[1] << ": " << error << '\n';
         return 1;

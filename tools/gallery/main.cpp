@@ -28,21 +28,21 @@ using namespace orvane::ui;
 namespace {
 
 // A row of captioned widgets under a section heading.
-class section {
+class Section {
 public:
-    section(QGridLayout* grid, int& row, const QString& heading) : m_grid(grid), m_row(row)
+    Section(QGridLayout* grid, int& row, const QString& heading) : m_grid(grid), m_row(row)
     {
         m_grid->addWidget(textLabel(heading, goldColor, true, 12), m_row, 0, 1, -1);
         m_row += 1;
     }
     // A gap row keeps the next heading clear of this section's widgets.
-    ~section()
+    ~Section()
     {
         m_grid->setRowMinimumHeight(m_row + 2, 14);
         m_row += 3;
     }
-    section(const section&) = delete;
-    section& operator=(const section&) = delete;
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
 
     void add(const QString& caption, QWidget* widget)
     {
@@ -57,35 +57,35 @@ private:
     int m_column = 0;
 };
 
-borderedButton* bordered(const QString& text, const std::function<void(borderedButton&)>& setUp)
+BorderedButton* bordered(const QString& text, const std::function<void(BorderedButton&)>& setUp)
 {
-    borderedButton* button = newBorderedButton(text, [] {});
+    BorderedButton* button = newBorderedButton(text, [] {});
     button->setFixedSize(170, 42);
     setUp(*button);
     button->refresh();
     return button;
 }
 
-hoverIconButton* iconButton(const std::function<void(hoverIconButton&)>& setUp)
+HoverIconButton* iconButton(const std::function<void(HoverIconButton&)>& setUp)
 {
-    auto* button = new hoverIconButton([] {});
+    auto* button = new HoverIconButton([] {});
     button->setFixedSize(32, 32);
     setUp(*button);
     button->refresh();
     return button;
 }
 
-hoverTabButton* tab(const QString& text, const QByteArray& icon, const std::function<void(hoverTabButton&)>& setUp)
+HoverTabButton* tab(const QString& text, const QByteArray& icon, const std::function<void(HoverTabButton&)>& setUp)
 {
-    hoverTabButton* button = newHoverTabButton(text, icon, [] {});
+    HoverTabButton* button = newHoverTabButton(text, icon, [] {});
     setUp(*button);
     button->setFixedSize(button->minimumSizeHint().expandedTo(QSize(112, 68)));
     return button;
 }
 
-accountTile* tile(bool isDefault, const std::function<void(accountTile&)>& setUp)
+AccountTile* tile(bool isDefault, const std::function<void(AccountTile&)>& setUp)
 {
-    accountTile* made = newAccountTile(
+    AccountTile* made = newAccountTile(
         QStringLiteral("Thrallmar Alt"), QStringLiteral("stormrider42"), isDefault, [] {}, [] {}, [] {});
     made->setFixedSize(300, 96);
     setUp(*made);
@@ -161,7 +161,7 @@ QWidget* buildGallery()
     int row = 0;
 
     {
-        section s(grid, row, QStringLiteral("BORDERED BUTTON"));
+        Section s(grid, row, QStringLiteral("BORDERED BUTTON"));
         s.add(QStringLiteral("idle"), bordered(QStringLiteral("SELECT CLIENT"), [](auto&) {}));
         s.add(QStringLiteral("hovered"), bordered(QStringLiteral("SELECT CLIENT"), [](auto& b) { b.mouseIn(); }));
         s.add(QStringLiteral("disabled"), bordered(QStringLiteral("SELECT CLIENT"), [](auto& b) { b.disable(); }));
@@ -176,7 +176,7 @@ QWidget* buildGallery()
               }));
     }
     {
-        section s(grid, row, QStringLiteral("DROPDOWN"));
+        Section s(grid, row, QStringLiteral("DROPDOWN"));
         s.add(QStringLiteral("closed"), bordered(QStringLiteral("SERVER"), [](auto& b) { b.Dropdown = true; }));
         s.add(QStringLiteral("open"), bordered(QStringLiteral("SERVER"), [](auto& b) {
                   b.Dropdown = true;
@@ -192,13 +192,13 @@ QWidget* buildGallery()
               }));
     }
     {
-        section s(grid, row, QStringLiteral("ICON BUTTON"));
+        Section s(grid, row, QStringLiteral("ICON BUTTON"));
         s.add(QStringLiteral("idle"), iconButton([](auto&) {}));
         s.add(QStringLiteral("hovered"), iconButton([](auto& b) { b.mouseIn(); }));
         s.add(QStringLiteral("disabled"), iconButton([](auto& b) { b.disable(); }));
     }
     {
-        section s(grid, row, QStringLiteral("TAB BUTTON"));
+        Section s(grid, row, QStringLiteral("TAB BUTTON"));
         s.add(QStringLiteral("idle"), tab(QStringLiteral("News"), assets::newsIconSvg(), [](auto& t) { t.refresh(); }));
         s.add(QStringLiteral("hovered"),
               tab(QStringLiteral("Accounts"), assets::accountsIconSvg(), [](auto& t) { t.mouseIn(); }));
@@ -215,16 +215,16 @@ QWidget* buildGallery()
               }));
     }
     {
-        section s(grid, row, QStringLiteral("ACCOUNT TILE"));
+        Section s(grid, row, QStringLiteral("ACCOUNT TILE"));
         s.add(QStringLiteral("normal"), tile(false, [](auto&) {}));
         s.add(QStringLiteral("default"), tile(true, [](auto&) {}));
         s.add(QStringLiteral("star hovered"), tile(false, [](auto& t) { t.mouseIn(QPointF(200, 20)); }));
     }
     {
-        section s(grid, row, QString());
+        Section s(grid, row, QString());
         s.add(QStringLiteral("hovered"), tile(false, [](auto& t) { t.mouseIn(QPointF(40, 60)); }));
         s.add(QStringLiteral("default, hovered in star"), tile(true, [](auto& t) { t.mouseIn(QPointF(200, 20)); }));
-        auto* add = new accountTile;
+        auto* add = new AccountTile;
         add->Label = QString::fromLatin1(addAccountLabel);
         add->Add = true;
         add->OnLaunch = [] {};
@@ -233,7 +233,7 @@ QWidget* buildGallery()
         s.add(QStringLiteral("add tile"), add);
     }
     {
-        section s(grid, row, QStringLiteral("STANDARD WIDGETS UNDER THE THEME"));
+        Section s(grid, row, QStringLiteral("STANDARD WIDGETS UNDER THE THEME"));
         grid->addWidget(standardWidgets(), row, 0, 1, 6);
         row += 1;
     }

@@ -254,7 +254,7 @@ int serve(const Options& options)
     if (!key.ok())
         return failure(key.error);
 
-    site::serveOptions serveWith;
+    site::ServeOptions serveWith;
     serveWith.folder = pathFromUtf8(*option(options, "folder"));
     if (const std::string* address = option(options, "address"))
         serveWith.address = *address;
@@ -266,7 +266,7 @@ int serve(const Options& options)
     if (!std::filesystem::is_directory(serveWith.folder, ec))
         return failure(Error(quote(*option(options, "folder")) + " is not a folder"));
     const std::string address = serveWith.address;
-    Result<std::unique_ptr<site::staticSite>> server = site::staticSite::bind(std::move(serveWith));
+    Result<std::unique_ptr<site::StaticSite>> server = site::StaticSite::bind(std::move(serveWith));
     if (!server.ok())
         return failure(server.error);
     std::cout << "serving " << *option(options, "folder") << " at https://" << address << ":" << server.value->port()
@@ -280,12 +280,12 @@ int demoWorld(const Options& options)
     const Result<int> port = portOption(options, 0);
     if (!port.ok())
         return usageError(port.error.text());
-    site::demoWorldOptions world;
+    site::DemoWorldOptions world;
     world.folder = pathFromUtf8(*option(options, "out"));
     world.port = port.value;
     const std::string* version = option(options, "launcher-version");
     world.launcherVersion = version ? *version : build::launcherVersion;
-    const Result<site::demoWorld> made = site::makeDemoWorld(world);
+    const Result<site::DemoWorld> made = site::makeDemoWorld(world);
     if (!made.ok())
         return failure(made.error);
     std::cout << "demo world in " << *option(options, "out") << " for port " << made.value.port << "; publisher key "

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using fileList = std::vector<std::pair<std::string, std::string>>; // relative path, content
+using FileList = std::vector<std::pair<std::string, std::string>>; // relative path, content
 
 constexpr std::string_view addonHosts[] = {"api.github.com", "codeload.github.com", "raw.githubusercontent.com",
                                            "objects.githubusercontent.com"};
@@ -41,7 +41,7 @@ Error put(const fs::path& file, std::string_view bytes)
     return publish::writeFileBytes(file, bytes);
 }
 
-Error putAll(const fs::path& folder, const fileList& files)
+Error putAll(const fs::path& folder, const FileList& files)
 {
     for (const auto& [path, content] : files)
         if (Error e = put(folder / pathFromUtf8(path), content); e.failed())
@@ -64,7 +64,7 @@ std::string filler(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
-Error writeZip(const fs::path& file, const fileList& entries)
+Error writeZip(const fs::path& file, const FileList& entries)
 {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -91,7 +91,7 @@ Error writeZip(const fs::path& file, const fileList& entries)
     return {};
 }
 
-fileList addonFiles(const std::string& folder, const std::string& title, const std::string& version)
+FileList addonFiles(const std::string& folder, const std::string& title, const std::string& version)
 {
     return {
         {folder + "/" + title + ".toc", "## Interface: 30300\n## Title: " + title + "\n## Version: " + version +
@@ -201,20 +201,20 @@ int freePort()
     return probe.bind_to_any_port("127.0.0.1");
 }
 
-Result<demoWorld> makeWorld(const demoWorldOptions& options)
+Result<DemoWorld> makeWorld(const DemoWorldOptions& options)
 {
     const fs::path& root = options.folder;
     std::error_code ec;
     if (fs::exists(root, ec) && !fs::is_empty(root, ec))
-        return Result<demoWorld>::failure(Error(root.string() + " is not empty: a demo world is made in a new folder"));
+        return Result<DemoWorld>::failure(Error(root.string() + " is not empty: a demo world is made in a new folder"));
     fs::create_directories(root, ec);
     if (ec)
-        return Result<demoWorld>::failure(Error("create " + root.string() + ": " + ec.message()));
+        return Result<DemoWorld>::failure(Error("create " + root.string() + ": " + ec.message()));
 
-    demoWorld world;
+    DemoWorld world;
     world.port = options.port != 0 ? options.port : freePort();
     if (world.port <= 0)
-        return Result<demoWorld>::failure(Error("no free port on 127.0.0.1"));
+        return Result<DemoWorld>::failure(Error("no free port on 127.0.0.1"));
     const std::string port = ":" + std::to_string(world.port);
     const std::string updatesUrl = "https://" + std::string(demoUpdatesHost) + port;
     const std::string websiteUrl = "https://" + std::string(demoWebsiteHost) + port;
@@ -224,12 +224,12 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     // The publisher's key: the private half signs, the public half goes into the launcher's demo settings.
     const Result<publish::KeyPair> keys = publish::generateKeyPair();
     if (!keys.ok())
-        return Result<demoWorld>::failure(keys.error);
+        return Result<DemoWorld>::failure(keys.error);
     world.publicKey = keys.value.publicKey;
     if (Error e = platform::writeNewPrivateFile(root / "publisher.key", keys.value.privateKey + "\n"); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     if (Error e = put(root / pathFromUtf8(demoPublicKeyFile), keys.value.publicKey + "\n"); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The server's certificate authority, valid long enough for a world made once and kept.
     std::vector<std::string> hosts = {std::string(demoUpdatesHost), std::string(demoWebsiteHost)};
@@ -238,34 +238,34 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     const tls::ServerCertificates certificates =
         tls::makeServerCertificates(hosts, "Orvane demo world", std::chrono::hours(24 * 825));
     if (Error e = put(root / pathFromUtf8(demoCaCertificate), certificates.caCertificatePem); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     if (Error e = put(root / pathFromUtf8(demoServerCertificate), certificates.serverCertificatePem); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     if (Error e = platform::writeNewPrivateFile(root / pathFromUtf8(demoServerKey), certificates.serverKeyPem);
         e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     if (Error e = put(root / pathFromUtf8(demoPortFile), std::to_string(world.port) + "\n"); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The release: a new patch archive and two of the server's addons.
     const fs::path release = root / pathFromUtf8(demoReleaseFolder);
-    fileList releaseFiles = {{"Data/patch-T.mpq", filler(3 << 20, 2)}};
+    FileList releaseFiles = {{"Data/patch-T.mpq", filler(3 << 20, 2)}};
     for (const auto& file : addonFiles("Interface/AddOns/Orvane", "Orvane", "2.5"))
         releaseFiles.push_back(file);
     for (const auto& file : addonFiles("Interface/AddOns/OrvaneHeroicUI", "OrvaneHeroicUI", "1.4"))
         releaseFiles.push_back(file);
     if (Error e = putAll(release, releaseFiles); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     const fs::path site = root / pathFromUtf8(demoSiteFolder);
     const std::string filesPath = "/downloads/orvane/v2/files";
     if (Error e = putAll(site / "downloads/orvane/v2/files", releaseFiles); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     const std::string launcherPath = "downloads/orvane/launcher/orvane-launcher-" + options.launcherVersion;
     if (Error e = put(site / launcherPath, "A launcher release of the demo world: never downloaded, as it is the "
                                            "version that runs.\n");
         e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     publish::BuildOptions build;
     build.folder = release;
@@ -274,7 +274,7 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     const Result<publish::LauncherRelease> launcher =
         publish::describeLauncher(site / launcherPath, options.launcherVersion, updatesUrl + "/" + launcherPath);
     if (!launcher.ok())
-        return Result<demoWorld>::failure(launcher.error);
+        return Result<DemoWorld>::failure(launcher.error);
     build.launcher = launcher.value;
     build.realms.realms = {
         {"live", "Orvane", std::string(demoLogonHost), "Orvane"},
@@ -283,35 +283,35 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     build.realms.defaultEnvironment = "live";
     const Result<publish::Payload> payload = publish::buildPayload(build);
     if (!payload.ok())
-        return Result<demoWorld>::failure(payload.error);
+        return Result<DemoWorld>::failure(payload.error);
     const std::string payloadText = publish::payloadJson(payload.value);
     if (Error e = publish::checkLauncherAccepts(payloadText); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     const Result<std::string> envelope = publish::makeEnvelope(payloadText, keys.value.privateKey);
     if (!envelope.ok())
-        return Result<demoWorld>::failure(envelope.error);
+        return Result<DemoWorld>::failure(envelope.error);
     if (Error e = put(site / "downloads/orvane/v2/manifest.json", envelope.value + "\n"); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The website's news; the server ignores the query ("?type=news").
     if (Error e = put(site / "api/pages", newsJson()); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The addon catalogue on the raw-content host, and a repository search on the API host.
     const fs::path catalogue = site / pathFromUtf8(cataloguePath.substr(1));
     if (Error e = put(catalogue / "API/Maddons.json", catalogueJson()); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     for (const std::string name : {"DemoBagSorter", "DemoQuestHelper", "DemoCataOnly"})
         if (Error e =
                 writeZip(catalogue / "API/Addons/Lichking" / name / (name + ".zip"), addonFiles(name, name, "1.0"));
             e.failed())
-            return Result<demoWorld>::failure(e);
+            return Result<DemoWorld>::failure(e);
     if (Error e = put(site / "search/repositories", searchJson()); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     if (Error e = writeZip(site / "repos/orvane-demo/DemoMinimap/zipball/main",
                            addonFiles("orvane-demo-DemoMinimap-5e1f0c2", "DemoMinimap", "0.9"));
         e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The game folder: the client a player would select, one patch behind.
     const fs::path game = root / pathFromUtf8(demoGameFolder);
@@ -320,18 +320,18 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
     fs::create_directories(game / "Data/enUS", ec);
     fs::create_directories(game / "Interface/AddOns", ec);
     if (ec)
-        return Result<demoWorld>::failure(Error("create " + game.string() + ": " + ec.message()));
+        return Result<DemoWorld>::failure(Error("create " + game.string() + ": " + ec.message()));
     pe::writeImageFile((game / "Wow.exe").string(), pe::buildPeImage(exe).bytes);
     if (Error e = putAll(game, {{"Data/patch-T.mpq", filler(1 << 20, 1)},
                                 {"Data/enUS/realmlist.wtf", "set realmlist logon.example.org\n"},
                                 {"WTF/Config.wtf", "SET locale \"enUS\"\nSET gxWindow \"1\"\n"}});
         e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
 
     // The stand-in for wine, which the demo puts first on the launcher's PATH.
     const fs::path wine = root / pathFromUtf8(demoWineStandIn);
     if (Error e = put(wine, wineStandIn(fs::absolute(root / pathFromUtf8(demoGameLog)))); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     fs::permissions(wine,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                         fs::perms::others_exec,
@@ -353,18 +353,18 @@ Result<demoWorld> makeWorld(const demoWorldOptions& options)
         resolve.push_back(host + port + ":127.0.0.1");
     config["resolve"] = resolve;
     if (Error e = put(root / pathFromUtf8(demoConfigFileName), config.dump(2) + "\n"); e.failed())
-        return Result<demoWorld>::failure(e);
+        return Result<DemoWorld>::failure(e);
     return {world, {}};
 }
 
 } // namespace
 
-Result<demoWorld> makeDemoWorld(const demoWorldOptions& options)
+Result<DemoWorld> makeDemoWorld(const DemoWorldOptions& options)
 {
     try {
         return makeWorld(options);
     } catch (const std::exception& e) {
-        return Result<demoWorld>::failure(Error(std::string("make the demo world: ") + e.what()));
+        return Result<DemoWorld>::failure(Error(std::string("make the demo world: ") + e.what()));
     }
 }
 

@@ -31,17 +31,17 @@ inline constexpr std::string_view demoPublicKeyFile = "publisher.pub";
 inline constexpr std::string_view demoWineStandIn = "bin/wine";
 inline constexpr std::string_view demoGameLog = "game-starts.log";
 
-struct demoWorldOptions {
+struct DemoWorldOptions {
     std::filesystem::path folder; // made; it must not exist yet or be empty
     int port = 0;                 // the server's port on 127.0.0.1; 0 takes one that is free now
     std::string launcherVersion;  // the launcher release the manifest announces
 };
 
-struct demoWorld {
+struct DemoWorld {
     int port = 0;
     std::string publicKey;
 };
 
-Result<demoWorld> makeDemoWorld(const demoWorldOptions& options);
+Result<DemoWorld> makeDemoWorld(const DemoWorldOptions& options);
 
 } // namespace orvane::site

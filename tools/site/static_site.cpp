@@ -36,19 +36,19 @@ bool within(const fs::path& outer, const fs::path& inner)
     return true;
 }
 
-struct bioFree {
+struct BioFree {
     void operator()(BIO* b) const { BIO_free(b); }
 };
-struct x509Free {
+struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
 };
-struct keyFree {
+struct KeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
 
-std::unique_ptr<BIO, bioFree> memoryBio(const std::string& pem)
+std::unique_ptr<BIO, BioFree> memoryBio(const std::string& pem)
 {
-    return std::unique_ptr<BIO, bioFree>(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
 }
 
 } // namespace
@@ -99,35 +99,35 @@ std::string contentTypeOf(const fs::path& file)
     return "application/octet-stream";
 }
 
-struct staticSite::state {
-    serveOptions options;
+struct StaticSite::State {
+    ServeOptions options;
     std::unique_ptr<httplib::SSLServer> server;
     int port = 0;
 };
 
-staticSite::staticSite(std::unique_ptr<state> s) : m_state(std::move(s)) {}
+StaticSite::StaticSite(std::unique_ptr<State> s) : m_state(std::move(s)) {}
 
-staticSite::~staticSite()
+StaticSite::~StaticSite()
 {
     stop();
 }
 
-Result<std::unique_ptr<staticSite>> staticSite::bind(serveOptions options)
+Result<std::unique_ptr<StaticSite>> StaticSite::bind(ServeOptions options)
 {
     const std::string where = "listen on " + options.address + ":" + std::to_string(options.port);
     const auto certBio = memoryBio(options.certificatePem);
     const auto keyBio = memoryBio(options.keyPem);
-    std::unique_ptr<X509, x509Free> cert(certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)
+    std::unique_ptr<X509, X509Free> cert(certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)
                                                  : nullptr);
-    std::unique_ptr<EVP_PKEY, keyFree> key(keyBio ? PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr)
+    std::unique_ptr<EVP_PKEY, KeyFree> key(keyBio ? PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr)
                                                   : nullptr);
     if (!cert || !key)
-        return Result<std::unique_ptr<staticSite>>::failure(Error(where + ": the certificate or its key is not PEM"));
+        return Result<std::unique_ptr<StaticSite>>::failure(Error(where + ": the certificate or its key is not PEM"));
 
-    auto s = std::make_unique<state>();
+    auto s = std::make_unique<State>();
     s->server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
     if (!s->server->is_valid())
-        return Result<std::unique_ptr<staticSite>>::failure(Error(where + ": the certificate does not match its key"));
+        return Result<std::unique_ptr<StaticSite>>::failure(Error(where + ": the certificate does not match its key"));
 
     const fs::path folder = options.folder;
     s->server->Get(".*", [folder](const httplib::Request& request, httplib::Response& response) {
@@ -168,28 +168,28 @@ Result<std::unique_ptr<staticSite>> staticSite::bind(serveOptions options)
     if (options.port == 0) {
         s->port = s->server->bind_to_any_port(options.address);
         if (s->port <= 0)
-            return Result<std::unique_ptr<staticSite>>::failure(Error(where + ": no free port"));
+            return Result<std::unique_ptr<StaticSite>>::failure(Error(where + ": no free port"));
     } else {
         if (!s->server->bind_to_port(options.address, options.port))
-            return Result<std::unique_ptr<staticSite>>::failure(
+            return Result<std::unique_ptr<StaticSite>>::failure(
                 Error(where + ": the address is in use or cannot be bound"));
         s->port = options.port;
     }
     s->options = std::move(options);
-    return {std::unique_ptr<staticSite>(new staticSite(std::move(s))), {}};
+    return {std::unique_ptr<StaticSite>(new StaticSite(std::move(s))), {}};
 }
 
-int staticSite::port() const
+int StaticSite::port() const
 {
     return m_state->port;
 }
 
-void staticSite::serve()
+void StaticSite::serve()
 {
     m_state->server->listen_after_bind();
 }
 
-void staticSite::stop()
+void StaticSite::stop()
 {
     if (m_state && m_state->server)
         m_state->server->stop();

@@ -21,7 +21,7 @@ Result<std::filesystem::path> servedFile(const std::filesystem::path& folder, st
 // The Content-Type for a file name: JSON, ZIP, HTML, text and PNG by their extension, else octet-stream.
 std::string contentTypeOf(const std::filesystem::path& file);
 
-struct serveOptions {
+struct ServeOptions {
     std::filesystem::path folder;
     std::string address = "127.0.0.1";
     int port = 8443; // 0 picks a free port
@@ -31,14 +31,14 @@ struct serveOptions {
     std::function<void(const std::string& line)> log;
 };
 
-class staticSite {
+class StaticSite {
 public:
     // Binds the port; fails with "listen on <address>:<port>: ..." when it cannot, or when the certificate is
     // refused.
-    static Result<std::unique_ptr<staticSite>> bind(serveOptions options);
-    ~staticSite();
-    staticSite(const staticSite&) = delete;
-    staticSite& operator=(const staticSite&) = delete;
+    static Result<std::unique_ptr<StaticSite>> bind(ServeOptions options);
+    ~StaticSite();
+    StaticSite(const StaticSite&) = delete;
+    StaticSite& operator=(const StaticSite&) = delete;
 
     int port() const;
     // Serves until stop() is called from another thread.
@@ -46,9 +46,9 @@ public:
     void stop();
 
 private:
-    struct state;
-    explicit staticSite(std::unique_ptr<state> s);
-    std::unique_ptr<state> m_state;
+    struct State;
+    explicit StaticSite(std::unique_ptr<State> s);
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace orvane::site

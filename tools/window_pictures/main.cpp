@@ -37,7 +37,7 @@ const char* const clientFolder = "C:\\Games\\World of Warcraft 3.3.5a";
 
 // Holds a scripted service on its worker until the tool lets it go. A forgotten release costs a deadline, never a
 // hung tool.
-class hold {
+class Hold {
 public:
     void wait()
     {
@@ -66,12 +66,12 @@ private:
 };
 
 // What the scripted services answer.
-struct script {
+struct Script {
     int outdatedFiles = 0;
     // When set, the manifest fetch waits here before it answers.
-    std::shared_ptr<hold> manifestHold;
+    std::shared_ptr<Hold> manifestHold;
     // When set, the installation reports 40 % and waits here before it finishes.
-    std::shared_ptr<hold> installHold;
+    std::shared_ptr<Hold> installHold;
 };
 
 Manifest scriptedManifest()
@@ -87,11 +87,11 @@ Manifest scriptedManifest()
     return manifest;
 }
 
-windowServices scriptedServices(const script& answers)
+WindowServices scriptedServices(const Script& answers)
 {
-    windowServices services;
+    WindowServices services;
     services.LogonHost = "logon.orvane.example";
-    services.saveSettings = [](const settings&) {};
+    services.saveSettings = [](const Settings&) {};
     services.FetchNews = []() -> Result<std::vector<NewsItem>> {
         return {{{"realm-launch", "Duskhollow opens its gates",
                   "The **Duskhollow** realm is live. Gather your guild and meet at the gates of the keep.\n\n"
@@ -107,8 +107,8 @@ windowServices scriptedServices(const script& answers)
                   "Browse the loot of every instance.", "", ""}},
                 {}};
     };
-    services.credentials.ReadAccountCredential = [](const std::string&) -> Result<platform::storedCredential> {
-        return Result<platform::storedCredential>::failure(Error("no saved credential"));
+    services.credentials.ReadAccountCredential = [](const std::string&) -> Result<platform::StoredCredential> {
+        return Result<platform::StoredCredential>::failure(Error("no saved credential"));
     };
     services.credentials.StoreAccountCredential = [](const std::string&, const std::string&, const std::string&) {
         return Error();
@@ -119,15 +119,15 @@ windowServices scriptedServices(const script& answers)
             held->wait();
         return {scriptedManifest(), {}};
     };
-    services.pipeline.Validate = [](const std::string& path) -> Result<validatedClient> {
+    services.pipeline.Validate = [](const std::string& path) -> Result<ValidatedClient> {
         return {{path, "3.3.5a (12340)"}, {}};
     };
-    services.pipeline.CheckContent = [outdated = answers.outdatedFiles](const std::string&) -> Result<contentStatus> {
+    services.pipeline.CheckContent = [outdated = answers.outdatedFiles](const std::string&) -> Result<ContentStatus> {
         return {{"2025.12", outdated == 0, outdated}, {}};
     };
     services.pipeline.UpdateWithDetailedProgress = [held = answers.installHold, outdated = answers.outdatedFiles](
-                                                       const std::string&, const progressCallback& progress,
-                                                       const cancelSignal&) -> Result<std::string> {
+                                                       const std::string&, const ProgressCallback& progress,
+                                                       const CancelSignal&) -> Result<std::string> {
         report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte);
         if (held)
             held->wait();
@@ -154,9 +154,9 @@ void waitFor(const char* state, const std::function<bool()>& reached)
     }
 }
 
-class pictureFolder {
+class PictureFolder {
 public:
-    explicit pictureFolder(const QString& path) : m_folder(path) {}
+    explicit PictureFolder(const QString& path) : m_folder(path) {}
 
     void save(MainWindow& window, const char* name)
     {
@@ -180,16 +180,16 @@ private:
     QDir m_folder;
 };
 
-bool rowIs(MainWindow& window, pipelineStep step, stepState state)
+bool rowIs(MainWindow& window, PipelineStep step, StepState state)
 {
     return window.stepRow(step)->state() == state;
 }
 
-void pictureFreshStart(pictureFolder& pictures)
+void pictureFreshStart(PictureFolder& pictures)
 {
-    script answers;
-    answers.manifestHold = std::make_shared<hold>();
-    MainWindow window(settings{}, scriptedServices(answers));
+    Script answers;
+    answers.manifestHold = std::make_shared<Hold>();
+    MainWindow window(Settings{}, scriptedServices(answers));
     window.start();
     window.show();
     waitFor("fetching the manifest at start-up", [&] { return answers.manifestHold->reached(); });
@@ -199,16 +199,16 @@ void pictureFreshStart(pictureFolder& pictures)
 }
 
 // The client-ready window also shows each tab and the open SERVER menu.
-void pictureClientReady(pictureFolder& pictures)
+void pictureClientReady(PictureFolder& pictures)
 {
-    settings configured;
+    Settings configured;
     configured.ClientPath = clientFolder;
     configured.Environment = "orvane";
-    MainWindow window(configured, scriptedServices(script{}));
+    MainWindow window(configured, scriptedServices(Script{}));
     window.start();
     window.show();
     waitFor("Client ready", [&] {
-        return rowIs(window, pipelineStep::Install, stepState::Complete) &&
+        return rowIs(window, PipelineStep::Install, StepState::Complete) &&
                window.status() == QStringLiteral("Client ready");
     });
     pictures.save(window, "client-ready");
@@ -220,7 +220,7 @@ void pictureClientReady(pictureFolder& pictures)
         pictures.save(window, tabPictures[static_cast<std::size_t>(tab)]);
     }
 
-    window.selectTab(static_cast<int>(tabIndex::News));
+    window.selectTab(static_cast<int>(TabIndex::News));
     window.serverButton()->activate();
     waitFor("the SERVER menu open", [&] {
         const QWidget* menu = window.serverMenu();
@@ -229,12 +229,12 @@ void pictureClientReady(pictureFolder& pictures)
     pictures.save(window, "server-menu");
 }
 
-void pictureInstalling(pictureFolder& pictures)
+void pictureInstalling(PictureFolder& pictures)
 {
-    script answers;
+    Script answers;
     answers.outdatedFiles = 3;
-    answers.installHold = std::make_shared<hold>();
-    settings configured;
+    answers.installHold = std::make_shared<Hold>();
+    Settings configured;
     configured.Environment = "orvane";
     MainWindow window(configured, scriptedServices(answers));
     window.start();
@@ -247,13 +247,13 @@ void pictureInstalling(pictureFolder& pictures)
     });
     pictures.save(window, "installing");
     answers.installHold->release();
-    waitFor("Installed", [&] { return rowIs(window, pipelineStep::Install, stepState::Complete); });
+    waitFor("Installed", [&] { return rowIs(window, PipelineStep::Install, StepState::Complete); });
 }
 
 } // namespace
 
 // The updater mode's window, before the helper's first report.
-void pictureUpdater(pictureFolder& pictures)
+void pictureUpdater(PictureFolder& pictures)
 {
     UpdateWindow window({"--orvane-apply-update"});
     window.show();
@@ -278,7 +278,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvane-window-pictures: cannot make %s\n", argv[1]);
         return 1;
     }
-    pictureFolder pictures(folder);
+    PictureFolder pictures(folder);
     pictureFreshStart(pictures);
     pictureClientReady(pictures);
     pictureInstalling(pictures);

@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct activatedAddon {
+struct ActivatedAddon {
     fs::path target;   // the new live folder
     fs::path backup;   // where the folder it replaced went, empty when there was none
     fs::path replaced; // the replaced folder's own path (its name may differ in letter case)
 };
 
-void rollBack(const std::vector<activatedAddon>& activated, const addonFolderMove& move)
+void rollBack(const std::vector<ActivatedAddon>& activated, const AddonFolderMove& move)
 {
     for (auto it = activated.rbegin(); it != activated.rend(); ++it) {
         (void)platform::removeTree(it->target);
@@ -60,13 +60,13 @@ Error moveAddonFolder(const fs::path& from, const fs::path& to)
 }
 
 Error activateAddonFolders(const std::string& clientFolder, const fs::path& addonFolder, const fs::path& staging,
-                           const std::vector<std::string>& names, const addonFolderMove& move)
+                           const std::vector<std::string>& names, const AddonFolderMove& move)
 {
     const std::string stamp = utcStampNanos(std::chrono::system_clock::now());
     const fs::path backupFolder =
         platform::resolveGamePath(pathFromUtf8(clientFolder), ".orvane-backup/addons") / stamp;
     bool backupMade = false;
-    std::vector<activatedAddon> activated;
+    std::vector<ActivatedAddon> activated;
     auto fail = [&](Error e) {
         rollBack(activated, move);
         return e;
@@ -89,12 +89,12 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
             if (const auto found = present->find(asciiLower(targetDir)); found != present->end())
                 existing = found->second;
         }
-        const Result<platform::entryKind> kind = platform::inspectEntry(existing);
+        const Result<platform::EntryKind> kind = platform::inspectEntry(existing);
         if (!kind.ok())
             return fail(kind.error);
-        activatedAddon step{target, {}, existing};
-        if (kind.value != platform::entryKind::missing) {
-            if (kind.value == platform::entryKind::link)
+        ActivatedAddon step{target, {}, existing};
+        if (kind.value != platform::EntryKind::missing) {
+            if (kind.value == platform::EntryKind::link)
                 return fail(Error("refusing to replace symlinked addon directory " + targetDir));
             if (!backupMade) {
                 if (Error e = platform::makeDirectories(backupFolder); e.failed())

@@ -16,7 +16,7 @@ namespace orvane {
 inline constexpr std::string_view addonStagingPrefix = ".orvane-addon-stage-";
 
 // Moves a folder; the error reads "rename <from> <to>: <reason>". Tests replace it to fail a chosen move.
-using addonFolderMove = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
+using AddonFolderMove = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
 Error moveAddonFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves each folder `name` of the staging folder to the addon folder, in the given order. An existing folder of
@@ -25,6 +25,6 @@ Error moveAddonFolder(const std::filesystem::path& from, const std::filesystem::
 // folders moved so far are removed and what they replaced is moved back.
 Error activateAddonFolders(const std::string& clientFolder, const std::filesystem::path& addonFolder,
                            const std::filesystem::path& staging, const std::vector<std::string>& names,
-                           const addonFolderMove& move = moveAddonFolder);
+                           const AddonFolderMove& move = moveAddonFolder);
 
 } // namespace orvane

@@ -37,10 +37,10 @@ constexpr unsigned unixSystems[] = {ZIP_OPSYS_UNIX, ZIP_OPSYS_OS_X};
 constexpr unsigned dosSystems[] = {ZIP_OPSYS_DOS, ZIP_OPSYS_WINDOWS_NTFS, 11, ZIP_OPSYS_VFAT};
 constexpr zip_uint32_t dosDirectory = 0x10;
 
-struct zipCloser {
+struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
-struct zipFileCloser {
+struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
@@ -58,10 +58,10 @@ std::string zipReason(int code)
 // Reads an entry whole, at most `limit` bytes; passes `piece` each part as it arrives. Reading goes on until the
 // reader reports the end, because the stored checksum is only compared on the read that reaches the end of the
 // entry: nothing read may be trusted before that.
-Error readZipEntry(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t limit,
+Error readZipEntry(zip_t* archive, const AddonArchiveEntry& entry, std::uint64_t limit,
                    const std::function<Error(std::string_view)>& piece)
 {
-    std::unique_ptr<zip_file_t, zipFileCloser> file(zip_fopen_index(archive, entry.Index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, entry.Index, 0));
     if (!file)
         return Error("open " + quote(entry.Name) + ": " + zipReason(zip_error_code_zip(zip_get_error(archive))));
     std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, readPiece)), '\0');
@@ -86,7 +86,7 @@ Error readZipEntry(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t
     return {};
 }
 
-Result<std::string> readZipFile(zip_t* archive, const addonArchiveEntry& entry, std::uint64_t limit)
+Result<std::string> readZipFile(zip_t* archive, const AddonArchiveEntry& entry, std::uint64_t limit)
 {
     std::string bytes;
     if (Error e = readZipEntry(archive, entry, limit,
@@ -99,7 +99,7 @@ Result<std::string> readZipFile(zip_t* archive, const addonArchiveEntry& entry, 
     return {std::move(bytes), {}};
 }
 
-Error extractAddonFile(zip_t* archive, const addonArchiveEntry& entry, const fs::path& destination)
+Error extractAddonFile(zip_t* archive, const AddonArchiveEntry& entry, const fs::path& destination)
 {
     const Result<std::string> bytes = readZipFile(archive, entry, entry.Size);
     if (!bytes.ok())
@@ -110,9 +110,9 @@ Error extractAddonFile(zip_t* archive, const addonArchiveEntry& entry, const fs:
 }
 
 // Folder or regular file by the entry's recorded attributes; symbolic links and devices are neither.
-enum class entryType { folder, file, unsupported };
+enum class EntryType { folder, file, unsupported };
 
-entryType typeOf(zip_t* archive, zip_uint64_t index, std::string_view name)
+EntryType typeOf(zip_t* archive, zip_uint64_t index, std::string_view name)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -127,13 +127,13 @@ entryType typeOf(zip_t* archive, zip_uint64_t index, std::string_view name)
                 folder = true;
                 break;
             default:
-                return entryType::unsupported;
+                return EntryType::unsupported;
             }
         } else if (std::find(std::begin(dosSystems), std::end(dosSystems), system) != std::end(dosSystems)) {
             folder = folder || (attributes & dosDirectory) != 0;
         }
     }
-    return folder ? entryType::folder : entryType::file;
+    return folder ? EntryType::folder : EntryType::file;
 }
 
 std::string randomSuffix()
@@ -150,9 +150,9 @@ std::string randomSuffix()
 }
 
 // A fresh folder for this installation, removed with everything in it when the installation ends.
-class stagingFolder {
+class StagingFolder {
 public:
-    ~stagingFolder()
+    ~StagingFolder()
     {
         if (!m_path.empty())
             (void)platform::removeTree(m_path);
@@ -179,89 +179,89 @@ private:
 };
 
 // An entry to write, with its path below the staging folder ("<targetDir>/<path inside the root>").
-struct addonFileToWrite {
-    std::size_t entry; // position in checkedArchive::entries
+struct AddonFileToWrite {
+    std::size_t entry; // position in CheckedArchive::entries
     std::string relative;
 };
 
-struct checkedArchive {
-    std::vector<addonArchiveEntry> entries;
-    std::vector<addonArchiveRoot> roots;
-    std::vector<addonFileToWrite> files;
+struct CheckedArchive {
+    std::vector<AddonArchiveEntry> entries;
+    std::vector<AddonArchiveRoot> roots;
+    std::vector<AddonFileToWrite> files;
 };
 
-Result<checkedArchive> checkArchive(zip_t* archive, const std::string& defaultVersion)
+Result<CheckedArchive> checkArchive(zip_t* archive, const std::string& defaultVersion)
 {
-    using result = Result<checkedArchive>;
+    using Outcome = Result<CheckedArchive>;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 1 || static_cast<std::uint64_t>(count) > addonArchiveMaxEntries)
-        return result::failure(Error("addon archive has an unsafe file count"));
+        return Outcome::failure(Error("addon archive has an unsafe file count"));
 
-    checkedArchive checked;
+    CheckedArchive checked;
     checked.entries.reserve(static_cast<std::size_t>(count));
     std::uint64_t expanded = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
-            return result::failure(Error("addon download is not a valid ZIP archive"));
-        addonArchiveEntry entry;
+            return Outcome::failure(Error("addon download is not a valid ZIP archive"));
+        AddonArchiveEntry entry;
         entry.Name = stat.name;
         entry.Index = i;
         entry.Size = stat.size;
         Result<std::string> cleaned = cleanAddonArchivePath(entry.Name);
         if (!cleaned.ok())
-            return result::failure(cleaned.error);
+            return Outcome::failure(cleaned.error);
         entry.Cleaned = std::move(cleaned.value);
-        const entryType type = typeOf(archive, i, entry.Name);
-        if (type == entryType::unsupported)
-            return result::failure(Error("addon archive contains unsupported file " + quote(entry.Name)));
-        entry.Folder = type == entryType::folder;
+        const EntryType type = typeOf(archive, i, entry.Name);
+        if (type == EntryType::unsupported)
+            return Outcome::failure(Error("addon archive contains unsupported file " + quote(entry.Name)));
+        entry.Folder = type == EntryType::folder;
         if (unsafeAddonFile(entry.Cleaned))
-            return result::failure(Error("addon archive contains blocked executable file " + quote(entry.Name)));
+            return Outcome::failure(Error("addon archive contains blocked executable file " + quote(entry.Name)));
         if (entry.Size > addonArchiveExpandedLimit - expanded)
-            return result::failure(Error("addon archive expands beyond the 512 MiB safety limit"));
+            return Outcome::failure(Error("addon archive expands beyond the 512 MiB safety limit"));
         expanded += entry.Size;
         checked.entries.push_back(std::move(entry));
     }
 
-    Result<std::vector<addonArchiveRoot>> roots = discoverAddonRoots(
+    Result<std::vector<AddonArchiveRoot>> roots = discoverAddonRoots(
         checked.entries,
-        [archive](const addonArchiveEntry& entry, std::uint64_t limit) { return readZipFile(archive, entry, limit); },
+        [archive](const AddonArchiveEntry& entry, std::uint64_t limit) { return readZipFile(archive, entry, limit); },
         defaultVersion);
     if (!roots.ok())
-        return result::failure(roots.error);
+        return Outcome::failure(roots.error);
     checked.roots = std::move(roots.value);
 
     // Every file that will be written must keep its own name on Windows: no device names, no names the system
     // would trim or fold into another entry's.
     std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < checked.entries.size(); ++i) {
-        const addonArchiveEntry& entry = checked.entries[i];
-        const std::optional<addonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
+        const AddonArchiveEntry& entry = checked.entries[i];
+        const std::optional<AddonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
         if (!destination || destination->remaining.empty() || entry.Folder)
             continue;
         const std::string relative = destination->root.targetDir + "/" + destination->remaining;
         if (!portableAddonPath(relative)) {
             std::string slashed = entry.Name;
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
-            return result::failure(Error("addon archive contains unsafe path " + quote(slashed)));
+            return Outcome::failure(Error("addon archive contains unsafe path " + quote(slashed)));
         }
         if (!seen.insert(foldAddonPath(relative)).second)
-            return result::failure(Error("addon archive contains duplicate file path " + quote(entry.Name)));
+            return Outcome::failure(Error("addon archive contains duplicate file path " + quote(entry.Name)));
         checked.files.push_back({i, relative});
     }
     return {std::move(checked), {}};
 }
 
-Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& staging)
+Error unpack(zip_t* archive, const CheckedArchive& checked, const fs::path& staging)
 {
-    for (const addonArchiveRoot& root : checked.roots) {
+    for (const AddonArchiveRoot& root : checked.roots) {
         if (Error e = platform::makeDirectories(staging / pathFromUtf8(root.targetDir)); e.failed())
             return e;
     }
     std::set<fs::path> made;
-    for (const addonFileToWrite& file : checked.files) {
+    for (const AddonFileToWrite& file : checked.files) {
         const fs::path path = staging / pathFromUtf8(file.relative);
         if (made.insert(path.parent_path()).second) {
             if (Error e = platform::makeDirectories(path.parent_path()); e.failed())
@@ -275,22 +275,22 @@ Error unpack(zip_t* archive, const checkedArchive& checked, const fs::path& stag
 
 } // namespace
 
-Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config,
-                                         const cancelSignal& cancel)
+Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
+                                         const CancelSignal& cancel)
 {
-    using result = Result<std::string>;
-    const Result<urlParts> parts = parseUrl(addon.DownloadURL);
+    using Outcome = Result<std::string>;
+    const Result<UrlParts> parts = parseUrl(addon.DownloadURL);
     if (!parts.ok() || parts.value.Scheme != "https" || !trustedAddonHost(parts.value.Host, config.AddonTrustedHosts))
-        return result::failure(Error("addon download URL is not from a trusted repository"));
+        return Outcome::failure(Error("addon download URL is not from a trusted repository"));
 
     const std::string message = "Downloading " + addon.Name + "\u2026";
-    httpRequest request = addonHTTPClient(config, addon.DownloadURL);
+    HttpRequest request = addonHTTPClient(config, addon.DownloadURL);
     request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
     request.MaxBody = static_cast<std::int64_t>(addonArchiveDownloadLimit) + 1;
     request.Cancel = &cancel;
     std::int64_t announced = -1;
     std::string body;
-    request.WantBody = [&](const httpResponse& response) {
+    request.WantBody = [&](const HttpResponse& response) {
         if (response.StatusCode != 200 || response.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit))
             return false;
         announced = response.ContentLength;
@@ -300,82 +300,82 @@ Result<std::string> downloadAddonArchive(const addonProgress& progress, const Ad
             progress(message, 0, announced);
         return true;
     };
-    const Result<httpResponse> got = httpGet(request, [&](std::string_view chunk) {
+    const Result<HttpResponse> got = httpGet(request, [&](std::string_view chunk) {
         body.append(chunk);
         if (progress)
             progress(message, static_cast<std::int64_t>(body.size()), announced);
         return Error();
     });
     if (!got.ok())
-        return result::failure(Error::wrap("download " + addon.Name, got.error));
+        return Outcome::failure(Error::wrap("download " + addon.Name, got.error));
     if (got.value.StatusCode != 200)
-        return result::failure(Error("download " + addon.Name + ": repository returned " + got.value.Status));
+        return Outcome::failure(Error("download " + addon.Name + ": repository returned " + got.value.Status));
     if (got.value.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit) ||
         body.size() > addonArchiveDownloadLimit)
-        return result::failure(Error(tooLarge));
+        return Outcome::failure(Error(tooLarge));
     const auto size = static_cast<std::int64_t>(body.size());
     if (progress)
         progress("Validating 3.3.5a addon files\u2026", size, size);
     return {std::move(body), {}};
 }
 
-Result<installedAddons> installAddonArchive(const std::string& clientFolder, std::string_view archiveBytes,
-                                            const std::string& defaultVersion, const addonFolderMove& move)
+Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std::string_view archiveBytes,
+                                            const std::string& defaultVersion, const AddonFolderMove& move)
 {
-    using result = Result<installedAddons>;
+    using Outcome = Result<InstalledAddons>;
     zip_error_t openError;
     zip_error_init(&openError);
     zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &openError);
-    std::unique_ptr<zip_t, zipCloser> archive(
+    std::unique_ptr<zip_t, ZipCloser> archive(
         source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &openError) : nullptr);
     zip_error_fini(&openError);
     if (!archive) {
         if (source)
             zip_source_free(source);
-        return result::failure(Error("addon download is not a valid ZIP archive"));
+        return Outcome::failure(Error("addon download is not a valid ZIP archive"));
     }
 
-    Result<checkedArchive> checked = checkArchive(archive.get(), defaultVersion);
+    Result<CheckedArchive> checked = checkArchive(archive.get(), defaultVersion);
     if (!checked.ok())
-        return result::failure(checked.error);
-    const std::vector<addonArchiveRoot>& roots = checked.value.roots;
+        return Outcome::failure(checked.error);
+    const std::vector<AddonArchiveRoot>& roots = checked.value.roots;
 
     const std::string clientRoot = clientRootOf(clientFolder);
     const fs::path client = pathFromUtf8(clientRoot);
     const fs::path addonFolder = platform::resolveGamePath(client, "Interface/AddOns");
     if (Error e = platform::makeDirectories(addonFolder); e.failed())
-        return result::failure(Error::wrap("create addon directory", e));
-    stagingFolder staging;
+        return Outcome::failure(Error::wrap("create addon directory", e));
+    StagingFolder staging;
     if (Error e = staging.create(addonFolder); e.failed())
-        return result::failure(Error::wrap("create addon staging directory", e));
+        return Outcome::failure(Error::wrap("create addon staging directory", e));
     if (Error e = unpack(archive.get(), checked.value, staging.path()); e.failed())
-        return result::failure(e);
+        return Outcome::failure(e);
 
-    installedAddons installed;
+    InstalledAddons installed;
     installed.Version = defaultVersion;
-    for (const addonArchiveRoot& root : roots) {
+    for (const AddonArchiveRoot& root : roots) {
         installed.Names.push_back(root.targetDir);
         if (!root.version.empty())
             installed.Version = root.version;
     }
     if (Error e = activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move); e.failed())
-        return result::failure(e);
+        return Outcome::failure(e);
     return {std::move(installed), {}};
 }
 
-Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
-                                     const serviceConfig& config, const cancelSignal& cancel)
+Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
+                                     const ServiceConfig& config, const CancelSignal& cancel)
 {
-    using result = Result<installedAddons>;
-    const Result<validatedClient> client = Validate(clientFolder);
+    using Outcome = Result<InstalledAddons>;
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
-        return result::failure(client.error);
+        return Outcome::failure(client.error);
     const Result<std::string> archive = downloadAddonArchive(progress, addon, config, cancel);
     if (!archive.ok())
-        return result::failure(archive.error);
+        return Outcome::failure(archive.error);
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
     if (Error e = cancel.check(); e.failed())
-        return result::failure(e);
+        return Outcome::failure(e);
     return installAddonArchive(client.value.Root, archive.value, addon.Version);
 }
 

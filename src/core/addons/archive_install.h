@@ -21,27 +21,27 @@ namespace orvane {
 
 // Progress of a download: a message, the bytes so far and the announced total (-1 when unknown). Called on the
 // installing thread; it must return at once.
-using addonProgress = std::function<void(const std::string& message, std::int64_t done, std::int64_t total)>;
+using AddonProgress = std::function<void(const std::string& message, std::int64_t done, std::int64_t total)>;
 
-struct installedAddons {
+struct InstalledAddons {
     std::vector<std::string> Names; // the folders installed, in install order
     std::string Version;
 };
 
 // Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive). A cancel
 // request is honoured until the archive is downloaded, and leaves the addon folders as they were.
-Result<installedAddons> InstallAddon(const std::string& clientFolder, const addonProgress& progress, const Addon& addon,
-                                     const serviceConfig& config, const cancelSignal& cancel = {});
+Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
+                                     const ServiceConfig& config, const CancelSignal& cancel = {});
 
 // The archive's bytes, at most 256 MiB, from an https address on a trusted host.
-Result<std::string> downloadAddonArchive(const addonProgress& progress, const Addon& addon, const serviceConfig& config,
-                                         const cancelSignal& cancel = {});
+Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
+                                         const CancelSignal& cancel = {});
 
 // Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into
 // place; an existing folder of the same name goes to .orvane-backup/addons/<stamp>. Any failure leaves the addon
 // folders as they were and no staging folder behind. Last, the installed addons are enabled for every character.
-Result<installedAddons> installAddonArchive(const std::string& clientFolder, std::string_view archive,
+Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std::string_view archive,
                                             const std::string& defaultVersion,
-                                            const addonFolderMove& move = moveAddonFolder);
+                                            const AddonFolderMove& move = moveAddonFolder);
 
 } // namespace orvane

@@ -70,7 +70,7 @@ bool unsafeAddonFile(std::string_view cleanedPath)
 
 bool portableAddonPath(std::string_view cleanedPath)
 {
-    return portablePathFault(cleanedPath) == nameFault::none;
+    return portablePathFault(cleanedPath) == NameFault::none;
 }
 
 std::string foldAddonPath(std::string_view cleanedPath)
@@ -78,11 +78,11 @@ std::string foldAddonPath(std::string_view cleanedPath)
     return foldCase(cleanedPath);
 }
 
-addonTOC parseAddonTOC(std::string_view text)
+AddonTOC parseAddonTOC(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    addonTOC toc;
+    AddonTOC toc;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -108,23 +108,23 @@ addonTOC parseAddonTOC(std::string_view text)
     return toc;
 }
 
-Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addonArchiveEntry>& entries,
-                                                         const addonEntryReader& read,
+Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<AddonArchiveEntry>& entries,
+                                                         const AddonEntryReader& read,
                                                          const std::string& defaultVersion)
 {
-    using result = Result<std::vector<addonArchiveRoot>>;
+    using Outcome = Result<std::vector<AddonArchiveRoot>>;
     // An archive holds up to addonArchiveMaxEntries entries, so every look-up below is by key, not by scanning the
     // roots found so far.
-    std::vector<addonArchiveRoot> roots;
+    std::vector<AddonArchiveRoot> roots;
     std::unordered_map<std::string, std::size_t> rootByFolder; // folded source folder -> index in roots
     std::unordered_set<std::string> targetNames;               // folded target names
-    for (const addonArchiveEntry& entry : entries) {
+    for (const AddonArchiveEntry& entry : entries) {
         if (entry.Folder || asciiLower(lastExtension(entry.Cleaned)) != ".toc" || entry.Size > addonTocSizeLimit)
             continue;
         const Result<std::string> text = read(entry, addonTocSizeLimit);
         if (!text.ok())
-            return result::failure(text.error);
-        const addonTOC toc = parseAddonTOC(text.value);
+            return Outcome::failure(text.error);
+        const AddonTOC toc = parseAddonTOC(text.value);
         if (!toc.Declares30300)
             continue;
         const std::string_view file = baseName(entry.Cleaned);
@@ -137,19 +137,19 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
         const auto [known, added] = rootByFolder.try_emplace(foldAddonPath(folder), roots.size());
         if (added) {
             if (!targetNames.insert(foldAddonPath(name)).second)
-                return result::failure(Error("addon archive contains duplicate target directory " + quote(name)));
+                return Outcome::failure(Error("addon archive contains duplicate target directory " + quote(name)));
             roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
-        } else if (addonArchiveRoot& root = roots[known->second]; root.version.empty() && !toc.Version.empty()) {
+        } else if (AddonArchiveRoot& root = roots[known->second]; root.version.empty() && !toc.Version.empty()) {
             root.version = toc.Version;
         }
     }
 
     // A root lies inside another when the other's folder is the top level or one of its parent folders.
     std::unordered_set<std::string_view> folders;
-    for (const addonArchiveRoot& r : roots)
+    for (const AddonArchiveRoot& r : roots)
         folders.insert(r.sourceDir);
-    std::vector<addonArchiveRoot> outermost;
-    for (const addonArchiveRoot& b : roots) {
+    std::vector<AddonArchiveRoot> outermost;
+    for (const AddonArchiveRoot& b : roots) {
         const std::string_view dir = b.sourceDir;
         bool nested = !dir.empty() && folders.count(std::string_view());
         for (std::size_t slash = dir.find('/'); !nested && slash != std::string_view::npos;
@@ -158,25 +158,25 @@ Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addon
         if (!nested)
             outermost.push_back(b);
     }
-    std::stable_sort(outermost.begin(), outermost.end(), [](const addonArchiveRoot& x, const addonArchiveRoot& y) {
+    std::stable_sort(outermost.begin(), outermost.end(), [](const AddonArchiveRoot& x, const AddonArchiveRoot& y) {
         return asciiLower(x.targetDir) < asciiLower(y.targetDir);
     });
     if (outermost.empty())
-        return result::failure(Error("addon archive does not contain a WoW 3.3.5a TOC (Interface 30300)"));
+        return Outcome::failure(Error("addon archive does not contain a WoW 3.3.5a TOC (Interface 30300)"));
     return {std::move(outermost), {}};
 }
 
-std::optional<addonDestination> archiveDestination(std::string_view cleanedPath,
-                                                   const std::vector<addonArchiveRoot>& roots)
+std::optional<AddonDestination> archiveDestination(std::string_view cleanedPath,
+                                                   const std::vector<AddonArchiveRoot>& roots)
 {
-    for (const addonArchiveRoot& root : roots) {
+    for (const AddonArchiveRoot& root : roots) {
         if (root.sourceDir.empty())
-            return addonDestination{root, std::string(cleanedPath)};
+            return AddonDestination{root, std::string(cleanedPath)};
         if (cleanedPath == root.sourceDir)
-            return addonDestination{root, ""};
+            return AddonDestination{root, ""};
         if (cleanedPath.size() > root.sourceDir.size() && cleanedPath[root.sourceDir.size()] == '/' &&
             cleanedPath.substr(0, root.sourceDir.size()) == root.sourceDir)
-            return addonDestination{root, std::string(cleanedPath.substr(root.sourceDir.size() + 1))};
+            return AddonDestination{root, std::string(cleanedPath.substr(root.sourceDir.size() + 1))};
     }
     return std::nullopt;
 }

@@ -40,26 +40,26 @@ bool portableAddonPath(std::string_view cleanedPath);
 // simple case folding (foldCase).
 std::string foldAddonPath(std::string_view cleanedPath);
 
-struct addonTOC {
+struct AddonTOC {
     bool Declares30300 = false;
     std::string Version; // the last "## Version:" value, at most 80 bytes
 };
 
 // Reads the "## Interface:" and "## Version:" lines of a TOC file (a leading byte order mark and CR LF endings
 // are accepted).
-addonTOC parseAddonTOC(std::string_view text);
+AddonTOC parseAddonTOC(std::string_view text);
 
 // One addon folder found in an archive.
-struct addonArchiveRoot {
+struct AddonArchiveRoot {
     std::string sourceDir; // folder of its TOC inside the archive, "" at the top level
     std::string targetDir; // the TOC's name without ".toc": the folder it is installed as
     std::string version;   // the TOC's version, or the default version
 
-    bool operator==(const addonArchiveRoot&) const = default;
+    bool operator==(const AddonArchiveRoot&) const = default;
 };
 
 // One archive entry as the rules see it.
-struct addonArchiveEntry {
+struct AddonArchiveEntry {
     std::string Name;       // raw name, as stored
     std::string Cleaned;    // cleanAddonArchivePath of Name
     bool Folder = false;    //
@@ -68,24 +68,24 @@ struct addonArchiveEntry {
 };
 
 // Reads an entry's content, at most `limit` bytes (the reader's own errors pass through).
-using addonEntryReader = std::function<Result<std::string>(const addonArchiveEntry& entry, std::uint64_t limit)>;
+using AddonEntryReader = std::function<Result<std::string>(const AddonArchiveEntry& entry, std::uint64_t limit)>;
 
 // The addon folders of an archive: each folder holding a TOC that declares interface 30300 and carries a safe,
 // unreserved name, without the folders that lie inside another one, sorted by name in lower case. Fails with
 // "addon archive contains duplicate target directory %q" for two folders of the same name and with "addon archive
 // does not contain a WoW 3.3.5a TOC (Interface 30300)" when none is left.
-Result<std::vector<addonArchiveRoot>> discoverAddonRoots(const std::vector<addonArchiveEntry>& entries,
-                                                         const addonEntryReader& read,
+Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<AddonArchiveEntry>& entries,
+                                                         const AddonEntryReader& read,
                                                          const std::string& defaultVersion);
 
-struct addonDestination {
-    addonArchiveRoot root;
+struct AddonDestination {
+    AddonArchiveRoot root;
     std::string remaining; // the path below the root's folder, "" for the folder itself
 };
 
 // The first root (in the given order) whose folder holds the cleaned path; none when the entry lies outside every
 // addon folder.
-std::optional<addonDestination> archiveDestination(std::string_view cleanedPath,
-                                                   const std::vector<addonArchiveRoot>& roots);
+std::optional<AddonDestination> archiveDestination(std::string_view cleanedPath,
+                                                   const std::vector<AddonArchiveRoot>& roots);
 
 } // namespace orvane

@@ -85,14 +85,14 @@ Error checkTimestamp(std::string_view t, bool& zero)
     return {};
 }
 
-Error decodeStringList(const json::value& v, std::string_view name, std::vector<std::string>& target)
+Error decodeStringList(const json::Value& v, std::string_view name, std::vector<std::string>& target)
 {
     if (Error e = json::expectArray(v, name); e.failed())
         return e;
     if (v.is_null())
         return {};
     target.clear();
-    for (const json::value& element : v) {
+    for (const json::Value& element : v) {
         std::string text;
         if (Error e = json::readString(element, name, text); e.failed())
             return e;
@@ -101,7 +101,7 @@ Error decodeStringList(const json::value& v, std::string_view name, std::vector<
     return {};
 }
 
-Error decodeEntry(const json::value& v, maddonsEntry& entry)
+Error decodeEntry(const json::Value& v, MaddonsEntry& entry)
 {
     if (Error e = json::expectObject(v, "catalogue entry"); e.failed())
         return e;
@@ -122,19 +122,19 @@ Error decodeEntry(const json::value& v, maddonsEntry& entry)
     return {};
 }
 
-Error decodeRepository(const json::value& v, githubRepository& repo)
+Error decodeRepository(const json::Value& v, GithubRepository& repo)
 {
     if (Error e = json::expectObject(v, "items"); e.failed())
         return e;
     if (v.is_null())
         return {};
-    struct textField {
+    struct TextField {
         const char* key;
         std::string* target;
     };
-    for (const textField& f : {textField{"full_name", &repo.FullName}, textField{"name", &repo.Name},
-                               textField{"description", &repo.Description}, textField{"html_url", &repo.HTMLURL},
-                               textField{"default_branch", &repo.DefaultBranch}}) {
+    for (const TextField& f : {TextField{"full_name", &repo.FullName}, TextField{"name", &repo.Name},
+                               TextField{"description", &repo.Description}, TextField{"html_url", &repo.HTMLURL},
+                               TextField{"default_branch", &repo.DefaultBranch}}) {
         if (auto it = v.find(f.key); it != v.end())
             if (Error e = json::readString(*it, f.key, *f.target); e.failed())
                 return e;
@@ -171,15 +171,15 @@ std::string escapeQueryComponent(std::string_view text)
     return percentEncode(text, true);
 }
 
-Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddonsEntry>& target)
+Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<MaddonsEntry>& target)
 {
     if (Error e = json::expectArray(document, "catalogue"); e.failed())
         return e;
     target.clear();
     if (document.is_null())
         return {};
-    for (const json::value& element : document) {
-        maddonsEntry entry;
+    for (const json::Value& element : document) {
+        MaddonsEntry entry;
         if (Error e = decodeEntry(element, entry); e.failed())
             return e;
         target.push_back(std::move(entry));
@@ -187,7 +187,7 @@ Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddons
     return {};
 }
 
-Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& target)
+Error decodeGithubSearch(const nlohmann::json& document, GithubSearchResponse& target)
 {
     if (Error e = json::expectObject(document, "search response"); e.failed())
         return e;
@@ -201,8 +201,8 @@ Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& t
         return e;
     if (items->is_null())
         return {};
-    for (const json::value& element : *items) {
-        githubRepository repo;
+    for (const json::Value& element : *items) {
+        GithubRepository repo;
         if (Error e = decodeRepository(element, repo); e.failed())
             return e;
         target.Items.push_back(std::move(repo));
@@ -210,15 +210,15 @@ Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& t
     return {};
 }
 
-addonCatalogueCache& addonCatalogueCache::process()
+AddonCatalogueCache& AddonCatalogueCache::process()
 {
-    static addonCatalogueCache cache;
+    static AddonCatalogueCache cache;
     return cache;
 }
 
-httpRequest addonHTTPClient(const serviceConfig& config, std::string url)
+HttpRequest addonHTTPClient(const ServiceConfig& config, std::string url)
 {
-    httpRequest request;
+    HttpRequest request;
     request.Url = std::move(url);
     request.Timeout = config.AddonTimeout;
     request.Trust = trustOf(config);
@@ -226,7 +226,7 @@ httpRequest addonHTTPClient(const serviceConfig& config, std::string url)
     request.Redirects = [trusted = std::move(trusted)](const std::string& next, const std::vector<std::string>& chain) {
         if (chain.size() >= maxAddonRequestChain)
             return Error(redirectRefused);
-        const Result<urlParts> parts = parseUrl(next);
+        const Result<UrlParts> parts = parseUrl(next);
         if (!parts.ok() || parts.value.Scheme != "https" || !trustedAddonHost(parts.value.Host, trusted))
             return Error(redirectRefused);
         return Error();
@@ -234,22 +234,22 @@ httpRequest addonHTTPClient(const serviceConfig& config, std::string url)
     return request;
 }
 
-Error fetchAddonJSON(const serviceConfig& config, const std::string& url, std::int64_t limit,
+Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
                      const std::function<Error(const nlohmann::json&)>& decode)
 {
-    httpRequest request = addonHTTPClient(config, url);
+    HttpRequest request = addonHTTPClient(config, url);
     request.Headers = {{"Accept", "application/vnd.github+json, application/json"},
                        {"User-Agent", std::string(addonUserAgent)},
                        {"X-GitHub-Api-Version", "2022-11-28"}};
     request.MaxBody = limit + 1;
-    const Result<httpBodyResponse> got = httpGetBody(request);
+    const Result<HttpBodyResponse> got = httpGetBody(request);
     if (!got.ok())
         return got.error;
     if (got.value.Response.StatusCode != 200)
         return Error("repository returned " + got.value.Response.Status);
     if (static_cast<std::int64_t>(got.value.Body.size()) > limit)
         return Error("repository response is too large");
-    const Result<json::value> document = json::parse(got.value.Body);
+    const Result<json::Value> document = json::parse(got.value.Body);
     if (!document.ok())
         return Error::wrap("decode repository response", document.error);
     if (Error e = decode(document.value); e.failed())
@@ -257,10 +257,10 @@ Error fetchAddonJSON(const serviceConfig& config, const std::string& url, std::i
     return {};
 }
 
-std::vector<Addon> maddonsAddons(const std::vector<maddonsEntry>& entries, const serviceConfig& config)
+std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const ServiceConfig& config)
 {
     std::vector<Addon> addons;
-    for (const maddonsEntry& entry : entries) {
+    for (const MaddonsEntry& entry : entries) {
         if (!containsFold(entry.Expansion, "Lichking") || !safeAddonComponent(entry.FileName))
             continue;
         Addon addon;
@@ -278,30 +278,30 @@ std::vector<Addon> maddonsAddons(const std::vector<maddonsEntry>& entries, const
     return addons;
 }
 
-Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addonCatalogueCache& cache)
+Result<std::vector<Addon>> fetchMaddonsCatalog(const ServiceConfig& config, AddonCatalogueCache& cache)
 {
-    using result = Result<std::vector<Addon>>;
+    using Outcome = Result<std::vector<Addon>>;
     const std::lock_guard lock(cache.m_mutex);
     if (!cache.m_addons.empty() && cache.m_now() - cache.m_fetched < addonCatalogueLifetime)
         return {cache.m_addons, {}};
 
-    std::vector<maddonsEntry> entries;
+    std::vector<MaddonsEntry> entries;
     if (Error e = fetchAddonJSON(config, config.AddonCatalogueBaseUrl + "API/Maddons.json", addonJsonLimit,
                                  [&](const nlohmann::json& d) { return decodeMaddonsCatalogue(d, entries); });
         e.failed())
-        return result::failure(e);
+        return Outcome::failure(e);
     std::vector<Addon> addons = maddonsAddons(entries, config);
     if (addons.empty())
-        return result::failure(Error("catalogue contains no Lich King addons"));
+        return Outcome::failure(Error("catalogue contains no Lich King addons"));
     cache.m_addons = addons;
     cache.m_fetched = cache.m_now();
     return {std::move(addons), {}};
 }
 
-std::vector<Addon> githubAddons(const githubSearchResponse& response, const serviceConfig& config)
+std::vector<Addon> githubAddons(const GithubSearchResponse& response, const ServiceConfig& config)
 {
     std::vector<Addon> addons;
-    for (const githubRepository& repo : response.Items) {
+    for (const GithubRepository& repo : response.Items) {
         if (repo.Archived || repo.FullName.empty() || repo.DefaultBranch.empty() ||
             repo.Size > githubMaxRepositoryKilobytes)
             continue;
@@ -322,25 +322,25 @@ std::vector<Addon> githubAddons(const githubSearchResponse& response, const serv
     return addons;
 }
 
-Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config)
+Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const ServiceConfig& config)
 {
-    using result = Result<std::vector<Addon>>;
+    using Outcome = Result<std::vector<Addon>>;
     const std::string text =
         std::string(trimSpace(query)) + " 3.3.5a addon in:name,description,readme archived:false fork:false";
     const std::string url =
         config.GithubApiUrl + "/search/repositories?per_page=20&sort=stars&order=desc&q=" + escapeQueryComponent(text);
-    githubSearchResponse response;
+    GithubSearchResponse response;
     if (Error e = fetchAddonJSON(config, url, addonJsonLimit,
                                  [&](const nlohmann::json& d) { return decodeGithubSearch(d, response); });
         e.failed())
-        return result::failure(e);
+        return Outcome::failure(e);
 
     return {filterAddons(githubAddons(response, config), query), {}};
 }
 
-Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceConfig& config, addonCatalogueCache& cache)
+Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceConfig& config, AddonCatalogueCache& cache)
 {
-    using result = Result<std::vector<Addon>>;
+    using Outcome = Result<std::vector<Addon>>;
     const std::string_view trimmed = trimSpace(query);
     Result<std::vector<Addon>> catalogue = fetchMaddonsCatalog(config, cache);
     std::vector<Addon> combined = catalogue.value;
@@ -352,12 +352,12 @@ Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceCon
     }
     const Error& catalogueError = catalogue.error;
     if (catalogueError.failed() && githubError.failed())
-        return result::failure(Error("addon repositories are unavailable: Maddons Manager: " + catalogueError.text() +
-                                     "; GitHub: " + githubError.text()));
+        return Outcome::failure(Error("addon repositories are unavailable: Maddons Manager: " + catalogueError.text() +
+                                      "; GitHub: " + githubError.text()));
     if (catalogueError.failed() && combined.empty())
-        return result::failure(Error::wrap("Maddons Manager catalogue is unavailable", catalogueError));
+        return Outcome::failure(Error::wrap("Maddons Manager catalogue is unavailable", catalogueError));
     if (githubError.failed() && combined.empty())
-        return result::failure(Error::wrap("GitHub addon search is unavailable", githubError));
+        return Outcome::failure(Error::wrap("GitHub addon search is unavailable", githubError));
     sortAddons(combined);
     return {std::move(combined), {}};
 }

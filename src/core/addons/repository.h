@@ -27,14 +27,14 @@ inline constexpr std::int64_t githubMaxRepositoryKilobytes = 262144;
 inline constexpr std::string_view addonUserAgent = "OrvaneLauncher/2.5.2";
 
 // One element of the catalogue's JSON array.
-struct maddonsEntry {
+struct MaddonsEntry {
     std::string Title;
     std::string FileName;
     std::string Description;
     std::vector<std::string> Expansion;
 };
 
-struct githubRepository {
+struct GithubRepository {
     std::string FullName;
     std::string Name;
     std::string Description;
@@ -46,58 +46,58 @@ struct githubRepository {
 };
 
 // The part of GitHub's repository search answer that is read.
-struct githubSearchResponse {
-    std::vector<githubRepository> Items;
+struct GithubSearchResponse {
+    std::vector<GithubRepository> Items;
 };
 
 // Decoders for fetchAddonJSON: the document into the record, or an error naming what did not fit.
-Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<maddonsEntry>& target);
-Error decodeGithubSearch(const nlohmann::json& document, githubSearchResponse& target);
+Error decodeMaddonsCatalogue(const nlohmann::json& document, std::vector<MaddonsEntry>& target);
+Error decodeGithubSearch(const nlohmann::json& document, GithubSearchResponse& target);
 
 // The last catalogue list and when it was fetched. One per process (process()); tests make their own with a clock
 // they move.
-class addonCatalogueCache {
+class AddonCatalogueCache {
 public:
-    using clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit addonCatalogueCache(clock now = std::chrono::steady_clock::now) : m_now(std::move(now)) {}
-    addonCatalogueCache(const addonCatalogueCache&) = delete;
-    addonCatalogueCache& operator=(const addonCatalogueCache&) = delete;
+    explicit AddonCatalogueCache(Clock now = std::chrono::steady_clock::now) : m_now(std::move(now)) {}
+    AddonCatalogueCache(const AddonCatalogueCache&) = delete;
+    AddonCatalogueCache& operator=(const AddonCatalogueCache&) = delete;
 
-    static addonCatalogueCache& process();
+    static AddonCatalogueCache& process();
 
 private:
-    friend Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig&, addonCatalogueCache&);
+    friend Result<std::vector<Addon>> fetchMaddonsCatalog(const ServiceConfig&, AddonCatalogueCache&);
 
     std::mutex m_mutex; // held across the fetch, so concurrent callers wait and then see the fresh list
     std::vector<Addon> m_addons;
     std::chrono::steady_clock::time_point m_fetched;
-    clock m_now;
+    Clock m_now;
 };
 
 // A request with the addon rules: the time limit, and redirects only to https addresses on a trusted host while the
 // chain holds fewer than five requests ("addon download redirected outside trusted repositories" otherwise).
-httpRequest addonHTTPClient(const serviceConfig& config, std::string url);
+HttpRequest addonHTTPClient(const ServiceConfig& config, std::string url);
 
 // One GET of a JSON document with the addon headers, at most `limit` bytes, decoded by `decode`.
-Error fetchAddonJSON(const serviceConfig& config, const std::string& url, std::int64_t limit,
+Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
                      const std::function<Error(const nlohmann::json&)>& decode);
 
 // The catalogue entries tagged for the Lich King whose file name can be a folder name, as addon records.
-std::vector<Addon> maddonsAddons(const std::vector<maddonsEntry>& entries, const serviceConfig& config);
+std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const ServiceConfig& config);
 
 // The catalogue list, fetched at most once per 15 minutes while fetches succeed.
-Result<std::vector<Addon>> fetchMaddonsCatalog(const serviceConfig& config, addonCatalogueCache& cache);
+Result<std::vector<Addon>> fetchMaddonsCatalog(const ServiceConfig& config, AddonCatalogueCache& cache);
 
 // The repositories of a search answer that can be installed (not archived, named, with a default branch, not over
 // the size limit), as addon records.
-std::vector<Addon> githubAddons(const githubSearchResponse& response, const serviceConfig& config);
+std::vector<Addon> githubAddons(const GithubSearchResponse& response, const ServiceConfig& config);
 // GitHub repositories matching the text as 3.3.5a addons, filtered by the text.
-Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const serviceConfig& config);
+Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const ServiceConfig& config);
 
 // The whole catalogue and, for a query of two or more bytes, GitHub's matches, sorted by name. Blocks on the network.
-Result<std::vector<Addon>> SearchAddons(std::string_view query, const serviceConfig& config,
-                                        addonCatalogueCache& cache = addonCatalogueCache::process());
+Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceConfig& config,
+                                        AddonCatalogueCache& cache = AddonCatalogueCache::process());
 
 // Percent-encoding of one URL path segment (everything outside A-Z a-z 0-9 - . _ ~) and of a query component
 // (the same, with space as "+").

@@ -61,7 +61,7 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-bool isTemporaryName(std::string_view name, const temporaryName& kind)
+bool isTemporaryName(std::string_view name, const TemporaryName& kind)
 {
     if (name.size() <= kind.Prefix.size() + kind.Suffix.size() || name.rfind(kind.Prefix, 0) != 0 ||
         name.compare(name.size() - kind.Suffix.size(), kind.Suffix.size(), kind.Suffix) != 0)
@@ -71,14 +71,14 @@ bool isTemporaryName(std::string_view name, const temporaryName& kind)
     return std::all_of(random.begin(), random.end(), isHexDigit);
 }
 
-void removeIfStale(const fs::path& entry, std::initializer_list<temporaryName> kinds, fs::file_time_type now,
+void removeIfStale(const fs::path& entry, std::initializer_list<TemporaryName> kinds, fs::file_time_type now,
                    std::vector<Error>& failures)
 {
     const std::string name = pathToUtf8(entry.filename());
-    if (std::none_of(kinds.begin(), kinds.end(), [&](const temporaryName& k) { return isTemporaryName(name, k); }))
+    if (std::none_of(kinds.begin(), kinds.end(), [&](const TemporaryName& k) { return isTemporaryName(name, k); }))
         return;
-    const Result<platform::entryKind> kind = platform::inspectEntry(entry);
-    if (!kind.ok() || kind.value != platform::entryKind::file)
+    const Result<platform::EntryKind> kind = platform::inspectEntry(entry);
+    if (!kind.ok() || kind.value != platform::EntryKind::file)
         return;
     std::error_code ec;
     const fs::file_time_type changed = fs::last_write_time(entry, ec);
@@ -89,7 +89,7 @@ void removeIfStale(const fs::path& entry, std::initializer_list<temporaryName> k
 }
 
 // The temporaries directly inside one folder.
-void removeStaleTemporaries(const fs::path& folder, std::initializer_list<temporaryName> kinds, fs::file_time_type now,
+void removeStaleTemporaries(const fs::path& folder, std::initializer_list<TemporaryName> kinds, fs::file_time_type now,
                             std::vector<Error>& failures)
 {
     const auto listed = listFolder(folder);
@@ -112,17 +112,17 @@ void removeStaleStagingFolders(const fs::path& addonFolder, fs::file_time_type n
     for (const fs::directory_entry& entry : listed.value) {
         if (!isTemporaryName(pathToUtf8(entry.path().filename()), {addonStagingPrefix, ""}))
             continue;
-        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
+        const Result<platform::EntryKind> kind = platform::inspectEntry(entry.path());
         std::error_code ec;
         const fs::file_time_type changed = fs::last_write_time(entry.path(), ec);
-        if (!kind.ok() || kind.value != platform::entryKind::folder || ec || now - changed < staleTemporaryAge)
+        if (!kind.ok() || kind.value != platform::EntryKind::folder || ec || now - changed < staleTemporaryAge)
             continue;
         failures.push_back(platform::removeTree(entry.path()));
     }
 }
 
 // The temporaries anywhere below a folder.
-void removeStaleTemporariesBelow(const fs::path& folder, std::initializer_list<temporaryName> kinds,
+void removeStaleTemporariesBelow(const fs::path& folder, std::initializer_list<TemporaryName> kinds,
                                  fs::file_time_type now, std::vector<Error>& failures)
 {
     const Error walked = walkTree(folder, [&](const fs::path& entry, bool isFolder) {
@@ -136,17 +136,17 @@ void removeStaleTemporariesBelow(const fs::path& folder, std::initializer_list<t
 
 } // namespace
 
-bool parseTimestamp(std::string_view text, timeForm form, std::chrono::system_clock::time_point& out)
+bool parseTimestamp(std::string_view text, TimeForm form, std::chrono::system_clock::time_point& out)
 {
     using namespace std::chrono;
-    const std::size_t length = form == timeForm::seconds ? 15 : 25;
-    if (text.size() != length || text[8] != '-' || (form == timeForm::nanoseconds && text[15] != '.'))
+    const std::size_t length = form == TimeForm::seconds ? 15 : 25;
+    if (text.size() != length || text[8] != '-' || (form == TimeForm::nanoseconds && text[15] != '.'))
         return false;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, nanosHigh = 0, nanosLow = 0;
     if (!digits(text, 0, 4, year) || !digits(text, 4, 2, month) || !digits(text, 6, 2, day) ||
         !digits(text, 9, 2, hour) || !digits(text, 11, 2, minute) || !digits(text, 13, 2, second))
         return false;
-    if (form == timeForm::nanoseconds && (!digits(text, 16, 4, nanosHigh) || !digits(text, 20, 5, nanosLow)))
+    if (form == TimeForm::nanoseconds && (!digits(text, 16, 4, nanosHigh) || !digits(text, 20, 5, nanosLow)))
         return false;
     const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                               std::chrono::day{static_cast<unsigned>(day)}};
@@ -157,7 +157,7 @@ bool parseTimestamp(std::string_view text, timeForm form, std::chrono::system_cl
     return true;
 }
 
-Error cleanupTimestampedEntries(const std::string& folderText, std::string_view prefix, timeForm form, bool folders,
+Error cleanupTimestampedEntries(const std::string& folderText, std::string_view prefix, TimeForm form, bool folders,
                                 int keep)
 {
     const fs::path folder = pathFromUtf8(folderText);
@@ -165,20 +165,20 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
     if (!listed.ok())
         return listed.error;
 
-    std::vector<timestampedEntry> candidates;
+    std::vector<TimestampedEntry> candidates;
     for (const fs::directory_entry& entry : listed.value) {
-        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
-        if (!kind.ok() || kind.value == platform::entryKind::link ||
-            (kind.value == platform::entryKind::folder) != folders)
+        const Result<platform::EntryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::EntryKind::link ||
+            (kind.value == platform::EntryKind::folder) != folders)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        timestampedEntry candidate{name, {}};
+        TimestampedEntry candidate{name, {}};
         if (parseTimestamp(std::string_view(name).substr(prefix.size()), form, candidate.time))
             candidates.push_back(std::move(candidate));
     }
-    std::sort(candidates.begin(), candidates.end(), [](const timestampedEntry& a, const timestampedEntry& b) {
+    std::sort(candidates.begin(), candidates.end(), [](const TimestampedEntry& a, const TimestampedEntry& b) {
         return a.time != b.time ? a.time > b.time : a.name > b.name;
     });
 
@@ -199,8 +199,8 @@ Error cleanupLauncherUpdateCache(const std::string& folderText)
 
     std::vector<Error> failures;
     for (const fs::directory_entry& entry : listed.value) {
-        const Result<platform::entryKind> kind = platform::inspectEntry(entry.path());
-        if (!kind.ok() || kind.value == platform::entryKind::link || kind.value == platform::entryKind::folder)
+        const Result<platform::EntryKind> kind = platform::inspectEntry(entry.path());
+        if (!kind.ok() || kind.value == platform::EntryKind::link || kind.value == platform::EntryKind::folder)
             continue;
         const std::string name = pathToUtf8(entry.path().filename());
         if (name.rfind("OrvaneLauncher-", 0) != 0)
@@ -244,7 +244,7 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
         const fs::path exe = fs::absolute(pathFromUtf8(executablePath), ec);
         if (!ec) {
             failures.push_back(cleanupTimestampedEntries(
-                pathToUtf8(exe.parent_path()), pathToUtf8(exe.filename()) + ".previous-", timeForm::seconds, false, 1));
+                pathToUtf8(exe.parent_path()), pathToUtf8(exe.filename()) + ".previous-", TimeForm::seconds, false, 1));
             removeStaleTemporaries(exe.parent_path(), {{writeTestPrefix, ".tmp"}, {launcherCopyPrefix, ".new"}}, now,
                                    failures);
         }
@@ -260,9 +260,9 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
     if (safeClientRootForCleanup(root)) {
         const fs::path client = pathFromUtf8(root);
         const fs::path backups = platform::findEntry(client, ".orvane-backup");
-        failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", timeForm::seconds, true, 1));
+        failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", TimeForm::seconds, true, 1));
         failures.push_back(
-            cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", timeForm::nanoseconds, true, 1));
+            cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", TimeForm::nanoseconds, true, 1));
 
         // Where content updates and the game's settings files are written.
         const fs::path archiveFolder = platform::resolveGamePath(client, managedArchivePath).parent_path();

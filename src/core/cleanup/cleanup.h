@@ -9,23 +9,23 @@
 namespace orvane {
 
 // A candidate for removal: its name and the UTC time its name carries.
-struct timestampedEntry {
+struct TimestampedEntry {
     std::string name;
     std::chrono::system_clock::time_point time;
 };
 
-enum class timeForm {
+enum class TimeForm {
     seconds,     // "20250102-150405"
     nanoseconds, // "20250102-150405.123456789"
 };
 
 // Parses a whole text as a UTC time of the given form; false for anything else (a 13th month included).
-bool parseTimestamp(std::string_view text, timeForm form, std::chrono::system_clock::time_point& out);
+bool parseTimestamp(std::string_view text, TimeForm form, std::chrono::system_clock::time_point& out);
 
 // Keeps the newest `keep` entries of one kind in a folder and removes the rest, each with everything inside.
 // Candidates are entries (never symbolic links) of the wanted type whose name is the prefix followed by a time of
 // the form. Every removal is tried; the failures are joined, one per line.
-Error cleanupTimestampedEntries(const std::string& folder, std::string_view prefix, timeForm form, bool folders,
+Error cleanupTimestampedEntries(const std::string& folder, std::string_view prefix, TimeForm form, bool folders,
                                 int keep);
 
 // Deletes staged launcher executables of every version but the running one from the update cache folder.
@@ -47,7 +47,7 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
 
 // The launcher's own temporary files are named prefix + random hexadecimal digits + suffix. One that a killed
 // launcher left behind is removed by the start-up clean-up once it is this old (a write in progress is younger).
-struct temporaryName {
+struct TemporaryName {
     std::string_view Prefix;
     std::string_view Suffix;
 };

@@ -11,9 +11,9 @@ namespace orvane {
 
 namespace {
 
-Result<validatedClient> fail(Error e)
+Result<ValidatedClient> fail(Error e)
 {
-    return Result<validatedClient>::failure(std::move(e));
+    return Result<ValidatedClient>::failure(std::move(e));
 }
 
 } // namespace
@@ -23,7 +23,7 @@ std::string clientRootOf(std::string_view clientPath)
     return platform::cleanLocalPath(trimSpace(clientPath));
 }
 
-Result<validatedClient> Validate(const std::string& clientPath)
+Result<ValidatedClient> Validate(const std::string& clientPath)
 {
     namespace fs = std::filesystem;
 

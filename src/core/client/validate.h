@@ -11,7 +11,7 @@ namespace orvane {
 // The one game build the launcher serves: World of Warcraft 3.3.5a.
 inline constexpr std::uint32_t expectedBuild = 12340;
 
-struct validatedClient {
+struct ValidatedClient {
     std::string Root;    // the trimmed, lexically cleaned folder
     std::string Version; // the version text of Wow.exe, e.g. "3.3.5.12340"
 };
@@ -24,6 +24,6 @@ std::string clientRootOf(std::string_view clientPath);
 
 // Checks that the folder holds Wow.exe of build 12340 and a Data folder; the checks run in that order and stop at
 // the first failure. Every operation on the game folder runs this first.
-Result<validatedClient> Validate(const std::string& clientPath);
+Result<ValidatedClient> Validate(const std::string& clientPath);
 
 } // namespace orvane

@@ -13,7 +13,7 @@ namespace orvane {
 
 namespace {
 
-Error readRequiredString(const json::value& document, const char* key, std::string& target)
+Error readRequiredString(const json::Value& document, const char* key, std::string& target)
 {
     const auto it = document.find(key);
     if (it == document.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
@@ -23,21 +23,21 @@ Error readRequiredString(const json::value& document, const char* key, std::stri
 
 } // namespace
 
-Result<serviceConfig> loadDemoConfig(const std::filesystem::path& file, serviceConfig defaults)
+Result<ServiceConfig> loadDemoConfig(const std::filesystem::path& file, ServiceConfig defaults)
 {
     const auto fail = [&file](const Error& e) {
-        return Result<serviceConfig>::failure(Error::wrap("demo world " + file.string(), e));
+        return Result<ServiceConfig>::failure(Error::wrap("demo world " + file.string(), e));
     };
     const Result<std::string> text = platform::readWholeFile(file);
     if (!text.ok())
         return fail(text.error);
-    const Result<json::value> document = json::parse(text.value);
+    const Result<json::Value> document = json::parse(text.value);
     if (!document.ok())
         return fail(document.error);
     if (!document.value.is_object())
         return fail(Error("expected an object"));
 
-    serviceConfig config = std::move(defaults);
+    ServiceConfig config = std::move(defaults);
     const std::pair<const char*, std::string*> texts[] = {
         {"manifest_base_url", &config.ManifestBaseUrl},
         {"manifest_public_key", &config.ManifestPublicKey},
@@ -63,7 +63,7 @@ Result<serviceConfig> loadDemoConfig(const std::filesystem::path& file, serviceC
     if (resolve == document.value.end() || !resolve->is_array() || resolve->empty())
         return fail(Error("resolve: expected a list of \"host:port:address\" texts"));
     std::vector<std::string> entries;
-    for (const json::value& entry : *resolve) {
+    for (const json::Value& entry : *resolve) {
         if (!entry.is_string())
             return fail(Error("resolve: expected a list of \"host:port:address\" texts"));
         entries.push_back(entry.get<std::string>());

@@ -18,6 +18,6 @@ inline constexpr std::string_view demoConfigFileName = "launcher.json";
 // "addon_catalogue_page", "github_api_url" (texts), "ca_file" (a path relative to the file's folder) and "resolve"
 // (a list of "host:port:address" texts). Every key is required; addon requests keep the built-in trusted hosts, so
 // the world serves those names. Only a demo build reads it.
-Result<serviceConfig> loadDemoConfig(const std::filesystem::path& file, serviceConfig defaults);
+Result<ServiceConfig> loadDemoConfig(const std::filesystem::path& file, ServiceConfig defaults);
 
 } // namespace orvane

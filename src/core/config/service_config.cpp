@@ -6,9 +6,9 @@
 
 namespace orvane {
 
-serviceConfig defaultServiceConfig()
+ServiceConfig defaultServiceConfig()
 {
-    serviceConfig config;
+    ServiceConfig config;
     config.ManifestBaseUrl = build::manifestBaseUrl;
     config.ManifestPublicKey = build::manifestPublicKey;
     config.NewsBaseUrl = build::newsBaseUrl;

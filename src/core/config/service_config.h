@@ -11,7 +11,7 @@ namespace orvane {
 
 // Where the services find the server and how long they wait for it. Built from the build settings for the real
 // program; tests make their own, pointing at a loopback server with short limits.
-struct serviceConfig {
+struct ServiceConfig {
     std::string ManifestBaseUrl;   // "https://host", no trailing slash
     std::string ManifestPublicKey; // 44 characters of standard Base64
     std::string NewsBaseUrl;
@@ -31,13 +31,13 @@ struct serviceConfig {
     std::function<std::chrono::system_clock::time_point()> Clock = [] { return std::chrono::system_clock::now(); };
 
     // Tests and demo builds only: their certificate authority and loopback host names.
-    httpTestTrust TestTrust;
+    HttpTestTrust TestTrust;
 };
 
-serviceConfig defaultServiceConfig();
+ServiceConfig defaultServiceConfig();
 
 // The trust to pass to a request: none unless a test set some.
-inline const httpTestTrust* trustOf(const serviceConfig& config)
+inline const HttpTestTrust* trustOf(const ServiceConfig& config)
 {
     return config.TestTrust.CaPem.empty() && config.TestTrust.Resolve.empty() ? nullptr : &config.TestTrust;
 }

@@ -35,17 +35,17 @@ bool isCurrent(const fs::path& file, const ManifestFile& expected)
 
 } // namespace
 
-Result<contentStatus> CheckContent(const serviceConfig& config, const std::string& clientFolder)
+Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::string& clientFolder)
 {
-    using R = Result<contentStatus>;
-    const Result<validatedClient> client = Validate(clientFolder);
+    using R = Result<ContentStatus>;
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return R::failure(client.error);
     const Result<Manifest> manifest = FetchManifest(config);
     if (!manifest.ok())
         return R::failure(manifest.error);
 
-    contentStatus status;
+    ContentStatus status;
     status.Version = manifest.value.Version;
     const fs::path root = pathFromUtf8(client.value.Root);
     for (const ManifestFile& file : manifest.value.Files) {
@@ -56,12 +56,12 @@ Result<contentStatus> CheckContent(const serviceConfig& config, const std::strin
     return {status, {}};
 }
 
-Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, const std::string& clientFolder,
-                                               const progressCallback& progress, const cancelSignal& cancel)
+Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, const std::string& clientFolder,
+                                               const ProgressCallback& progress, const CancelSignal& cancel)
 {
     using R = Result<std::string>;
     report(progress, "Validating your World of Warcraft installation\u2026");
-    const Result<validatedClient> client = Validate(clientFolder);
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return R::failure(client.error);
 
@@ -70,7 +70,7 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
     if (!manifest.ok())
         return R::failure(manifest.error);
 
-    Result<std::vector<downloadedFile>> files =
+    Result<std::vector<DownloadedFile>> files =
         downloadManifestFilesWithDetailedProgress(config, manifest.value, progress, cancel);
     if (!files.ok())
         return R::failure(files.error);
@@ -85,7 +85,7 @@ Result<std::string> UpdateWithDetailedProgress(const serviceConfig& config, cons
     int changed = 0;
     const std::size_t n = files.value.size();
     for (std::size_t i = 0; i < n; ++i) {
-        downloadedFile& file = files.value[i];
+        DownloadedFile& file = files.value[i];
         report(progress, "Installing update file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
                              fileNameOf(file.File.Path));
         const Result<bool> installed =

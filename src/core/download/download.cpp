@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-Error progressReader::read(std::string_view chunk, const std::function<Error(std::string_view)>& sink)
+Error ProgressReader::read(std::string_view chunk, const std::function<Error(std::string_view)>& sink)
 {
     Error e = sink ? sink(chunk) : Error();
     if (!chunk.empty()) {
@@ -127,20 +127,20 @@ private:
 
 } // namespace
 
-Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, const std::string& url,
+Result<std::string> downloadVerifiedWithProgress(const ServiceConfig& config, const std::string& url,
                                                  const std::string& sha256, std::int64_t size, const std::string& label,
-                                                 const byteProgress& progress, const cancelSignal& cancel)
+                                                 const ByteProgress& progress, const CancelSignal& cancel)
 {
     using R = Result<std::string>;
     std::string bytes;
 
-    httpRequest request;
+    HttpRequest request;
     request.Url = url;
     request.Timeout = config.DownloadTimeout;
     request.MaxBody = maxDownloadBytes;
     request.Trust = trustOf(config);
     request.Cancel = &cancel;
-    request.WantBody = [&bytes, size](const httpResponse& r) {
+    request.WantBody = [&bytes, size](const HttpResponse& r) {
         if (r.StatusCode != 200)
             return false;
         // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers, on large
@@ -159,10 +159,10 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
         hasher.append(bytes, chunk);
         return Error();
     };
-    progressReader counter(progress);
-    const Result<httpResponse> response =
-        httpGet(request, progress ? bodySink([&](std::string_view chunk) { return counter.read(chunk, collect); })
-                                  : bodySink(collect));
+    ProgressReader counter(progress);
+    const Result<HttpResponse> response =
+        httpGet(request, progress ? BodySink([&](std::string_view chunk) { return counter.read(chunk, collect); })
+                                  : BodySink(collect));
     if (!response.ok())
         return R::failure(Error::wrap("download " + label, response.error));
     if (response.value.StatusCode != 200)
@@ -177,17 +177,17 @@ Result<std::string> downloadVerifiedWithProgress(const serviceConfig& config, co
     return {std::move(bytes), {}};
 }
 
-Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(const serviceConfig& config,
+Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
                                                                               const Manifest& manifest,
-                                                                              const progressCallback& progress,
-                                                                              const cancelSignal& cancel)
+                                                                              const ProgressCallback& progress,
+                                                                              const CancelSignal& cancel)
 {
-    using R = Result<std::vector<downloadedFile>>;
+    using R = Result<std::vector<DownloadedFile>>;
     std::int64_t total = 0;
     for (const ManifestFile& file : manifest.Files)
         total += file.Size;
 
-    std::vector<downloadedFile> files;
+    std::vector<DownloadedFile> files;
     files.reserve(manifest.Files.size());
     std::int64_t completed = 0;
     const std::size_t n = manifest.Files.size();
@@ -198,7 +198,7 @@ Result<std::vector<downloadedFile>> downloadManifestFilesWithDetailedProgress(co
         const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +
                                     ": " + fileNameOf(file.Path);
         report(progress, message, completed, total);
-        byteProgress perFile;
+        ByteProgress perFile;
         if (progress)
             perFile = [&](std::int64_t received) { report(progress, message, completed + received, total); };
         Result<std::string> bytes =

@@ -15,7 +15,7 @@ Error fileSystemError(const std::string& operation, const fs::path& path, const 
     return Error::fromSystem(operation + " " + pathToUtf8(path) + ": " + systemReason(ec), ec);
 }
 
-Error walkTree(const fs::path& folder, const walkVisitor& visit)
+Error walkTree(const fs::path& folder, const WalkVisitor& visit)
 {
     struct Entry {
         fs::path path;

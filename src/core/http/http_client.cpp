@@ -41,8 +41,8 @@ bool appendToList(CurlList& list, const std::string& item)
 
 // State of one hop of the exchange, shared with curl's callbacks.
 struct Transfer {
-    const httpRequest* request = nullptr;
-    const bodySink* sink = nullptr;
+    const HttpRequest* request = nullptr;
+    const BodySink* sink = nullptr;
     CURL* handle = nullptr;
 
     int statusCode = 0;
@@ -60,9 +60,9 @@ bool isRedirect(int code)
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-httpResponse responseOf(const Transfer& t)
+HttpResponse responseOf(const Transfer& t)
 {
-    httpResponse r;
+    HttpResponse r;
     r.StatusCode = t.statusCode;
     std::string reason = t.reason;
     if (reason.empty())
@@ -150,7 +150,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 // curl asks about once a second, and after every read: a requested cancel ends the transfer.
 int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* cancel = static_cast<const cancelSignal*>(user);
+    const auto* cancel = static_cast<const CancelSignal*>(user);
     return cancel->requested() ? 1 : 0;
 }
 
@@ -191,18 +191,18 @@ Error transportError(const std::string& url, CURLcode code, const char* detail)
 
 } // namespace
 
-Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
+Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
 {
-    using clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     initialiseCurl();
     CurlHandle handle(curl_easy_init());
     if (!handle)
-        return Result<httpResponse>::failure(Error("get " + quote(request.Url) + ": cannot create http client"));
+        return Result<HttpResponse>::failure(Error("get " + quote(request.Url) + ": cannot create http client"));
 
     CurlList headers;
     for (const auto& [name, value] : request.Headers) {
         if (!appendToList(headers, name + ": " + value))
-            return Result<httpResponse>::failure(Error("get " + quote(request.Url) + ": out of memory"));
+            return Result<HttpResponse>::failure(Error("get " + quote(request.Url) + ": out of memory"));
     }
     CurlList resolve;
     if (request.Trust) {
@@ -243,15 +243,15 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
     }
     const auto cancelled = [&request] { return request.Cancel && request.Cancel->requested(); };
 
-    const clock::time_point deadline = clock::now() + request.Timeout;
+    const Clock::time_point deadline = Clock::now() + request.Timeout;
     std::vector<std::string> chain;
     std::string url = request.Url;
     for (;;) {
         if (cancelled())
-            return Result<httpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            return Result<HttpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return Result<httpResponse>::failure(transportError(url, CURLE_OPERATION_TIMEDOUT, nullptr));
+            return Result<HttpResponse>::failure(transportError(url, CURLE_OPERATION_TIMEDOUT, nullptr));
 
         Transfer t;
         t.request = &request;
@@ -266,13 +266,13 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
 
         const CURLcode code = curl_easy_perform(h);
         if (t.sinkError.failed())
-            return Result<httpResponse>::failure(t.sinkError);
+            return Result<HttpResponse>::failure(t.sinkError);
         if (code == CURLE_ABORTED_BY_CALLBACK && cancelled())
-            return Result<httpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
+            return Result<HttpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
         const bool stoppedOnPurpose =
             (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR) && (t.skippedBody || t.capReached);
         if (code != CURLE_OK && !stoppedOnPurpose)
-            return Result<httpResponse>::failure(transportError(url, code, errorBuffer));
+            return Result<HttpResponse>::failure(transportError(url, code, errorBuffer));
 
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -285,43 +285,43 @@ Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink)
         const std::string next = location;
         if (request.Redirects) {
             if (Error refused = request.Redirects(next, chain); refused.failed())
-                return Result<httpResponse>::failure(Error::wrap("get " + quote(next), refused));
+                return Result<HttpResponse>::failure(Error::wrap("get " + quote(next), refused));
         } else if (static_cast<int>(chain.size()) > maxRedirects) {
-            return Result<httpResponse>::failure(
+            return Result<HttpResponse>::failure(
                 Error("get " + quote(next) + ": stopped after " + std::to_string(maxRedirects) + " redirects"));
         }
         url = next;
     }
 }
 
-Result<httpBodyResponse> httpGetBody(const httpRequest& request)
+Result<HttpBodyResponse> httpGetBody(const HttpRequest& request)
 {
-    httpBodyResponse out;
-    const Result<httpResponse> r = httpGet(request, [&out](std::string_view chunk) {
+    HttpBodyResponse out;
+    const Result<HttpResponse> r = httpGet(request, [&out](std::string_view chunk) {
         out.Body.append(chunk);
         return Error();
     });
     if (!r.ok())
-        return Result<httpBodyResponse>::failure(r.error);
+        return Result<HttpBodyResponse>::failure(r.error);
     out.Response = r.value;
     return {std::move(out), {}};
 }
 
-Result<urlParts> parseUrl(std::string_view url)
+Result<UrlParts> parseUrl(std::string_view url)
 {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
     if (!handle)
-        return Result<urlParts>::failure(Error("parse " + quote(url) + ": out of memory"));
+        return Result<UrlParts>::failure(Error("parse " + quote(url) + ": out of memory"));
     const std::string text(url);
     if (text.find('\0') != std::string::npos)
-        return Result<urlParts>::failure(Error("parse " + quote(url) + ": invalid character"));
+        return Result<UrlParts>::failure(Error("parse " + quote(url) + ": invalid character"));
     if (const CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME))
-        return Result<urlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
-    urlParts parts;
+        return Result<UrlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+    UrlParts parts;
     for (auto [part, target] : {std::pair{CURLUPART_SCHEME, &parts.Scheme}, std::pair{CURLUPART_HOST, &parts.Host}}) {
         char* value = nullptr;
         if (const CURLUcode code = curl_url_get(handle.get(), part, &value, 0))
-            return Result<urlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+            return Result<UrlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
         *target = asciiLower(value);
         curl_free(value);
     }

@@ -15,23 +15,23 @@ namespace orvane {
 
 // Extra trust for tests only: a certificate authority made at test time and host names mapped to loopback.
 // Production code never sets it; TLS is verified in every case, there is no way to switch verification off.
-struct httpTestTrust {
+struct HttpTestTrust {
     std::string CaPem;                // replaces the system's roots when not empty
     std::vector<std::string> Resolve; // "host:port:address" entries
 };
 
 // Decides whether a redirect may be followed: it sees the next address and the addresses requested so far
 // (the first request first) and returns an error to stop.
-using redirectPolicy = std::function<Error(const std::string& next, const std::vector<std::string>& chain)>;
+using RedirectPolicy = std::function<Error(const std::string& next, const std::vector<std::string>& chain)>;
 
-struct httpResponse {
+struct HttpResponse {
     int StatusCode = 0;
     std::string Status;              // "200 OK", "503 Service Unavailable"
     std::int64_t ContentLength = -1; // as announced; -1 when the server announced none
     std::string Url;                 // the address that answered, after redirects
 };
 
-struct httpRequest {
+struct HttpRequest {
     std::string Url;
     std::vector<std::pair<std::string, std::string>> Headers;
     // The whole exchange, redirects and body included.
@@ -39,13 +39,13 @@ struct httpRequest {
     // Reading stops after this many body bytes, without an error; negative for no cap.
     std::int64_t MaxBody = -1;
     // Without a policy redirects are followed up to maxRedirects times.
-    redirectPolicy Redirects;
+    RedirectPolicy Redirects;
     // Called once the final response's headers are in; returning false skips its body.
-    std::function<bool(const httpResponse&)> WantBody;
-    const httpTestTrust* Trust = nullptr;
+    std::function<bool(const HttpResponse&)> WantBody;
+    const HttpTestTrust* Trust = nullptr;
     // A request to stop, honoured within about a second even while no byte arrives; the exchange then fails with
     // a cancelledKind error.
-    const cancelSignal* Cancel = nullptr;
+    const CancelSignal* Cancel = nullptr;
 };
 
 inline constexpr int maxRedirects = 10;
@@ -54,27 +54,27 @@ inline constexpr int maxRedirects = 10;
 extern const ErrorKind httpTimeoutKind;
 
 // Receives the body piece by piece as it arrives; an error stops the transfer and is returned as it is.
-using bodySink = std::function<Error(std::string_view chunk)>;
+using BodySink = std::function<Error(std::string_view chunk)>;
 
 // GET over HTTPS. Fails on transport errors (connection, TLS, time limit, a refused redirect) with texts of the form
 // "get \"<url>\": <reason>"; any status code is a successful exchange for the caller to judge.
-Result<httpResponse> httpGet(const httpRequest& request, const bodySink& sink);
+Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink);
 
-struct httpBodyResponse {
-    httpResponse Response;
+struct HttpBodyResponse {
+    HttpResponse Response;
     std::string Body;
 };
 
 // GET with the body collected in memory (up to MaxBody bytes).
-Result<httpBodyResponse> httpGetBody(const httpRequest& request);
+Result<HttpBodyResponse> httpGetBody(const HttpRequest& request);
 
 // The scheme and host of an absolute address, both in lower case, the host without port (IPv6 hosts keep their
 // brackets). Parsed by the same parser that later connects, so a check on these parts holds for the connection.
-struct urlParts {
+struct UrlParts {
     std::string Scheme;
     std::string Host;
 };
-Result<urlParts> parseUrl(std::string_view url);
+Result<UrlParts> parseUrl(std::string_view url);
 
 // The standard reason phrase for a status code ("Service Unavailable" for 503), or "" for an unknown code.
 std::string_view standardReasonPhrase(int code);

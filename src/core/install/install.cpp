@@ -21,7 +21,7 @@ Result<bool> installManagedFile(const std::string& clientFolder, const std::stri
     return installManagedFileWith(platform::renameReplacing, clientFolder, manifestPath, backupRoot, bytes);
 }
 
-Result<bool> installManagedFileWith(const renameFunction& rename, const std::string& clientFolder,
+Result<bool> installManagedFileWith(const RenameFunction& rename, const std::string& clientFolder,
                                     const std::string& manifestPath, const std::string& backupRoot,
                                     std::string_view bytes)
 {
@@ -44,20 +44,20 @@ Result<bool> installManagedFileWith(const renameFunction& rename, const std::str
     // The old file is kept under its backup name first (a second link to it, or a copy), and the new one then
     // replaces it in one step: the game folder never lacks the file, whenever the process may die.
     const fs::path backup = platform::resolveGamePath(pathFromUtf8(backupRoot), manifestPath);
-    const Result<platform::entryKind> kind = platform::inspectEntry(target);
+    const Result<platform::EntryKind> kind = platform::inspectEntry(target);
     if (!kind.ok())
         return R::failure(kind.error);
-    const bool exists = kind.value != platform::entryKind::missing;
+    const bool exists = kind.value != platform::EntryKind::missing;
     bool linked = false;
     std::error_code ec;
     if (exists) {
         if (Error e = platform::makeDirectories(backup.parent_path()); e.failed())
             return R::failure(e);
         // Only a plain file gets a second name; a folder or a link is moved aside as it is.
-        if (kind.value == platform::entryKind::file) {
+        if (kind.value == platform::EntryKind::file) {
             // A backup left at this name (by an earlier run killed within the same second) is replaced, as a move
             // onto it would replace it.
-            if (platform::inspectEntry(backup).value == platform::entryKind::file)
+            if (platform::inspectEntry(backup).value == platform::EntryKind::file)
                 fs::remove(backup, ec);
             if (Error e = platform::linkOrCopy(target, backup); e.failed())
                 return R::failure(e);

@@ -21,8 +21,8 @@ Result<bool> installManagedFile(const std::string& clientFolder, const std::stri
                                 const std::string& backupRoot, std::string_view bytes);
 
 // installManagedFile with the move operation given, so tests can make a move fail.
-using renameFunction = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
-Result<bool> installManagedFileWith(const renameFunction& rename, const std::string& clientFolder,
+using RenameFunction = std::function<Error(const std::filesystem::path& from, const std::filesystem::path& to)>;
+Result<bool> installManagedFileWith(const RenameFunction& rename, const std::string& clientFolder,
                                     const std::string& manifestPath, const std::string& backupRoot,
                                     std::string_view bytes);
 

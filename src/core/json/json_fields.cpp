@@ -13,21 +13,21 @@ Error typeError(std::string_view name, const char* expected)
 
 } // namespace
 
-Result<value> parse(std::string_view text)
+Result<Value> parse(std::string_view text)
 {
     try {
-        return {value::parse(text.begin(), text.end()), {}};
-    } catch (const value::parse_error& e) {
+        return {Value::parse(text.begin(), text.end()), {}};
+    } catch (const Value::parse_error& e) {
         if (e.byte >= text.size())
-            return Result<value>::failure(Error("unexpected end of JSON input"));
+            return Result<Value>::failure(Error("unexpected end of JSON input"));
         // The parser counts from 1.
-        return Result<value>::failure(Error("invalid JSON at offset " + std::to_string(e.byte ? e.byte - 1 : 0)));
-    } catch (const value::exception&) {
-        return Result<value>::failure(Error("invalid JSON"));
+        return Result<Value>::failure(Error("invalid JSON at offset " + std::to_string(e.byte ? e.byte - 1 : 0)));
+    } catch (const Value::exception&) {
+        return Result<Value>::failure(Error("invalid JSON"));
     }
 }
 
-Error readString(const value& v, std::string_view name, std::string& target)
+Error readString(const Value& v, std::string_view name, std::string& target)
 {
     if (v.is_null())
         return {};
@@ -37,7 +37,7 @@ Error readString(const value& v, std::string_view name, std::string& target)
     return {};
 }
 
-Error readBool(const value& v, std::string_view name, bool& target)
+Error readBool(const Value& v, std::string_view name, bool& target)
 {
     if (v.is_null())
         return {};
@@ -47,7 +47,7 @@ Error readBool(const value& v, std::string_view name, bool& target)
     return {};
 }
 
-Error readInt64(const value& v, std::string_view name, std::int64_t& target)
+Error readInt64(const Value& v, std::string_view name, std::int64_t& target)
 {
     if (v.is_null())
         return {};
@@ -65,14 +65,14 @@ Error readInt64(const value& v, std::string_view name, std::int64_t& target)
     return typeError(name, "an integer");
 }
 
-Error expectObject(const value& v, std::string_view name)
+Error expectObject(const Value& v, std::string_view name)
 {
     if (v.is_null() || v.is_object())
         return {};
     return typeError(name, "an object");
 }
 
-Error expectArray(const value& v, std::string_view name)
+Error expectArray(const Value& v, std::string_view name)
 {
     if (v.is_null() || v.is_array())
         return {};

@@ -27,7 +27,7 @@ Result<std::int64_t> startValidatedClient(const std::string& root)
 // Both entry points: validate once, enable the server addon, write the account name when there is one, start.
 Error launchClient(const std::string& clientFolder, const std::string* accountName)
 {
-    const Result<validatedClient> client = Validate(clientFolder);
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return client.error;
     if (Error e = EnableAddons(client.value.Root, {serverAddonName}); e.failed())
@@ -55,7 +55,7 @@ Error LaunchWithAccount(const std::string& clientFolder, const std::string& acco
 
 Result<std::int64_t> launchProcess(const std::string& clientFolder)
 {
-    const Result<validatedClient> client = Validate(clientFolder);
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return Result<std::int64_t>::failure(client.error);
     return startValidatedClient(client.value.Root);

@@ -21,7 +21,7 @@ template <typename T> Result<T> fail(Error e)
     return Result<T>::failure(std::move(e));
 }
 
-Error decodeFile(const json::value& v, std::string_view name, ManifestFile& file)
+Error decodeFile(const json::Value& v, std::string_view name, ManifestFile& file)
 {
     if (Error e = json::expectObject(v, name); e.failed())
         return e;
@@ -43,7 +43,7 @@ Error decodeFile(const json::value& v, std::string_view name, ManifestFile& file
     return {};
 }
 
-Error decodeLauncher(const json::value& v, std::string_view name, std::optional<LauncherRelease>& launcher)
+Error decodeLauncher(const json::Value& v, std::string_view name, std::optional<LauncherRelease>& launcher)
 {
     if (v.is_null())
         return {};
@@ -67,7 +67,7 @@ Error decodeLauncher(const json::value& v, std::string_view name, std::optional<
     return {};
 }
 
-Error decodeRealm(const json::value& v, std::string_view name, RealmEnvironment& realm)
+Error decodeRealm(const json::Value& v, std::string_view name, RealmEnvironment& realm)
 {
     if (Error e = json::expectObject(v, name); e.failed())
         return e;
@@ -90,7 +90,7 @@ Error decodeRealm(const json::value& v, std::string_view name, RealmEnvironment&
 }
 
 template <typename Record, typename Decode>
-Error decodeList(const json::value& v, std::string_view name, std::vector<Record>& out, Decode decode)
+Error decodeList(const json::Value& v, std::string_view name, std::vector<Record>& out, Decode decode)
 {
     if (Error e = json::expectArray(v, name); e.failed())
         return e;
@@ -110,7 +110,7 @@ Error decodeList(const json::value& v, std::string_view name, std::vector<Record
 
 Result<SignedManifest> decodeEnvelope(std::string_view body)
 {
-    Result<json::value> doc = json::parse(body);
+    Result<json::Value> doc = json::parse(body);
     if (!doc.ok())
         return fail<SignedManifest>(doc.error);
     SignedManifest envelope;
@@ -142,20 +142,20 @@ const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifes
     return platform::runsOnWindows() ? manifest.Launcher : manifest.LauncherLinux;
 }
 
-Result<Manifest> FetchManifest(const serviceConfig& config)
+Result<Manifest> FetchManifest(const ServiceConfig& config)
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 
-    httpRequest request;
+    HttpRequest request;
     request.Url = config.ManifestBaseUrl + std::string(manifestUrlPath) + std::to_string(nanos);
     request.Headers = {{"Cache-Control", "no-cache, no-store, max-age=0"}, {"Pragma", "no-cache"}};
     request.Timeout = config.ManifestTimeout;
     request.MaxBody = maxManifestBytes;
-    request.WantBody = [](const httpResponse& r) { return r.StatusCode == 200; };
+    request.WantBody = [](const HttpResponse& r) { return r.StatusCode == 200; };
     request.Trust = trustOf(config);
 
-    Result<httpBodyResponse> fetched = httpGetBody(request);
+    Result<HttpBodyResponse> fetched = httpGetBody(request);
     if (!fetched.ok())
         return fail<Manifest>(fetched.error);
     if (fetched.value.Response.StatusCode != 200)
@@ -195,7 +195,7 @@ Result<Manifest> acceptManifestPayload(std::string_view payload)
 
 Result<Manifest> decodeManifestPayload(std::string_view payload)
 {
-    Result<json::value> doc = json::parse(payload);
+    Result<json::Value> doc = json::parse(payload);
     if (!doc.ok())
         return fail<Manifest>(doc.error);
     if (Error e = json::expectObject(doc.value, "manifest"); e.failed())

@@ -69,7 +69,7 @@ inline constexpr std::int64_t maxManagedFileSize = 104857600;
 
 // Fetches the signed manifest (a fresh request every time), verifies its signature and validates it as a whole.
 // On any error the manifest is empty.
-Result<Manifest> FetchManifest(const serviceConfig& config);
+Result<Manifest> FetchManifest(const ServiceConfig& config);
 
 // The steps of FetchManifest after the transfer: the envelope body in, a verified and validated manifest out.
 Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64);

@@ -128,7 +128,7 @@ Error validateManagedPath(const std::string& path)
         return Error("manifest path is outside the launcher allowlist: " + path);
     // Inside the allowlist a name may still not be the file it spells on Windows: "Orvane/..." is the addon folder
     // itself, "a.lua:x" a stream of a.lua, "CON" the console.
-    if (const nameFault fault = portablePathFault(slashed); fault != nameFault::none)
+    if (const NameFault fault = portablePathFault(slashed); fault != NameFault::none)
         return Error("managed path " + quote(path) + " " + std::string(describeNameFault(fault)));
     return {};
 }

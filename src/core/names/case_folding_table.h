@@ -11,7 +11,7 @@
 
 namespace orvane::caseFolding {
 
-struct run {
+struct Run {
     char32_t first;
     char32_t last;
     std::int32_t delta;
@@ -19,7 +19,7 @@ struct run {
 };
 
 // clang-format off
-inline constexpr run runs[] = {
+inline constexpr Run runs[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00B5, 0x00B5, 775, 1},
     {0x00C0, 0x00D6, 32, 1},

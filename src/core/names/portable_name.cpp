@@ -15,7 +15,7 @@ namespace {
 constexpr bool runsAreSortedAndApart()
 {
     for (std::size_t i = 0; i < std::size(caseFolding::runs); ++i) {
-        const caseFolding::run& r = caseFolding::runs[i];
+        const caseFolding::Run& r = caseFolding::runs[i];
         if (r.first > r.last || (r.stride != 1 && r.stride != 2))
             return false;
         if (i > 0 && caseFolding::runs[i - 1].last >= r.first)
@@ -63,10 +63,10 @@ bool isForbidden(char32_t r)
 char32_t foldRune(char32_t r)
 {
     const auto next = std::upper_bound(std::begin(caseFolding::runs), std::end(caseFolding::runs), r,
-                                       [](char32_t value, const caseFolding::run& run) { return value < run.first; });
+                                       [](char32_t value, const caseFolding::Run& run) { return value < run.first; });
     if (next == std::begin(caseFolding::runs))
         return r;
-    const caseFolding::run& run = *std::prev(next);
+    const caseFolding::Run& run = *std::prev(next);
     if (r > run.last || (r - run.first) % run.stride != 0)
         return r;
     return static_cast<char32_t>(static_cast<std::int32_t>(r) + run.delta);
@@ -93,55 +93,55 @@ void appendUtf8(std::string& out, char32_t r)
 
 } // namespace
 
-nameFault portableNameFault(std::string_view element)
+NameFault portableNameFault(std::string_view element)
 {
     if (element.empty())
-        return nameFault::empty;
+        return NameFault::empty;
     for (std::size_t i = 0; i < element.size();) {
         const DecodedRune d = decodeUtf8(element, i);
         if (!d.valid)
-            return nameFault::notUtf8;
+            return NameFault::notUtf8;
         if (isForbidden(d.rune))
-            return nameFault::forbiddenCharacter;
+            return NameFault::forbiddenCharacter;
         i += d.length;
     }
     if (element.back() == '.' || element.back() == ' ')
-        return nameFault::trailingDotOrSpace;
+        return NameFault::trailingDotOrSpace;
     if (isDeviceName(element))
-        return nameFault::deviceName;
+        return NameFault::deviceName;
     if (isShortNameForm(element))
-        return nameFault::shortName;
-    return nameFault::none;
+        return NameFault::shortName;
+    return NameFault::none;
 }
 
-nameFault portablePathFault(std::string_view path)
+NameFault portablePathFault(std::string_view path)
 {
     for (;;) {
         const std::size_t slash = path.find('/');
-        if (const nameFault fault = portableNameFault(path.substr(0, slash)); fault != nameFault::none)
+        if (const NameFault fault = portableNameFault(path.substr(0, slash)); fault != NameFault::none)
             return fault;
         if (slash == std::string_view::npos)
-            return nameFault::none;
+            return NameFault::none;
         path.remove_prefix(slash + 1);
     }
 }
 
-std::string_view describeNameFault(nameFault fault)
+std::string_view describeNameFault(NameFault fault)
 {
     switch (fault) {
-    case nameFault::none:
+    case NameFault::none:
         break;
-    case nameFault::empty:
+    case NameFault::empty:
         return "has an empty name";
-    case nameFault::deviceName:
+    case NameFault::deviceName:
         return "names a Windows device";
-    case nameFault::trailingDotOrSpace:
+    case NameFault::trailingDotOrSpace:
         return "has a name ending in a dot or a space";
-    case nameFault::shortName:
+    case NameFault::shortName:
         return "has a name in the form of a Windows short (8.3) name";
-    case nameFault::forbiddenCharacter:
+    case NameFault::forbiddenCharacter:
         return "holds a character Windows does not allow in file names";
-    case nameFault::notUtf8:
+    case NameFault::notUtf8:
         return "is not valid UTF-8";
     }
     return "is a portable name";

@@ -11,7 +11,7 @@
 namespace orvane {
 
 // Why one element of a path would not name the file it spells on Windows.
-enum class nameFault {
+enum class NameFault {
     none,
     empty,
     deviceName,         // con, nul, com1, lpt9, ... as the stem, whatever the extension
@@ -22,13 +22,13 @@ enum class nameFault {
 };
 
 // The first fault of one path element (no separators in it).
-nameFault portableNameFault(std::string_view element);
+NameFault portableNameFault(std::string_view element);
 
 // The first fault among the elements of a "/"-separated path.
-nameFault portablePathFault(std::string_view path);
+NameFault portablePathFault(std::string_view path);
 
 // The fault as a lower-case phrase that follows what it is about: "names a Windows device".
-std::string_view describeNameFault(nameFault fault);
+std::string_view describeNameFault(NameFault fault);
 
 // Unicode simple case folding (CaseFolding.txt, status C and S), code point by code point: two names that Windows
 // would take for one fold to the same text. Bytes that are not UTF-8 are kept as they are.

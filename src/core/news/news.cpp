@@ -12,7 +12,7 @@ namespace orvane {
 namespace {
 
 // Document order matters here: among keys that differ only in letter case the last one wins.
-using document = nlohmann::ordered_json;
+using Document = nlohmann::ordered_json;
 
 Result<std::vector<NewsItem>> fail(Error e)
 {
@@ -20,41 +20,41 @@ Result<std::vector<NewsItem>> fail(Error e)
 }
 
 // The first value of the text, ignoring whatever follows it.
-Result<document> parseFirstValue(std::string_view text)
+Result<Document> parseFirstValue(std::string_view text)
 {
     std::istringstream in{std::string(text)};
-    document value;
+    Document value;
     try {
         in >> value;
-    } catch (const document::parse_error& e) {
+    } catch (const Document::parse_error& e) {
         if (e.byte >= text.size())
-            return Result<document>::failure(Error("unexpected end of JSON input"));
+            return Result<Document>::failure(Error("unexpected end of JSON input"));
         // The parser counts from 1.
-        return Result<document>::failure(Error("invalid JSON at offset " + std::to_string(e.byte ? e.byte - 1 : 0)));
-    } catch (const document::exception&) {
-        return Result<document>::failure(Error("invalid JSON"));
+        return Result<Document>::failure(Error("invalid JSON at offset " + std::to_string(e.byte ? e.byte - 1 : 0)));
+    } catch (const Document::exception&) {
+        return Result<Document>::failure(Error("invalid JSON"));
     }
     return {std::move(value), {}};
 }
 
 // The member named `name`: the exact key if present, else the last key equal to it without regard to case; null
 // when there is none.
-const document& member(const document& object, std::string_view name)
+const Document& member(const Document& object, std::string_view name)
 {
-    static const document none;
+    static const Document none;
     if (const auto exact = object.find(std::string(name)); exact != object.end())
         return *exact;
     const std::string wanted = foldCase(name);
-    const document* found = &none;
+    const Document* found = &none;
     for (const auto& [key, item] : object.items())
         if (foldCase(key) == wanted)
             found = &item;
     return *found;
 }
 
-Error readText(const document& object, std::string_view name, std::string& target)
+Error readText(const Document& object, std::string_view name, std::string& target)
 {
-    const document& v = member(object, name);
+    const Document& v = member(object, name);
     if (v.is_null())
         return {};
     if (!v.is_string())
@@ -63,7 +63,7 @@ Error readText(const document& object, std::string_view name, std::string& targe
     return {};
 }
 
-Error decodeItem(const document& v, NewsItem& item)
+Error decodeItem(const Document& v, NewsItem& item)
 {
     if (v.is_null())
         return {};
@@ -80,14 +80,14 @@ Error decodeItem(const document& v, NewsItem& item)
 
 Result<std::vector<NewsItem>> decodeNews(std::string_view body)
 {
-    const Result<document> doc = parseFirstValue(body);
+    const Result<Document> doc = parseFirstValue(body);
     if (!doc.ok())
         return fail(doc.error);
     if (doc.value.is_null())
         return {};
     if (!doc.value.is_object())
         return fail(Error("news response: expected an object"));
-    const document& pages = member(doc.value, "pages");
+    const Document& pages = member(doc.value, "pages");
     if (pages.is_null())
         return {};
     if (!pages.is_array())
@@ -103,17 +103,17 @@ Result<std::vector<NewsItem>> decodeNews(std::string_view body)
     return {std::move(items), {}};
 }
 
-Result<std::vector<NewsItem>> FetchNews(const serviceConfig& config)
+Result<std::vector<NewsItem>> FetchNews(const ServiceConfig& config)
 {
-    httpRequest request;
+    HttpRequest request;
     request.Url = config.NewsBaseUrl + std::string(newsUrlPath);
     request.Timeout = config.NewsTimeout;
     // One byte past the cap tells a body of exactly the cap from a longer one.
     request.MaxBody = maxNewsBytes + 1;
-    request.WantBody = [](const httpResponse& r) { return r.StatusCode == 200; };
+    request.WantBody = [](const HttpResponse& r) { return r.StatusCode == 200; };
     request.Trust = trustOf(config);
 
-    const Result<httpBodyResponse> fetched = httpGetBody(request);
+    const Result<HttpBodyResponse> fetched = httpGetBody(request);
     if (!fetched.ok())
         return fail(fetched.error);
     if (fetched.value.Response.StatusCode != 200)

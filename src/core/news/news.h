@@ -29,7 +29,7 @@ inline constexpr std::int64_t maxNewsBytes = 2 * 1024 * 1024;
 // Fetches the news list (a fresh request every time, no cache). The list keeps the server's order. Errors: the HTTP
 // client's for transport failures, "news server returned <status line>" for any status but 200, "news response
 // is too large" past maxNewsBytes, or the decoder's.
-Result<std::vector<NewsItem>> FetchNews(const serviceConfig& config);
+Result<std::vector<NewsItem>> FetchNews(const ServiceConfig& config);
 
 // Decodes the first JSON value of the body as the response document {"pages": [...]}; anything after that value is
 // ignored. Keys match exactly first and, failing that, without regard to letter case; other keys are ignored, and

@@ -15,9 +15,9 @@ Error cancelledError();
 
 // A request to stop a long task, made on one thread (the window's) and honoured on another (the worker's) between
 // and inside its steps. Copies share one request; once made, it stays made.
-class cancelSignal {
+class CancelSignal {
 public:
-    cancelSignal() : m_requested(std::make_shared<std::atomic<bool>>(false)) {}
+    CancelSignal() : m_requested(std::make_shared<std::atomic<bool>>(false)) {}
 
     void request() const { m_requested->store(true, std::memory_order_relaxed); }
     bool requested() const { return m_requested->load(std::memory_order_relaxed); }

@@ -14,12 +14,12 @@ struct UpdateProgress {
 };
 
 // Receives reports on the worker's thread, synchronously between reads: it must return at once. May be empty.
-using progressCallback = std::function<void(const UpdateProgress&)>;
+using ProgressCallback = std::function<void(const UpdateProgress&)>;
 
 // Receives the running byte count of one transfer. May be empty.
-using byteProgress = std::function<void(std::int64_t)>;
+using ByteProgress = std::function<void(std::int64_t)>;
 
-inline void report(const progressCallback& progress, std::string message, std::int64_t done = 0, std::int64_t total = 0)
+inline void report(const ProgressCallback& progress, std::string message, std::int64_t done = 0, std::int64_t total = 0)
 {
     if (progress)
         progress(UpdateProgress{std::move(message), done, total});

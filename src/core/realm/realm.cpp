@@ -26,7 +26,7 @@ bool holdsQuoteOrLineBreak(std::string_view s)
 
 Error ConfigureRealm(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)
 {
-    const Result<validatedClient> client = Validate(clientFolder);
+    const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return client.error;
     return configureRealmFiles(client.value.Root, realmlist, realmName);

@@ -24,7 +24,7 @@ namespace {
 
 inline constexpr std::string_view updaterOption = "--orvane-apply-update";
 
-void say(const textProgress& progress, const std::string& text)
+void say(const TextProgress& progress, const std::string& text)
 {
     if (progress)
         progress(text);
@@ -106,8 +106,8 @@ std::string goDuration(std::chrono::milliseconds duration)
     return out + "s";
 }
 
-Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
-                                             const Manifest& manifest, const cancelSignal& cancel)
+Result<bool> StartLauncherUpdateWithProgress(const ServiceConfig& config, const TextProgress& progress,
+                                             const Manifest& manifest, const CancelSignal& cancel)
 {
     const Result<std::string> executable = platform::executablePath();
     const Result<std::string> cache = platform::userCacheDir();
@@ -116,9 +116,9 @@ Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const 
         cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : "", cancel);
 }
 
-Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
+Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgress& progress, const Manifest& manifest,
                                    const std::string& executablePath, const std::string& cacheFolder,
-                                   const cancelSignal& cancel)
+                                   const CancelSignal& cancel)
 {
     using R = Result<bool>;
     const std::optional<LauncherRelease>& release = launcherReleaseFor(manifest);
@@ -177,22 +177,22 @@ Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgre
     return {true, {}};
 }
 
-launcherUpdater launcherUpdaterFor(const std::string& executablePath)
+LauncherUpdater launcherUpdaterFor(const std::string& executablePath)
 {
     if (platform::runsOnWindows() || executablePath.empty())
-        return launcherUpdater::itself;
+        return LauncherUpdater::itself;
     const Result<bool> writable = platform::folderWritable(pathFromUtf8(executablePath).parent_path());
-    return writable.ok() && !writable.value ? launcherUpdater::packageManager : launcherUpdater::itself;
+    return writable.ok() && !writable.value ? LauncherUpdater::packageManager : LauncherUpdater::itself;
 }
 
-launcherUpdater runningLauncherUpdater()
+LauncherUpdater runningLauncherUpdater()
 {
     const Result<std::string> executable = platform::executablePath();
     return launcherUpdaterFor(executable.ok() ? executable.value : "");
 }
 
-bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,
-                                     const selfUpdateTimings& timings)
+bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const TextProgress& progress,
+                                     const SelfUpdateTimings& timings)
 {
     if (arguments.empty() || arguments[0] != updaterOption)
         return false;
@@ -241,9 +241,9 @@ Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit
 }
 
 Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::string& targetText,
-                                      const textProgress& progress, const selfUpdateTimings& timings)
+                                      const TextProgress& progress, const SelfUpdateTimings& timings)
 {
-    using clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     const auto replace = timings.Replace ? timings.Replace : platform::renameReplacing;
     const auto pausePoint = [&](std::string_view point) {
         if (timings.PausePoint)
@@ -267,7 +267,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     pausePoint("copied");
 
     const fs::path backup = pathFromUtf8(targetText + ".previous-" + utcStamp(std::chrono::system_clock::now()));
-    const auto deadline = clock::now() + timings.RetryWindow;
+    const auto deadline = Clock::now() + timings.RetryWindow;
     say(progress, "Installing the new launcher\u2026");
 
     // The old executable stays reachable under its backup name (a second link, or a copy), and the new one then
@@ -275,7 +275,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     // deadline.
     std::error_code ec;
     // A backup of this very second (an attempt that was cut short) makes way for the new one.
-    if (platform::inspectEntry(backup).value == platform::entryKind::file)
+    if (platform::inspectEntry(backup).value == platform::EntryKind::file)
         fs::remove(backup, ec);
     if (Error e = platform::linkOrCopy(target, backup); e.failed())
         return e;
@@ -286,7 +286,7 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
         Error failure = replace(temporary.path(), target);
         if (failure.ok())
             break;
-        if (!failure.is(platform::fileLocked) || clock::now() >= deadline) {
+        if (!failure.is(platform::fileLocked) || Clock::now() >= deadline) {
             fs::remove(backup, ec);
             return failure.is(platform::fileLocked) ? Error::wrap("old launcher did not exit", failure) : failure;
         }

@@ -16,10 +16,10 @@
 namespace orvane {
 
 // Receives one line of text for the status line. May be empty.
-using textProgress = std::function<void(const std::string&)>;
+using TextProgress = std::function<void(const std::string&)>;
 
 // The waits of the update helper. Production uses the defaults; tests shorten them.
-struct selfUpdateTimings {
+struct SelfUpdateTimings {
     std::chrono::milliseconds ProcessWait{std::chrono::seconds(60)};
     std::chrono::milliseconds RetryWindow{std::chrono::seconds(30)};
     std::chrono::milliseconds RetryEvery{200};
@@ -35,31 +35,31 @@ struct selfUpdateTimings {
 // cache and starts it in updater mode for this process. (false, no error) when no newer release is offered;
 // (true, no error) once the updater runs, after which this process must end soon. A cancel request is honoured
 // until the updater starts.
-Result<bool> StartLauncherUpdateWithProgress(const serviceConfig& config, const textProgress& progress,
-                                             const Manifest& manifest, const cancelSignal& cancel = {});
+Result<bool> StartLauncherUpdateWithProgress(const ServiceConfig& config, const TextProgress& progress,
+                                             const Manifest& manifest, const CancelSignal& cancel = {});
 
 // The same with the running executable and the update cache folder given, for tests.
-Result<bool> startLauncherUpdateIn(const serviceConfig& config, const textProgress& progress, const Manifest& manifest,
+Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgress& progress, const Manifest& manifest,
                                    const std::string& executablePath, const std::string& cacheFolder,
-                                   const cancelSignal& cancel = {});
+                                   const CancelSignal& cancel = {});
 
 // Who installs a newer launcher release. A launcher whose folder its user may not write is a system package on
 // Linux and elsewhere than Windows: the system's package manager updates it, and the launcher never asks for
 // higher rights to do it itself. On Windows the launcher always updates itself, and a folder it cannot write fails
 // the update with "launcher directory is not writable: ...".
-enum class launcherUpdater { itself, packageManager };
+enum class LauncherUpdater { itself, packageManager };
 
 // The updater of the launcher at `executablePath`. A folder that cannot be probed leaves the update to the launcher,
 // whose staging then reports what is wrong.
-launcherUpdater launcherUpdaterFor(const std::string& executablePath);
+LauncherUpdater launcherUpdaterFor(const std::string& executablePath);
 
 // The updater of the running launcher.
-launcherUpdater runningLauncherUpdater();
+LauncherUpdater runningLauncherUpdater();
 
 // Updater mode: waits for the old launcher, puts this executable in its place and restarts it. False when the
 // arguments (from the updater option on) do not ask for updater mode; true once it is handled, well or not.
-bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const textProgress& progress,
-                                     const selfUpdateTimings& timings = {});
+bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const TextProgress& progress,
+                                     const SelfUpdateTimings& timings = {});
 
 // Waits for a process to end; a process that does not exist has ended.
 Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit);
@@ -67,7 +67,7 @@ Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit
 // Copies source over target, keeping the old target as target + ".previous-" + UTC stamp. The target path always
 // holds a complete executable, the old one or the new one, whenever the process may die.
 Error replaceWhenUnlockedWithProgress(const std::string& source, const std::string& target,
-                                      const textProgress& progress, const selfUpdateTimings& timings = {});
+                                      const TextProgress& progress, const SelfUpdateTimings& timings = {});
 
 // Fails unless both files have the same content.
 Error verifySameFile(const std::string& first, const std::string& second);

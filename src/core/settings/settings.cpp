@@ -17,7 +17,7 @@ namespace orvane {
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 std::string fileIn(const std::string& folder, std::string_view name)
@@ -38,7 +38,7 @@ bool readWholeFile(const fs::path& path, std::string& out)
     return true;
 }
 
-Error readProfile(const json::value& value, accountProfile& target)
+Error readProfile(const json::Value& value, AccountProfile& target)
 {
     if (Error e = json::expectObject(value, "accounts[]"); e.failed() || value.is_null())
         return e;
@@ -56,14 +56,14 @@ Error readProfile(const json::value& value, accountProfile& target)
     return {};
 }
 
-Error readAccounts(const json::value& value, std::vector<accountProfile>& target)
+Error readAccounts(const json::Value& value, std::vector<AccountProfile>& target)
 {
     if (Error e = json::expectArray(value, "accounts"); e.failed() || value.is_null())
         return e;
-    std::vector<accountProfile> accounts;
+    std::vector<AccountProfile> accounts;
     accounts.reserve(value.size());
-    for (const json::value& item : value) {
-        accountProfile profile;
+    for (const json::Value& item : value) {
+        AccountProfile profile;
         if (Error e = readProfile(item, profile); e.failed())
             return e;
         accounts.push_back(std::move(profile));
@@ -130,14 +130,14 @@ std::string legacySettingsPath()
     return fileIn(settingsFolder(), legacySettingsFileName);
 }
 
-std::string encodeSettings(const settings& s)
+std::string encodeSettings(const Settings& s)
 {
-    ordered_json doc = ordered_json::object();
+    OrderedJson doc = OrderedJson::object();
     doc["client_path"] = s.ClientPath;
     if (!s.Accounts.empty()) {
-        ordered_json accounts = ordered_json::array();
-        for (const accountProfile& a : s.Accounts) {
-            ordered_json profile = ordered_json::object();
+        OrderedJson accounts = OrderedJson::array();
+        for (const AccountProfile& a : s.Accounts) {
+            OrderedJson profile = OrderedJson::object();
             profile["id"] = a.ID;
             profile["label"] = a.Label;
             profile["username"] = a.Username;
@@ -153,16 +153,16 @@ std::string encodeSettings(const settings& s)
     if (!s.Environment.empty())
         doc["environment"] = s.Environment;
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the save.
-    return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    return doc.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-Result<settings> decodeSettings(std::string_view text)
+Result<Settings> decodeSettings(std::string_view text)
 {
-    const Result<json::value> parsed = json::parse(text);
+    const Result<json::Value> parsed = json::parse(text);
     if (!parsed.ok())
-        return Result<settings>::failure(parsed.error);
-    const json::value& doc = parsed.value;
-    settings s;
+        return Result<Settings>::failure(parsed.error);
+    const json::Value& doc = parsed.value;
+    Settings s;
     if (Error e = json::expectObject(doc, "settings"); e.failed() || doc.is_null())
         return {s, e};
 
@@ -183,47 +183,47 @@ Result<settings> decodeSettings(std::string_view text)
         else if (key == "environment")
             e = json::readString(value, key, s.Environment);
         if (e.failed())
-            return Result<settings>::failure(e);
+            return Result<Settings>::failure(e);
     }
     return {s, {}};
 }
 
-settings loadSettings()
+Settings loadSettings()
 {
     return loadSettings(settingsFolder());
 }
 
-settings loadSettings(const std::string& folder)
+Settings loadSettings(const std::string& folder)
 {
     std::string text;
     if (readWholeFile(pathFromUtf8(fileIn(folder, settingsFileName)), text)) {
-        Result<settings> decoded = decodeSettings(text);
+        Result<Settings> decoded = decodeSettings(text);
         if (decoded.ok()) {
-            settings s = std::move(decoded.value);
+            Settings s = std::move(decoded.value);
             if (s.AutoLoginDelay < minAutoLoginDelay || s.AutoLoginDelay > maxAutoLoginDelay)
                 s.AutoLoginDelay = defaultAutoLoginDelay;
             return s;
         }
     }
 
-    settings s;
+    Settings s;
     std::string legacy;
     if (readWholeFile(pathFromUtf8(fileIn(folder, legacySettingsFileName)), legacy))
         s.ClientPath = std::string(trimSpace(legacy));
     return s;
 }
 
-void saveSettings(const settings& s)
+void saveSettings(const Settings& s)
 {
     saveSettings(settingsFolder(), s);
 }
 
-void saveSettings(const std::string& folder, const settings& s)
+void saveSettings(const std::string& folder, const Settings& s)
 {
     saveSettings(folder, s, std::chrono::system_clock::now());
 }
 
-void saveSettings(const std::string& folderText, const settings& s, std::chrono::system_clock::time_point now)
+void saveSettings(const std::string& folderText, const Settings& s, std::chrono::system_clock::time_point now)
 {
     const fs::path folder = pathFromUtf8(folderText);
     const fs::path target = folder / pathFromUtf8(settingsFileName);

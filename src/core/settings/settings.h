@@ -12,25 +12,25 @@ namespace orvane {
 
 // One saved account. Its password lives in the system's credential store under a name made from `ID`,
 // never here.
-struct accountProfile {
+struct AccountProfile {
     std::string ID;
     std::string Label;
     std::string Username;
 
-    bool operator==(const accountProfile&) const = default;
+    bool operator==(const AccountProfile&) const = default;
 };
 
 // The launcher's persisted state. The field order is the key order of the file.
-struct settings {
+struct Settings {
     std::string ClientPath;
-    std::vector<accountProfile> Accounts;
+    std::vector<AccountProfile> Accounts;
     std::string DefaultAccount;
     bool AutoUpdate = true;
     bool CloseAfterLaunch = false;
     std::int64_t AutoLoginDelay = 8;
     std::string Environment = "ptr";
 
-    bool operator==(const settings&) const = default;
+    bool operator==(const Settings&) const = default;
 };
 
 inline constexpr std::int64_t defaultAutoLoginDelay = 8;
@@ -51,22 +51,22 @@ std::string legacySettingsPath();
 
 // The file's exact shape: keys in field order, "accounts" and "default_account" only when not empty,
 // "environment" only when not empty, two-space indentation, no final line break.
-std::string encodeSettings(const settings& s);
+std::string encodeSettings(const Settings& s);
 
 // Decodes a settings document over the defaults. Missing keys and null values keep their defaults, unknown keys
 // are ignored; anything that is not an object of the right types fails.
-Result<settings> decodeSettings(std::string_view json);
+Result<Settings> decodeSettings(std::string_view json);
 
 // Never fails and never writes: a missing or undecodable file gives the defaults, with the client folder of the
 // older one-line "launcher-path.txt" when that file exists.
-settings loadSettings();
-settings loadSettings(const std::string& folder);
+Settings loadSettings();
+Settings loadSettings(const std::string& folder);
 
 // Writes the whole record. Failures are ignored: the record in memory stays as it is. Saves from several threads
 // are serialised, and the file is replaced in one step, so it always holds a complete old or new record.
-void saveSettings(const settings& s);
-void saveSettings(const std::string& folder, const settings& s);
+void saveSettings(const Settings& s);
+void saveSettings(const std::string& folder, const Settings& s);
 // The same, with the time that names the copy of an undecodable file.
-void saveSettings(const std::string& folder, const settings& s, std::chrono::system_clock::time_point now);
+void saveSettings(const std::string& folder, const Settings& s, std::chrono::system_clock::time_point now);
 
 } // namespace orvane

@@ -8,22 +8,22 @@
 
 namespace orvane::ui {
 
-addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCatalogueCache> cache)
+AddonServices defaultAddonServices(ServiceConfig config, std::shared_ptr<AddonCatalogueCache> cache)
 {
-    auto shared = std::make_shared<const serviceConfig>(std::move(config));
-    addonServices services;
+    auto shared = std::make_shared<const ServiceConfig>(std::move(config));
+    AddonServices services;
     services.SearchAddons = [shared, cache](const std::string& query) {
-        return SearchAddons(query, *shared, cache ? *cache : addonCatalogueCache::process());
+        return SearchAddons(query, *shared, cache ? *cache : AddonCatalogueCache::process());
     };
     services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
-    services.InstallAddon = [shared](const std::string& clientPath, const addonProgress& progress, const Addon& addon,
-                                     const cancelSignal& cancel) {
+    services.InstallAddon = [shared](const std::string& clientPath, const AddonProgress& progress, const Addon& addon,
+                                     const CancelSignal& cancel) {
         return InstallAddon(clientPath, progress, addon, *shared, cancel);
     };
     return services;
 }
 
-addonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
+AddonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
                                          std::string_view clientPath)
 {
     if (addonBusy || launcherBusy)
@@ -67,23 +67,23 @@ std::string installConfirmationText(const Addon& addon)
            "TOC and archive structure, but does not review the addon's behavior.";
 }
 
-addonsFlow::addonsFlow(addonsView& view, addonShell shell, flowRunner& runner, addonServices services)
+AddonsFlow::AddonsFlow(AddonsView& view, AddonShell shell, FlowRunner& runner, AddonServices services)
     : m_view(view), m_shell(std::move(shell)), m_runner(runner), m_services(std::move(services))
 {
 }
 
-bool addonsFlow::hasSelection() const
+bool AddonsFlow::hasSelection() const
 {
     return m_selectedAddon >= 0 && static_cast<std::size_t>(m_selectedAddon) < m_shownAddons.size();
 }
 
-void addonsFlow::refreshAddonControls()
+void AddonsFlow::refreshAddonControls()
 {
     m_view.setAddonControls(addonControlStatesFor(m_addonBusy, m_shell.launcherBusy(), m_selectedAddon,
                                                   m_shownAddons.size(), m_shell.clientPath()));
 }
 
-void addonsFlow::applyAddonFilter()
+void AddonsFlow::applyAddonFilter()
 {
     m_shownAddons = narrowAddons(m_allAddons, m_view.filterText());
     m_selectedAddon = -1;
@@ -93,13 +93,13 @@ void addonsFlow::applyAddonFilter()
     refreshAddonControls();
 }
 
-void addonsFlow::filterChanged()
+void AddonsFlow::filterChanged()
 {
     if (!m_addonBusy)
         applyAddonFilter();
 }
 
-void addonsFlow::selectAddon(int index)
+void AddonsFlow::selectAddon(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_shownAddons.size()) {
         m_view.clearAddonSelection();
@@ -110,7 +110,7 @@ void addonsFlow::selectAddon(int index)
     refreshAddonControls();
 }
 
-bool addonsFlow::startAddonSearch()
+bool AddonsFlow::startAddonSearch()
 {
     if (m_addonBusy)
         return false;
@@ -121,12 +121,12 @@ bool addonsFlow::startAddonSearch()
     runThen<Result<std::vector<Addon>>>(
         m_runner,
         [search = m_services.SearchAddons,
-         query = std::string(trimSpace(m_view.filterText()))](const flowRunner::poster&) { return search(query); },
+         query = std::string(trimSpace(m_view.filterText()))](const FlowRunner::Poster&) { return search(query); },
         [this](const Result<std::vector<Addon>>& found) { finishSearch(found); });
     return true;
 }
 
-void addonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
+void AddonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
 {
     m_addonBusy = false;
     if (!found.ok()) {
@@ -139,7 +139,7 @@ void addonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
     applyAddonFilter();
 }
 
-bool addonsFlow::installSelectedAddon()
+bool AddonsFlow::installSelectedAddon()
 {
     // The button is disabled while anything runs; a press queued before that took effect must still not start a
     // second task.
@@ -149,17 +149,17 @@ bool addonsFlow::installSelectedAddon()
     Addon addon = m_shownAddons[static_cast<std::size_t>(m_selectedAddon)];
     std::string clientPath = m_shell.clientPath();
     m_validating = true;
-    runThen<Result<validatedClient>>(
+    runThen<Result<ValidatedClient>>(
         m_runner,
-        [validate = m_services.Validate, clientPath](const flowRunner::poster&) { return validate(clientPath); },
-        [this, addon = std::move(addon), clientPath](const Result<validatedClient>& valid) {
+        [validate = m_services.Validate, clientPath](const FlowRunner::Poster&) { return validate(clientPath); },
+        [this, addon = std::move(addon), clientPath](const Result<ValidatedClient>& valid) {
             finishValidation(addon, clientPath, valid);
         });
     return true;
 }
 
-void addonsFlow::finishValidation(const Addon& addon, const std::string& clientPath,
-                                  const Result<validatedClient>& valid)
+void AddonsFlow::finishValidation(const Addon& addon, const std::string& clientPath,
+                                  const Result<ValidatedClient>& valid)
 {
     m_validating = false;
     if (!valid.ok()) {
@@ -171,34 +171,34 @@ void addonsFlow::finishValidation(const Addon& addon, const std::string& clientP
                           [this, addon, clientPath] { install(addon, clientPath); });
 }
 
-void addonsFlow::install(const Addon& addon, const std::string& clientPath)
+void AddonsFlow::install(const Addon& addon, const std::string& clientPath)
 {
     // Another task may have started while the question was open (start-up's content check, a search).
-    const taskToken token =
-        m_addonBusy ? taskToken()
-                    : m_shell.begin(launcherTask::addonInstall, "Installing addon " + addon.Name + "\u2026");
+    const TaskToken token =
+        m_addonBusy ? TaskToken()
+                    : m_shell.begin(LauncherTask::addonInstall, "Installing addon " + addon.Name + "\u2026");
     if (!token) {
         m_view.setAddonStatus("Addon installation failed: another launcher task is running");
         return;
     }
     m_addonBusy = true;
     m_view.setAddonStatus("Preparing " + addon.Name + "\u2026");
-    auto pending = std::make_shared<latestProgress>();
-    runThen<Result<installedAddons>>(
+    auto pending = std::make_shared<LatestProgress>();
+    runThen<Result<InstalledAddons>>(
         m_runner,
         [this, token, pending, installAddon = m_services.InstallAddon, addon,
-         clientPath](const flowRunner::poster& post) {
-            const addonProgress progress = [this, pending, &post](const std::string& message, std::int64_t done,
+         clientPath](const FlowRunner::Poster& post) {
+            const AddonProgress progress = [this, pending, &post](const std::string& message, std::int64_t done,
                                                                   std::int64_t total) {
                 if (pending->offer(UpdateProgress{message, done, total}))
                     post([this, pending] { showInstallProgress(pending->take()); });
             };
             return installAddon(clientPath, progress, addon, token.cancel());
         },
-        [this, token](const Result<installedAddons>& result) { finishInstall(token, result); });
+        [this, token](const Result<InstalledAddons>& result) { finishInstall(token, result); });
 }
 
-void addonsFlow::showInstallProgress(const UpdateProgress& progress)
+void AddonsFlow::showInstallProgress(const UpdateProgress& progress)
 {
     m_view.setAddonStatus(progress.Message);
     if (progress.TotalBytes > 0)
@@ -206,7 +206,7 @@ void addonsFlow::showInstallProgress(const UpdateProgress& progress)
                                  static_cast<double>(progress.TotalBytes));
 }
 
-void addonsFlow::finishInstall(const taskToken& token, const Result<installedAddons>& result)
+void AddonsFlow::finishInstall(const TaskToken& token, const Result<InstalledAddons>& result)
 {
     m_addonBusy = false;
     m_view.hideAddonProgress();

@@ -22,40 +22,40 @@
 namespace orvane::ui {
 
 // The services behind the Addons tab. All three run on a worker.
-struct addonServices {
+struct AddonServices {
     std::function<Result<std::vector<Addon>>(const std::string& query)> SearchAddons;
-    std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
-    std::function<Result<installedAddons>(const std::string& clientPath, const addonProgress& progress,
-                                          const Addon& addon, const cancelSignal& cancel)>
+    std::function<Result<ValidatedClient>(const std::string& clientPath)> Validate;
+    std::function<Result<InstalledAddons>(const std::string& clientPath, const AddonProgress& progress,
+                                          const Addon& addon, const CancelSignal& cancel)>
         InstallAddon;
 };
 
 // The real services, reaching the addon sources that `config` names. The catalogue is cached in `cache`, or in the
 // process's one cache when none is given.
-addonServices defaultAddonServices(serviceConfig config, std::shared_ptr<addonCatalogueCache> cache = nullptr);
+AddonServices defaultAddonServices(ServiceConfig config, std::shared_ptr<AddonCatalogueCache> cache = nullptr);
 
 // What the tab needs of the shell: whether a launcher task runs, the shell's begin and end of a task (the task gate,
 // the status line and every control), and the settings' client folder. UI thread only.
-struct addonShell {
+struct AddonShell {
     std::function<bool()> launcherBusy;
-    std::function<taskToken(launcherTask task, const std::string& message)> begin;
-    std::function<void(const taskToken& token, const std::string& message)> end;
+    std::function<TaskToken(LauncherTask task, const std::string& message)> begin;
+    std::function<void(const TaskToken& token, const std::string& message)> end;
     std::function<std::string()> clientPath;
 };
 
 // Which of the tab's controls can be used.
-struct addonControlStates {
+struct AddonControlStates {
     bool filter = true;
     bool search = true;
     bool install = false;
 
-    bool operator==(const addonControlStates&) const = default;
+    bool operator==(const AddonControlStates&) const = default;
 };
 
 // The rule of refreshAddonControls: nothing while a search, an installation or a launcher task runs; otherwise the
 // filter and the search, and Install with an addon selected and a client folder named. Whether the folder holds a
 // valid client is decided when Install is pressed.
-addonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
+AddonControlStates addonControlStatesFor(bool addonBusy, bool launcherBusy, int selectedAddon, std::size_t shownCount,
                                          std::string_view clientPath);
 
 // The rows the table shows: the addons whose name, version, source and description together contain every word of
@@ -76,9 +76,9 @@ inline constexpr std::string_view addonDescriptionPrompt =
     "Select an addon to see its description and install it into the selected client.";
 
 // What the Addons tab shows. The tab implements it with its widgets; every call comes on the UI thread.
-class addonsView {
+class AddonsView {
 public:
-    virtual ~addonsView() = default;
+    virtual ~AddonsView() = default;
 
     virtual std::string filterText() const = 0;
     // Replaces the table's rows; nothing is selected afterwards.
@@ -90,7 +90,7 @@ public:
     virtual void showAddonProgress(double fraction) = 0;
     // Hides the tab's bar and puts its value back to 0.
     virtual void hideAddonProgress() = 0;
-    virtual void setAddonControls(const addonControlStates& controls) = 0;
+    virtual void setAddonControls(const AddonControlStates& controls) = 0;
     // A window-modal question with confirm and dismiss buttons, opened without waiting for it. `confirmed` runs
     // later on the UI thread if the user confirms, never when the question is dismissed.
     virtual void confirmInstall(const std::string& title, const std::string& text, std::function<void()> confirmed) = 0;
@@ -100,9 +100,9 @@ public:
 // selected addon after a confirmation. Searches and installations run through the runner, one at a time
 // (`addonBusy`); an installation is also a launcher task, holding the task gate. UI thread only; it must live as long
 // as the runner may deliver to it.
-class addonsFlow {
+class AddonsFlow {
 public:
-    addonsFlow(addonsView& view, addonShell shell, flowRunner& runner, addonServices services);
+    AddonsFlow(AddonsView& view, AddonShell shell, FlowRunner& runner, AddonServices services);
 
     // The shell's addon hook: every refreshControls ends here.
     void refreshAddonControls();
@@ -126,15 +126,15 @@ public:
 private:
     bool hasSelection() const;
     void finishSearch(const Result<std::vector<Addon>>& found);
-    void finishValidation(const Addon& addon, const std::string& clientPath, const Result<validatedClient>& valid);
+    void finishValidation(const Addon& addon, const std::string& clientPath, const Result<ValidatedClient>& valid);
     void install(const Addon& addon, const std::string& clientPath);
     void showInstallProgress(const UpdateProgress& progress);
-    void finishInstall(const taskToken& token, const Result<installedAddons>& result);
+    void finishInstall(const TaskToken& token, const Result<InstalledAddons>& result);
 
-    addonsView& m_view;
-    addonShell m_shell;
-    flowRunner& m_runner;
-    addonServices m_services;
+    AddonsView& m_view;
+    AddonShell m_shell;
+    FlowRunner& m_runner;
+    AddonServices m_services;
 
     bool m_addonBusy = false;
     // From a press of Install until its confirmation is asked: a second press in between is ignored.

@@ -9,17 +9,17 @@
 
 namespace orvane::ui {
 
-pipelineServices defaultPipelineServices(serviceConfig config)
+PipelineServices defaultPipelineServices(ServiceConfig config)
 {
-    auto shared = std::make_shared<const serviceConfig>(std::move(config));
-    pipelineServices services;
+    auto shared = std::make_shared<const ServiceConfig>(std::move(config));
+    PipelineServices services;
     services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
     services.CheckContent = [shared](const std::string& clientFolder) { return CheckContent(*shared, clientFolder); };
-    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress,
-                                                   const cancelSignal& cancel) {
+    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const ProgressCallback& progress,
+                                                   const CancelSignal& cancel) {
         return UpdateWithDetailedProgress(*shared, clientFolder, progress, cancel);
     };
-    services.saveSettings = [](const settings& record) { saveSettings(record); };
+    services.saveSettings = [](const Settings& record) { saveSettings(record); };
     return services;
 }
 
@@ -32,17 +32,17 @@ std::string installErrorStatus(const Error& error)
     return text;
 }
 
-clientPipeline::clientPipeline(settings& record, shellControls& shell, flowRunner& runner, pipelineServices services)
+ClientPipeline::ClientPipeline(Settings& record, ShellControls& shell, FlowRunner& runner, PipelineServices services)
     : m_settings(record), m_shell(shell), m_runner(runner), m_services(std::move(services))
 {
 }
 
-void clientPipeline::selectClient(const std::optional<std::string>& chosenFolder)
+void ClientPipeline::selectClient(const std::optional<std::string>& chosenFolder)
 {
     if (!chosenFolder)
         return;
-    const std::optional<launcherTask> running = m_shell.gate().holder();
-    if (running && running != launcherTask::startup) {
+    const std::optional<LauncherTask> running = m_shell.gate().holder();
+    if (running && running != LauncherTask::startup) {
         // A dialog answered while a task began: the choice is taken once the task is over.
         m_shell.gate().whenFree([this, chosenFolder] { selectClient(chosenFolder); });
         return;
@@ -51,43 +51,43 @@ void clientPipeline::selectClient(const std::optional<std::string>& chosenFolder
     // Saved before validating: the choice is kept even when the folder turns out to be invalid.
     m_settings.ClientPath = *chosenFolder;
     m_services.saveSettings(m_settings);
-    m_shell.view().setClientState(clientState::Working);
+    m_shell.view().setClientState(ClientState::Working);
     m_shell.flags().clientValidated = false;
     clearContentFlags();
-    for (const pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
-        setStep(step, stepState::Pending, std::string(textsOf(step).initialDetail));
+    for (const PipelineStep step : {PipelineStep::Validate, PipelineStep::Check, PipelineStep::Install})
+        setStep(step, StepState::Pending, std::string(textsOf(step).initialDetail));
     m_shell.refreshControls();
     // Start-up validates the folder as its last step.
     if (!running)
         validateClient();
 }
 
-void clientPipeline::validateClient()
+void ClientPipeline::validateClient()
 {
-    if (const taskToken token = m_shell.begin(launcherTask::clientCheck, {}))
+    if (const TaskToken token = m_shell.begin(LauncherTask::clientCheck, {}))
         validateWith(token);
 }
 
-void clientPipeline::validateWith(const taskToken& token)
+void ClientPipeline::validateWith(const TaskToken& token)
 {
-    token.become(launcherTask::clientCheck);
-    m_shell.view().setClientState(clientState::Working);
-    setStep(pipelineStep::Validate, stepState::Working, "Reading Wow.exe\u2026");
+    token.become(LauncherTask::clientCheck);
+    m_shell.view().setClientState(ClientState::Working);
+    setStep(PipelineStep::Validate, StepState::Working, "Reading Wow.exe\u2026");
     m_runner.run([this, token, validate = m_services.Validate, path = m_shell.clientPathText()](const auto& post) {
-        Result<validatedClient> result = validate(path);
+        Result<ValidatedClient> result = validate(path);
         post([this, token, result = std::move(result)] { finishValidation(token, result); });
     });
 }
 
-void clientPipeline::finishValidation(const taskToken& token, const Result<validatedClient>& result)
+void ClientPipeline::finishValidation(const TaskToken& token, const Result<ValidatedClient>& result)
 {
-    shellFlags& flags = m_shell.flags();
+    ShellFlags& flags = m_shell.flags();
     if (!result.ok()) {
         token.release();
-        m_shell.view().setClientState(clientState::Failed);
+        m_shell.view().setClientState(ClientState::Failed);
         flags.clientValidated = false;
         clearContentFlags();
-        setStep(pipelineStep::Validate, stepState::Failed, "Invalid client");
+        setStep(PipelineStep::Validate, StepState::Failed, "Invalid client");
         m_shell.setStatus(result.error.text());
         m_shell.refreshControls();
         return;
@@ -95,72 +95,72 @@ void clientPipeline::finishValidation(const taskToken& token, const Result<valid
     // The services act on the cleaned folder; the folder box keeps what the user chose.
     m_settings.ClientPath = result.value.Root;
     m_services.saveSettings(m_settings);
-    m_shell.view().setClientState(clientState::Success);
+    m_shell.view().setClientState(ClientState::Success);
     flags.clientValidated = true;
     clearContentFlags();
-    setStep(pipelineStep::Validate, stepState::Complete, "Build " + result.value.Version);
+    setStep(PipelineStep::Validate, StepState::Complete, "Build " + result.value.Version);
     m_shell.setStatus("Client validated");
     m_shell.refreshControls();
     checkWith(token);
 }
 
-void clientPipeline::checkUpdates()
+void ClientPipeline::checkUpdates()
 {
-    if (const taskToken token = m_shell.begin(launcherTask::clientCheck, {}))
+    if (const TaskToken token = m_shell.begin(LauncherTask::clientCheck, {}))
         checkWith(token);
 }
 
-void clientPipeline::checkWith(const taskToken& token)
+void ClientPipeline::checkWith(const TaskToken& token)
 {
-    token.become(launcherTask::clientCheck);
-    setStep(pipelineStep::Check, stepState::Working, "Checking\u2026");
+    token.become(LauncherTask::clientCheck);
+    setStep(PipelineStep::Check, StepState::Working, "Checking\u2026");
     m_shell.setStatus("Comparing signed Orvane files\u2026");
     m_runner.run([this, token, check = m_services.CheckContent, folder = m_settings.ClientPath](const auto& post) {
-        Result<contentStatus> result = check(folder);
+        Result<ContentStatus> result = check(folder);
         post([this, token, result = std::move(result)] { finishCheck(token, result); });
     });
 }
 
-void clientPipeline::finishCheck(const taskToken& token, const Result<contentStatus>& result)
+void ClientPipeline::finishCheck(const TaskToken& token, const Result<ContentStatus>& result)
 {
-    shellFlags& flags = m_shell.flags();
+    ShellFlags& flags = m_shell.flags();
     if (!result.ok()) {
         clearContentFlags();
-        setStep(pipelineStep::Check, stepState::Failed, "Check failed");
+        setStep(PipelineStep::Check, StepState::Failed, "Check failed");
         m_shell.end(token, result.error.text());
         return;
     }
     flags.contentChecked = true;
     if (result.value.UpToDate) {
         flags.contentUpToDate = true;
-        setStep(pipelineStep::Check, stepState::Complete, "Up to date");
-        setStep(pipelineStep::Install, stepState::Complete, "No patch needed");
+        setStep(PipelineStep::Check, StepState::Complete, "Up to date");
+        setStep(PipelineStep::Install, StepState::Complete, "No patch needed");
         m_shell.end(token, "Client ready");
         return;
     }
     flags.contentUpToDate = false;
-    setStep(pipelineStep::Check, stepState::Complete, std::to_string(result.value.Outdated) + " file(s) found");
-    setStep(pipelineStep::Install, stepState::Pending, "Patch available");
+    setStep(PipelineStep::Check, StepState::Complete, std::to_string(result.value.Outdated) + " file(s) found");
+    setStep(PipelineStep::Install, StepState::Pending, "Patch available");
     m_shell.setStatus("Installing required files\u2026");
     m_shell.refreshControls();
     installWith(token);
 }
 
-void clientPipeline::installPatch()
+void ClientPipeline::installPatch()
 {
-    if (const taskToken token = m_shell.begin(launcherTask::contentInstall, {}))
+    if (const TaskToken token = m_shell.begin(LauncherTask::contentInstall, {}))
         installWith(token);
 }
 
-void clientPipeline::installWith(const taskToken& token)
+void ClientPipeline::installWith(const TaskToken& token)
 {
-    token.become(launcherTask::contentInstall);
-    setStep(pipelineStep::Install, stepState::Working, "Installing\u2026");
+    token.become(LauncherTask::contentInstall);
+    setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
     m_shell.setStatus("Installing signed Orvane files\u2026");
-    auto pending = std::make_shared<latestProgress>();
+    auto pending = std::make_shared<LatestProgress>();
     m_runner.run([this, token, pending, update = m_services.UpdateWithDetailedProgress,
                   folder = m_settings.ClientPath](const auto& post) {
-        const progressCallback progress = [this, pending, &post](const UpdateProgress& report) {
+        const ProgressCallback progress = [this, pending, &post](const UpdateProgress& report) {
             if (pending->offer(report))
                 post([this, pending] { showInstallProgress(pending->take()); });
         };
@@ -169,31 +169,31 @@ void clientPipeline::installWith(const taskToken& token)
     });
 }
 
-void clientPipeline::showInstallProgress(const UpdateProgress& progress)
+void ClientPipeline::showInstallProgress(const UpdateProgress& progress)
 {
-    setStep(pipelineStep::Install, stepState::Working, progress.Message);
+    setStep(PipelineStep::Install, StepState::Working, progress.Message);
     m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
 }
 
-void clientPipeline::finishInstall(const taskToken& token, const Result<std::string>& result)
+void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::string>& result)
 {
     if (!result.ok()) {
         m_shell.flags().contentUpToDate = false;
         if (result.error.is(cancelledKind)) {
-            setStep(pipelineStep::Install, stepState::Pending, "Cancelled");
+            setStep(PipelineStep::Install, StepState::Pending, "Cancelled");
             m_shell.end(token, "Cancelled");
             return;
         }
-        setStep(pipelineStep::Install, stepState::Failed, "Patch failed");
+        setStep(PipelineStep::Install, StepState::Failed, "Patch failed");
         m_shell.end(token, installErrorStatus(result.error));
         return;
     }
     m_shell.flags().contentUpToDate = true;
-    setStep(pipelineStep::Install, stepState::Complete, "Installed");
+    setStep(PipelineStep::Install, StepState::Complete, "Installed");
     m_shell.end(token, result.value);
 }
 
-void clientPipeline::finishStartup(const taskToken& startup)
+void ClientPipeline::finishStartup(const TaskToken& startup)
 {
     m_shell.setStatus("Ready");
     if (m_settings.ClientPath.empty()) {
@@ -203,12 +203,12 @@ void clientPipeline::finishStartup(const taskToken& startup)
     validateWith(startup);
 }
 
-void clientPipeline::setStep(pipelineStep step, stepState state, const std::string& detail)
+void ClientPipeline::setStep(PipelineStep step, StepState state, const std::string& detail)
 {
     m_shell.view().setStep(step, state, detail);
 }
 
-void clientPipeline::clearContentFlags()
+void ClientPipeline::clearContentFlags()
 {
     m_shell.flags().contentChecked = false;
     m_shell.flags().contentUpToDate = false;

@@ -18,17 +18,17 @@ namespace orvane::ui {
 
 // The services the pipeline calls. Validate, CheckContent and UpdateWithDetailedProgress run on a worker;
 // saveSettings runs on the UI thread.
-struct pipelineServices {
-    std::function<Result<validatedClient>(const std::string& clientPath)> Validate;
-    std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
-    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress,
-                                      const cancelSignal& cancel)>
+struct PipelineServices {
+    std::function<Result<ValidatedClient>(const std::string& clientPath)> Validate;
+    std::function<Result<ContentStatus>(const std::string& clientFolder)> CheckContent;
+    std::function<Result<std::string>(const std::string& clientFolder, const ProgressCallback& progress,
+                                      const CancelSignal& cancel)>
         UpdateWithDetailedProgress;
-    std::function<void(const settings& record)> saveSettings;
+    std::function<void(const Settings& record)> saveSettings;
 };
 
 // The real services, talking to the server that `config` names.
-pipelineServices defaultPipelineServices(serviceConfig config);
+PipelineServices defaultPipelineServices(ServiceConfig config);
 
 // The status line for a failed installation: a file that could not be replaced is held open by the running game.
 std::string installErrorStatus(const Error& error);
@@ -40,9 +40,9 @@ std::string installErrorStatus(const Error& error);
 // row, the status line and the client icon show, keeps the shared flags, and ends by refreshing the controls.
 //
 // UI thread only; the service calls run through the runner.
-class clientPipeline {
+class ClientPipeline {
 public:
-    clientPipeline(settings& record, shellControls& shell, flowRunner& runner, pipelineServices services);
+    ClientPipeline(Settings& record, ShellControls& shell, FlowRunner& runner, PipelineServices services);
 
     // The answer of the folder-open dialog: no value when it was cancelled or failed, which changes nothing. During
     // start-up the folder is kept for start-up's own validation; during another task, the choice waits for it.
@@ -55,23 +55,23 @@ public:
     void installPatch();
     // The end of the start-up task, whose token the chain takes over: "Ready", then, with a folder configured, the
     // validation and what it chains to.
-    void finishStartup(const taskToken& startup);
+    void finishStartup(const TaskToken& startup);
 
 private:
-    void validateWith(const taskToken& token);
-    void checkWith(const taskToken& token);
-    void installWith(const taskToken& token);
-    void finishValidation(const taskToken& token, const Result<validatedClient>& result);
-    void finishCheck(const taskToken& token, const Result<contentStatus>& result);
+    void validateWith(const TaskToken& token);
+    void checkWith(const TaskToken& token);
+    void installWith(const TaskToken& token);
+    void finishValidation(const TaskToken& token, const Result<ValidatedClient>& result);
+    void finishCheck(const TaskToken& token, const Result<ContentStatus>& result);
     void showInstallProgress(const UpdateProgress& progress);
-    void finishInstall(const taskToken& token, const Result<std::string>& result);
-    void setStep(pipelineStep step, stepState state, const std::string& detail);
+    void finishInstall(const TaskToken& token, const Result<std::string>& result);
+    void setStep(PipelineStep step, StepState state, const std::string& detail);
     void clearContentFlags();
 
-    settings& m_settings;
-    shellControls& m_shell;
-    flowRunner& m_runner;
-    pipelineServices m_services;
+    Settings& m_settings;
+    ShellControls& m_shell;
+    FlowRunner& m_runner;
+    PipelineServices m_services;
 };
 
 } // namespace orvane::ui

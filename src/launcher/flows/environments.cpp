@@ -18,7 +18,7 @@ std::vector<RealmEnvironment> builtInEnvironments(std::string_view logonHost)
     };
 }
 
-void applyDefaultEnvironment(settings& s)
+void applyDefaultEnvironment(Settings& s)
 {
     if (s.Environment.empty())
         s.Environment = defaultEnvironmentId;
@@ -33,10 +33,10 @@ std::optional<RealmEnvironment> findEnvironment(const std::vector<RealmEnvironme
     return std::nullopt;
 }
 
-std::vector<serverMenuEntry> serverMenuEntries(const std::vector<RealmEnvironment>& environments,
+std::vector<ServerMenuEntry> serverMenuEntries(const std::vector<RealmEnvironment>& environments,
                                                std::string_view selectedId)
 {
-    std::vector<serverMenuEntry> entries;
+    std::vector<ServerMenuEntry> entries;
     entries.reserve(environments.size());
     // Only the first of several environments with one ID is the selected one, as only it is ever found.
     bool found = false;
@@ -63,20 +63,20 @@ std::optional<std::string> statusAfterServerChange(std::string_view status, bool
     return std::string("Server changed. Complete verification before playing.");
 }
 
-serverEnvironments::serverEnvironments(settings& settings, std::vector<RealmEnvironment>& environments,
-                                       serverEnvironmentsView& view, saveFunction save,
+ServerEnvironments::ServerEnvironments(Settings& settings, std::vector<RealmEnvironment>& environments,
+                                       ServerEnvironmentsView& view, SaveFunction save,
                                        std::function<bool()> contentUpToDate)
     : m_settings(settings), m_environments(environments), m_view(view), m_save(std::move(save)),
       m_contentUpToDate(std::move(contentUpToDate))
 {
 }
 
-std::optional<RealmEnvironment> serverEnvironments::selectedEnvironment() const
+std::optional<RealmEnvironment> ServerEnvironments::selectedEnvironment() const
 {
     return findEnvironment(m_environments, m_settings.Environment);
 }
 
-void serverEnvironments::refreshServerButtons()
+void ServerEnvironments::refreshServerButtons()
 {
     std::string name;
     if (std::optional<RealmEnvironment> selected = selectedEnvironment()) {
@@ -89,7 +89,7 @@ void serverEnvironments::refreshServerButtons()
     m_view.setServerName(name);
 }
 
-void serverEnvironments::applyManifestEnvironments(const std::vector<RealmEnvironment>& realms,
+void ServerEnvironments::applyManifestEnvironments(const std::vector<RealmEnvironment>& realms,
                                                    const std::string& defaultId)
 {
     if (realms.empty())
@@ -100,7 +100,7 @@ void serverEnvironments::applyManifestEnvironments(const std::vector<RealmEnviro
     refreshServerButtons();
 }
 
-void serverEnvironments::openServerMenu()
+void ServerEnvironments::openServerMenu()
 {
     if (m_menuOpen) {
         closeServerMenu();
@@ -110,13 +110,13 @@ void serverEnvironments::openServerMenu()
     m_menuOpen = true;
 }
 
-void serverEnvironments::closeServerMenu()
+void ServerEnvironments::closeServerMenu()
 {
     m_view.hideServerMenu();
     m_menuOpen = false;
 }
 
-void serverEnvironments::selectEnvironment(const std::string& id)
+void ServerEnvironments::selectEnvironment(const std::string& id)
 {
     m_settings.Environment = id;
     m_save(m_settings);
@@ -125,7 +125,7 @@ void serverEnvironments::selectEnvironment(const std::string& id)
     noteServerChanged();
 }
 
-void serverEnvironments::noteServerChanged()
+void ServerEnvironments::noteServerChanged()
 {
     bool upToDate = m_contentUpToDate && m_contentUpToDate();
     if (std::optional<std::string> status = statusAfterServerChange(m_view.statusText(), upToDate))

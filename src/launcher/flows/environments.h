@@ -19,23 +19,23 @@ namespace orvane::ui {
 std::vector<RealmEnvironment> builtInEnvironments(std::string_view logonHost);
 
 // Loaded settings without an environment select "ptr"; only in memory, the next save writes it.
-void applyDefaultEnvironment(settings& s);
+void applyDefaultEnvironment(Settings& s);
 
 // The first environment whose ID equals `id` exactly (letter case counts).
 std::optional<RealmEnvironment> findEnvironment(const std::vector<RealmEnvironment>& environments, std::string_view id);
 
 // One entry of the SERVER menu.
-struct serverMenuEntry {
+struct ServerMenuEntry {
     std::string ID;
     std::string Name;
     // The environment the settings select.
     bool Selected = false;
 
-    bool operator==(const serverMenuEntry&) const = default;
+    bool operator==(const ServerMenuEntry&) const = default;
 };
 
 // The menu's entries: every environment in list order, named by its `Name`.
-std::vector<serverMenuEntry> serverMenuEntries(const std::vector<RealmEnvironment>& environments,
+std::vector<ServerMenuEntry> serverMenuEntries(const std::vector<RealmEnvironment>& environments,
                                                std::string_view selectedId);
 
 // Where the open menu lies on the window: as wide as the SERVER button, one 42-unit row per entry, its bottom edge on
@@ -47,14 +47,14 @@ LayoutRect serverMenuPlacement(LayoutPoint buttonPosition, double buttonWidth, s
 std::optional<std::string> statusAfterServerChange(std::string_view status, bool contentUpToDate);
 
 // What the server selector shows. Every call comes on the UI thread.
-class serverEnvironmentsView {
+class ServerEnvironmentsView {
 public:
-    virtual ~serverEnvironmentsView() = default;
+    virtual ~ServerEnvironmentsView() = default;
 
     // Every button that carries the selected environment's name shows this text.
     virtual void setServerName(const std::string& name) = 0;
     // Opens the menu with these entries above the SERVER button and sets the button's dropdown-open flag.
-    virtual void showServerMenu(const std::vector<serverMenuEntry>& entries) = 0;
+    virtual void showServerMenu(const std::vector<ServerMenuEntry>& entries) = 0;
     // Removes the menu if it is shown and clears the dropdown-open flag.
     virtual void hideServerMenu() = 0;
     virtual std::string statusText() const = 0;
@@ -64,12 +64,12 @@ public:
 // The server environments and their selector: the list, the stored choice and its repair, the menu, the merge with
 // the manifest's realms. It changes the settings record and the list it is given, so it lives on the UI thread
 // and a worker hands it the manifest's realms through the UI thread.
-class serverEnvironments {
+class ServerEnvironments {
 public:
-    using saveFunction = std::function<void(const settings&)>;
+    using SaveFunction = std::function<void(const Settings&)>;
 
-    serverEnvironments(settings& settings, std::vector<RealmEnvironment>& environments, serverEnvironmentsView& view,
-                       saveFunction save, std::function<bool()> contentUpToDate);
+    ServerEnvironments(Settings& settings, std::vector<RealmEnvironment>& environments, ServerEnvironmentsView& view,
+                       SaveFunction save, std::function<bool()> contentUpToDate);
 
     const std::vector<RealmEnvironment>& environments() const { return m_environments; }
     std::optional<RealmEnvironment> selectedEnvironment() const;
@@ -92,10 +92,10 @@ public:
     void noteServerChanged();
 
 private:
-    settings& m_settings;
+    Settings& m_settings;
     std::vector<RealmEnvironment>& m_environments;
-    serverEnvironmentsView& m_view;
-    saveFunction m_save;
+    ServerEnvironmentsView& m_view;
+    SaveFunction m_save;
     std::function<bool()> m_contentUpToDate;
     bool m_menuOpen = false;
 };

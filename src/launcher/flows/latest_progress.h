@@ -7,10 +7,10 @@
 
 namespace orvane::ui {
 
-// Progress reports of one task run through a flowRunner. The worker keeps only the newest and asks the UI thread
+// Progress reports of one task run through a FlowRunner. The worker keeps only the newest and asks the UI thread
 // to show it only when no earlier request is still queued, so a download that reports every read costs a few
 // redraws, and the last report still reaches the screen before the result does.
-class latestProgress {
+class LatestProgress {
 public:
     // Worker side: true when the caller must post a request to show the report.
     bool offer(const UpdateProgress& progress)

@@ -8,13 +8,13 @@ std::string newsCardMarkdown(const NewsItem& item)
     return "## " + item.Title + "\n\n" + item.PublishedAt.substr(0, 10) + "\n\n" + item.Body;
 }
 
-newsShown newsOutcome(const Result<std::vector<NewsItem>>& fetched)
+NewsShown newsOutcome(const Result<std::vector<NewsItem>>& fetched)
 {
     if (!fetched.ok())
         return {"Unable to load news: " + fetched.error.text(), {}};
     if (fetched.value.empty())
         return {std::string(newsEmptyText), {std::string(newsPlaceholderCard)}};
-    newsShown shown{std::to_string(fetched.value.size()) + " server news item(s)", {}};
+    NewsShown shown{std::to_string(fetched.value.size()) + " server news item(s)", {}};
     shown.Cards.reserve(fetched.value.size());
     for (const NewsItem& item : fetched.value)
         shown.Cards.push_back(newsCardMarkdown(item));

@@ -15,17 +15,17 @@ inline constexpr std::string_view newsPlaceholderCard =
     "listed here automatically.";
 
 // What the News tab shows for one finished load: its status text and the markdown of every card, top to bottom.
-struct newsShown {
+struct NewsShown {
     std::string Status;
     std::vector<std::string> Cards;
 
-    bool operator==(const newsShown&) const = default;
+    bool operator==(const NewsShown&) const = default;
 };
 
 // "## Title", the first 10 bytes of the date, and the body, each as a markdown block of its own.
 std::string newsCardMarkdown(const NewsItem& item);
 
 // The outcome of a load: the error, the count of items with one card each, or the empty state's single card.
-newsShown newsOutcome(const Result<std::vector<NewsItem>>& fetched);
+NewsShown newsOutcome(const Result<std::vector<NewsItem>>& fetched);
 
 } // namespace orvane::ui

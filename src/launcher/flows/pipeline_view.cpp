@@ -2,42 +2,42 @@
 
 namespace orvane::ui {
 
-stepTexts textsOf(pipelineStep step)
+StepTexts textsOf(PipelineStep step)
 {
     switch (step) {
-    case pipelineStep::Validate:
+    case PipelineStep::Validate:
         return {"1", "VALIDATE CLIENT", "Verify game build"};
-    case pipelineStep::Check:
+    case PipelineStep::Check:
         return {"2", "CHECK UPDATES", "Compare signed files"};
-    case pipelineStep::Install:
+    case PipelineStep::Install:
         break;
     }
     return {"3", "INSTALL PATCH", "Install required files"};
 }
 
-std::string_view iconOf(stepState state)
+std::string_view iconOf(StepState state)
 {
     switch (state) {
-    case stepState::Pending:
+    case StepState::Pending:
         return "status-pending.svg";
-    case stepState::Working:
+    case StepState::Working:
         return "status-working.svg";
-    case stepState::Complete:
+    case StepState::Complete:
         return "status-success.svg";
-    case stepState::Failed:
+    case StepState::Failed:
         break;
     }
     return "status-failed.svg";
 }
 
-std::string_view iconOf(clientState state)
+std::string_view iconOf(ClientState state)
 {
     switch (state) {
-    case clientState::Working:
+    case ClientState::Working:
         return "status-working.svg";
-    case clientState::Success:
+    case ClientState::Success:
         return "status-success.svg";
-    case clientState::Failed:
+    case ClientState::Failed:
         break;
     }
     return "status-failed.svg";

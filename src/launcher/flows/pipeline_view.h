@@ -6,28 +6,28 @@
 namespace orvane::ui {
 
 // The three rows of the STATUS column, in the order the window stacks them.
-enum class pipelineStep { Validate, Check, Install };
+enum class PipelineStep { Validate, Check, Install };
 
 // What a row shows: each state has its own icon and detail colour.
-enum class stepState { Pending, Working, Complete, Failed };
+enum class StepState { Pending, Working, Complete, Failed };
 
 // The icon of the client selector row. The window starts it at Failed, before any validation has run.
-enum class clientState { Working, Success, Failed };
+enum class ClientState { Working, Success, Failed };
 
 // The fixed texts of a row, and the detail it shows while pending before anything has run.
-struct stepTexts {
+struct StepTexts {
     std::string_view number;
     std::string_view title;
     std::string_view initialDetail;
 };
-stepTexts textsOf(pipelineStep step);
+StepTexts textsOf(PipelineStep step);
 
 // The embedded status icons ("status-pending.svg", ...).
-std::string_view iconOf(stepState state);
-std::string_view iconOf(clientState state);
+std::string_view iconOf(StepState state);
+std::string_view iconOf(ClientState state);
 
 // The enabled state of every shell control that refreshControls governs.
-struct controlStates {
+struct ControlStates {
     bool selectClient = true;
     bool validateRetry = true;
     bool checkRetry = true;
@@ -37,26 +37,26 @@ struct controlStates {
     // Shown only while a long task (downloads, an installation) runs.
     bool cancel = false;
 
-    bool operator==(const controlStates&) const = default;
+    bool operator==(const ControlStates&) const = default;
 };
 
 // What the shell's flows show. The window implements it with the real widgets; it only shows what it is told and
 // decides nothing. Every call comes on the UI thread.
-class pipelineView {
+class PipelineView {
 public:
-    virtual ~pipelineView() = default;
+    virtual ~PipelineView() = default;
 
     // The row's icon and detail colour follow from the state.
-    virtual void setStep(pipelineStep step, stepState state, const std::string& detail) = 0;
+    virtual void setStep(PipelineStep step, StepState state, const std::string& detail) = 0;
     virtual void setStatus(const std::string& text) = 0;
     // Sets the bar's value (0 to 1) and shows it.
     virtual void showProgressValue(double fraction) = 0;
     // Hides the bar and puts its value back to 0.
     virtual void hideProgress() = 0;
     virtual void setClientPathText(const std::string& text) = 0;
-    virtual void setClientState(clientState state) = 0;
+    virtual void setClientState(ClientState state) = 0;
     // Disabling a button also clears its hovered look.
-    virtual void setControls(const controlStates& controls) = 0;
+    virtual void setControls(const ControlStates& controls) = 0;
 };
 
 } // namespace orvane::ui

@@ -21,13 +21,13 @@ std::string filesFound(int outdated)
 
 } // namespace
 
-launchServices defaultLaunchServices(serviceConfig config)
+LaunchServices defaultLaunchServices(ServiceConfig config)
 {
-    auto shared = std::make_shared<const serviceConfig>(std::move(config));
-    launchServices services;
+    auto shared = std::make_shared<const ServiceConfig>(std::move(config));
+    LaunchServices services;
     services.CheckContent = [shared](const std::string& clientFolder) { return CheckContent(*shared, clientFolder); };
-    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const progressCallback& progress,
-                                                   const cancelSignal& cancel) {
+    services.UpdateWithDetailedProgress = [shared](const std::string& clientFolder, const ProgressCallback& progress,
+                                                   const CancelSignal& cancel) {
         return UpdateWithDetailedProgress(*shared, clientFolder, progress, cancel);
     };
     services.ConfigureRealm = [](const std::string& clientFolder, const std::string& realmlist,
@@ -53,7 +53,7 @@ std::string launchErrorStatus(const Error& error)
 }
 
 Error configureSelectedRealm(const std::optional<RealmEnvironment>& selected, const std::string& clientFolder,
-                             const launchServices& services)
+                             const LaunchServices& services)
 {
     if (!selected)
         return Error("select a server environment");
@@ -67,7 +67,7 @@ std::string credentialStoreName()
 }
 
 // What the worker found before the game is started.
-struct playFlow::preparedLaunch {
+struct PlayFlow::PreparedLaunch {
     Error checkError;
     bool updateNeeded = false;
     // The update ran and nothing is left outdated.
@@ -75,20 +75,20 @@ struct playFlow::preparedLaunch {
     Error preLaunchError;
     // The realm could not be written, or the account's credential not read.
     Error launchError;
-    std::optional<platform::storedCredential> credential;
+    std::optional<platform::StoredCredential> credential;
 };
 
-playFlow::playFlow(settings& record, selectedEnvironmentFunction selectedEnvironment, shellControls& shell,
-                   flowRunner& runner, launchServices services)
+PlayFlow::PlayFlow(Settings& record, SelectedEnvironmentFunction selectedEnvironment, ShellControls& shell,
+                   FlowRunner& runner, LaunchServices services)
     : m_settings(record), m_selectedEnvironment(std::move(selectedEnvironment)), m_shell(shell), m_runner(runner),
       m_services(std::move(services))
 {
 }
 
-void playFlow::play()
+void PlayFlow::play()
 {
     // A second tap on PLAY launches once.
-    if (m_shell.launchWaiting() || m_shell.gate().holder() == launcherTask::play)
+    if (m_shell.launchWaiting() || m_shell.gate().holder() == LauncherTask::play)
         return;
     std::optional<std::string> account;
     if (!m_settings.DefaultAccount.empty())
@@ -97,10 +97,10 @@ void playFlow::play()
                       {{}, {}, [this](const Error& error) { m_shell.setStatus(launchErrorStatus(error)); }});
 }
 
-void playFlow::launchFromTile(const accountProfile& profile, std::function<void(const std::string&)> showAccountsStatus)
+void PlayFlow::launchFromTile(const AccountProfile& profile, std::function<void(const std::string&)> showAccountsStatus)
 {
     showAccountsStatus("Checking for game updates before launching " + profile.Label + "\u2026");
-    launchReports reports;
+    LaunchReports reports;
     reports.progress = showAccountsStatus;
     reports.success = [showAccountsStatus] { showAccountsStatus("Game launched"); };
     reports.error = [this, showAccountsStatus](const Error& error) {
@@ -111,11 +111,11 @@ void playFlow::launchFromTile(const accountProfile& profile, std::function<void(
     runLaunchPipeline(profile.ID, std::move(reports));
 }
 
-void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchReports reports)
+void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports)
 {
-    const taskToken token = m_shell.begin(launcherTask::play, "Checking for game updates before launch\u2026");
+    const TaskToken token = m_shell.begin(LauncherTask::play, "Checking for game updates before launch\u2026");
     if (!token) {
-        const std::optional<launcherTask> running = m_shell.gate().holder();
+        const std::optional<LauncherTask> running = m_shell.gate().holder();
         if (running && launchWaitsFor(*running) && !m_shell.launchWaiting()) {
             // The launch follows the check that runs now, which brings the client to ready first.
             m_shell.setLaunchWaiting(true);
@@ -134,22 +134,22 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
     }
 
     // The worker gets copies of everything it reads: the settings and the environments change on the UI thread.
-    auto pending = std::make_shared<latestProgress>();
+    auto pending = std::make_shared<LatestProgress>();
     const std::string folder = m_settings.ClientPath;
-    runThen<preparedLaunch>(
+    runThen<PreparedLaunch>(
         m_runner,
         [this, token, pending, reports, folder, accountId, services = m_services, environment = m_selectedEnvironment(),
-         accounts = m_settings.Accounts](const flowRunner::poster& post) {
-            preparedLaunch prepared;
-            const Result<contentStatus> checked = services.CheckContent(folder);
+         accounts = m_settings.Accounts](const FlowRunner::Poster& post) {
+            PreparedLaunch prepared;
+            const Result<ContentStatus> checked = services.CheckContent(folder);
             prepared.checkError = checked.error;
             if (checked.ok() && !checked.value.UpToDate) {
                 prepared.updateNeeded = true;
                 post([this, outdated = checked.value.Outdated] {
-                    m_shell.view().setStep(pipelineStep::Check, stepState::Complete, filesFound(outdated));
-                    m_shell.view().setStep(pipelineStep::Install, stepState::Working, "Installing\u2026");
+                    m_shell.view().setStep(PipelineStep::Check, StepState::Complete, filesFound(outdated));
+                    m_shell.view().setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
                 });
-                const progressCallback progress = [this, pending, reports, &post](const UpdateProgress& report) {
+                const ProgressCallback progress = [this, pending, reports, &post](const UpdateProgress& report) {
                     if (pending->offer(report))
                         post([this, pending, reports] { showInstallProgress(pending->take(), reports); });
                 };
@@ -157,7 +157,7 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                     services.UpdateWithDetailedProgress(folder, progress, token.cancel());
                 if (!updated.ok()) {
                     prepared.preLaunchError = updated.error;
-                } else if (const Result<contentStatus> again = services.CheckContent(folder); !again.ok()) {
+                } else if (const Result<ContentStatus> again = services.CheckContent(folder); !again.ok()) {
                     prepared.preLaunchError = again.error;
                 } else if (!again.value.UpToDate) {
                     prepared.preLaunchError =
@@ -178,13 +178,13 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
             if (prepared.launchError.failed() || !accountId)
                 return prepared;
             bool known = false;
-            for (const accountProfile& profile : accounts)
+            for (const AccountProfile& profile : accounts)
                 known = known || profile.ID == *accountId;
             if (!known) {
                 prepared.launchError = Error("select a saved account");
                 return prepared;
             }
-            Result<platform::storedCredential> credential = services.ReadAccountCredential(*accountId);
+            Result<platform::StoredCredential> credential = services.ReadAccountCredential(*accountId);
             if (!credential.ok())
                 prepared.launchError =
                     Error::wrap("cannot read the saved " + credentialStoreName() + " credential", credential.error);
@@ -192,7 +192,7 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 prepared.credential = std::move(credential.value);
             return prepared;
         },
-        [this, token, folder, reports](preparedLaunch prepared) {
+        [this, token, folder, reports](PreparedLaunch prepared) {
             if (prepared.preLaunchError.failed() || prepared.launchError.failed()) {
                 finish(token, prepared,
                        prepared.preLaunchError.failed() ? prepared.preLaunchError : prepared.launchError, reports);
@@ -207,30 +207,30 @@ void playFlow::runLaunchPipeline(std::optional<std::string> accountId, launchRep
                 prepared.credential->Password.assign(prepared.credential->Password.size(), '\0');
                 prepared.credential->Password.clear();
             }
-            auto shared = std::make_shared<preparedLaunch>(std::move(prepared));
+            auto shared = std::make_shared<PreparedLaunch>(std::move(prepared));
             runThen<Error>(
                 m_runner,
-                [services = m_services, folder, accountName](const flowRunner::poster&) {
+                [services = m_services, folder, accountName](const FlowRunner::Poster&) {
                     return accountName ? services.LaunchWithAccount(folder, *accountName) : services.Launch(folder);
                 },
                 [this, token, shared, reports](Error launched) { finish(token, *shared, launched, reports); });
         });
 }
 
-void playFlow::showInstallProgress(const UpdateProgress& progress, const launchReports& reports)
+void PlayFlow::showInstallProgress(const UpdateProgress& progress, const LaunchReports& reports)
 {
-    m_shell.view().setStep(pipelineStep::Install, stepState::Working, progress.Message);
+    m_shell.view().setStep(PipelineStep::Install, StepState::Working, progress.Message);
     m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
     if (reports.progress)
         reports.progress(progress.Message);
 }
 
-void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, const Error& finalError,
-                      const launchReports& reports)
+void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, const Error& finalError,
+                      const LaunchReports& reports)
 {
     m_shell.end(token, {});
-    shellFlags& flags = m_shell.flags();
-    pipelineView& view = m_shell.view();
+    ShellFlags& flags = m_shell.flags();
+    PipelineView& view = m_shell.view();
     const char* const installDetail = prepared.installed ? "Installed" : "No patch needed";
     if (finalError.failed()) {
         // Only the start failed: the content is known to be current.
@@ -240,7 +240,7 @@ void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, co
         if (finalError.is(cancelledKind)) {
             // Nothing was changed: the rows show what was known before.
             if (prepared.updateNeeded)
-                view.setStep(pipelineStep::Install, stepState::Pending, "Cancelled");
+                view.setStep(PipelineStep::Install, StepState::Pending, "Cancelled");
             m_shell.setStatus("Cancelled");
             if (reports.progress)
                 reports.progress("Cancelled");
@@ -248,12 +248,12 @@ void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, co
             return;
         }
         if (prepared.checkError.failed()) {
-            view.setStep(pipelineStep::Check, stepState::Failed, "Check failed");
+            view.setStep(PipelineStep::Check, StepState::Failed, "Check failed");
         } else if (!prepared.updateNeeded || prepared.installed) {
-            view.setStep(pipelineStep::Check, stepState::Complete, "Up to date");
-            view.setStep(pipelineStep::Install, stepState::Complete, installDetail);
+            view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
+            view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
         } else {
-            view.setStep(pipelineStep::Install, stepState::Failed, "Update failed");
+            view.setStep(PipelineStep::Install, StepState::Failed, "Update failed");
         }
         if (reports.error)
             reports.error(finalError);
@@ -263,9 +263,9 @@ void playFlow::finish(const taskToken& token, const preparedLaunch& prepared, co
     flags.clientValidated = true;
     flags.contentChecked = true;
     flags.contentUpToDate = true;
-    view.setClientState(clientState::Success);
-    view.setStep(pipelineStep::Check, stepState::Complete, "Up to date");
-    view.setStep(pipelineStep::Install, stepState::Complete, installDetail);
+    view.setClientState(ClientState::Success);
+    view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
+    view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
     m_shell.setStatus("Game launched");
     m_shell.refreshControls();
     if (reports.success)

@@ -18,25 +18,25 @@
 namespace orvane::ui {
 
 // The services a launch calls. All but copyPassword run on a worker; copyPassword runs on the UI thread.
-struct launchServices {
-    std::function<Result<contentStatus>(const std::string& clientFolder)> CheckContent;
-    std::function<Result<std::string>(const std::string& clientFolder, const progressCallback& progress,
-                                      const cancelSignal& cancel)>
+struct LaunchServices {
+    std::function<Result<ContentStatus>(const std::string& clientFolder)> CheckContent;
+    std::function<Result<std::string>(const std::string& clientFolder, const ProgressCallback& progress,
+                                      const CancelSignal& cancel)>
         UpdateWithDetailedProgress;
     std::function<Error(const std::string& clientFolder, const std::string& realmlist, const std::string& realmName)>
         ConfigureRealm;
     std::function<Error(const std::string& clientFolder)> Launch;
     std::function<Error(const std::string& clientFolder, const std::string& accountName)> LaunchWithAccount;
-    std::function<Result<platform::storedCredential>(const std::string& profileId)> ReadAccountCredential;
+    std::function<Result<platform::StoredCredential>(const std::string& profileId)> ReadAccountCredential;
     // Puts a saved account's password on the clipboard, replacing what was there.
     std::function<void(const std::string& password)> copyPassword;
 };
 
 // The real services (copyPassword excepted: the window sets it), talking to the server that `config` names.
-launchServices defaultLaunchServices(serviceConfig config);
+LaunchServices defaultLaunchServices(ServiceConfig config);
 
 // How a launch reports to the place it was started from. Each runs on the UI thread and may be empty.
-struct launchReports {
+struct LaunchReports {
     std::function<void(const std::string& message)> progress;
     std::function<void()> success;
     std::function<void(const Error& error)> error;
@@ -51,7 +51,7 @@ std::string launchErrorStatus(const Error& error);
 
 // The realm step of every launch: the selected environment written into the client's configuration.
 Error configureSelectedRealm(const std::optional<RealmEnvironment>& selected, const std::string& clientFolder,
-                             const launchServices& services);
+                             const LaunchServices& services);
 
 // What the store that keeps the passwords is called in messages: the Windows Credential Manager on Windows, the
 // system keyring elsewhere.
@@ -61,12 +61,12 @@ std::string credentialStoreName();
 // write the selected realm, and only then start the game, for a saved account or without one. It shares the
 // shell's flags, rows, status line and progress bar with the client pipeline, so a launch also repairs the client.
 // UI thread only; the service calls run through the runner.
-class playFlow {
+class PlayFlow {
 public:
-    using selectedEnvironmentFunction = std::function<std::optional<RealmEnvironment>()>;
+    using SelectedEnvironmentFunction = std::function<std::optional<RealmEnvironment>()>;
 
-    playFlow(settings& record, selectedEnvironmentFunction selectedEnvironment, shellControls& shell,
-             flowRunner& runner, launchServices services);
+    PlayFlow(Settings& record, SelectedEnvironmentFunction selectedEnvironment, ShellControls& shell,
+             FlowRunner& runner, LaunchServices services);
 
     // A tap on PLAY: for the default account when one is set, else without an account. Errors go to the status
     // line. During a client check (start-up's too) the launch waits for it and then starts; a second tap, while a
@@ -74,23 +74,23 @@ public:
     void play();
     // A tap on an account tile: launches for that profile. `showAccountsStatus` sets the Accounts tab's status
     // label, which follows the launch; an error also reaches the status line as "Launch stopped: ".
-    void launchFromTile(const accountProfile& profile, std::function<void(const std::string&)> showAccountsStatus);
+    void launchFromTile(const AccountProfile& profile, std::function<void(const std::string&)> showAccountsStatus);
 
     // The pipeline itself, for a saved account (its profile ID) or without one. It holds the task gate; during a
     // client check it waits for it, during any other task it is refused with "please wait".
-    void runLaunchPipeline(std::optional<std::string> accountId, launchReports reports);
+    void runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports);
 
 private:
-    struct preparedLaunch;
-    void finish(const taskToken& token, const preparedLaunch& prepared, const Error& launchError,
-                const launchReports& reports);
-    void showInstallProgress(const UpdateProgress& progress, const launchReports& reports);
+    struct PreparedLaunch;
+    void finish(const TaskToken& token, const PreparedLaunch& prepared, const Error& launchError,
+                const LaunchReports& reports);
+    void showInstallProgress(const UpdateProgress& progress, const LaunchReports& reports);
 
-    settings& m_settings;
-    selectedEnvironmentFunction m_selectedEnvironment;
-    shellControls& m_shell;
-    flowRunner& m_runner;
-    launchServices m_services;
+    Settings& m_settings;
+    SelectedEnvironmentFunction m_selectedEnvironment;
+    ShellControls& m_shell;
+    FlowRunner& m_runner;
+    LaunchServices m_services;
 };
 
 } // namespace orvane::ui

@@ -25,7 +25,7 @@ std::string upperCased(std::string text)
 
 } // namespace
 
-credentialServices defaultCredentialServices()
+CredentialServices defaultCredentialServices()
 {
     return {platform::StoreAccountCredential, platform::ReadAccountCredential, platform::DeleteAccountCredential};
 }
@@ -63,30 +63,30 @@ std::string newAccountId(std::chrono::system_clock::time_point now)
     return digits;
 }
 
-savedAccounts::savedAccounts(settings& record, saveFunction save, accountsView& view, flowRunner& runner,
-                             credentialServices services, clockFunction now)
+SavedAccounts::SavedAccounts(Settings& record, SaveFunction save, AccountsView& view, FlowRunner& runner,
+                             CredentialServices services, ClockFunction now)
     : m_record(record), m_save(std::move(save)), m_view(view), m_runner(runner), m_services(std::move(services)),
       m_now(std::move(now))
 {
 }
 
-const accountProfile* savedAccounts::find(const std::string& profileId) const
+const AccountProfile* SavedAccounts::find(const std::string& profileId) const
 {
     const auto found = std::find_if(m_record.Accounts.begin(), m_record.Accounts.end(),
-                                    [&](const accountProfile& profile) { return profile.ID == profileId; });
+                                    [&](const AccountProfile& profile) { return profile.ID == profileId; });
     return found == m_record.Accounts.end() ? nullptr : &*found;
 }
 
-void savedAccounts::rebuildTiles()
+void SavedAccounts::rebuildTiles()
 {
-    std::vector<accountTileEntry> tiles;
+    std::vector<AccountTileEntry> tiles;
     tiles.reserve(m_record.Accounts.size());
-    for (const accountProfile& profile : m_record.Accounts)
+    for (const AccountProfile& profile : m_record.Accounts)
         tiles.push_back({profile, profile.ID == m_record.DefaultAccount});
     m_view.showAccountTiles(tiles);
 }
 
-void savedAccounts::openAdd()
+void SavedAccounts::openAdd()
 {
     if (m_working)
         return;
@@ -97,9 +97,9 @@ void savedAccounts::openAdd()
     m_view.openAccountDialog();
 }
 
-void savedAccounts::openEdit(const std::string& profileId)
+void SavedAccounts::openEdit(const std::string& profileId)
 {
-    const accountProfile* profile = find(profileId);
+    const AccountProfile* profile = find(profileId);
     if (m_working || !profile)
         return;
     m_editingId = profile->ID;
@@ -109,15 +109,15 @@ void savedAccounts::openEdit(const std::string& profileId)
     m_view.openAccountDialog();
 }
 
-void savedAccounts::launch(const std::string& profileId)
+void SavedAccounts::launch(const std::string& profileId)
 {
-    if (const accountProfile* profile = find(profileId); profile && m_launch)
+    if (const AccountProfile* profile = find(profileId); profile && m_launch)
         m_launch(*profile);
 }
 
-void savedAccounts::makeDefault(const std::string& profileId)
+void SavedAccounts::makeDefault(const std::string& profileId)
 {
-    const accountProfile* profile = find(profileId);
+    const AccountProfile* profile = find(profileId);
     if (!profile)
         return;
     const std::string label = profile->Label;
@@ -128,7 +128,7 @@ void savedAccounts::makeDefault(const std::string& profileId)
     rebuildTiles();
 }
 
-void savedAccounts::saveAccount(const accountInputs& typed)
+void SavedAccounts::saveAccount(const AccountInputs& typed)
 {
     if (m_working)
         return;
@@ -144,7 +144,7 @@ void savedAccounts::saveAccount(const accountInputs& typed)
     runThen<Error>(
         m_runner,
         [store = m_services.StoreAccountCredential, profileId, accountName,
-         password = typed.Password](const flowRunner::poster&) {
+         password = typed.Password](const FlowRunner::Poster&) {
             return store ? store(profileId, accountName, password) : Error("no credential store");
         },
         [this, profileId, isNew, label, accountName](const Error& stored) {
@@ -152,7 +152,7 @@ void savedAccounts::saveAccount(const accountInputs& typed)
         });
 }
 
-void savedAccounts::finishSave(const Error& stored, const std::string& profileId, bool isNew, const std::string& label,
+void SavedAccounts::finishSave(const Error& stored, const std::string& profileId, bool isNew, const std::string& label,
                                const std::string& accountName)
 {
     m_working = false;
@@ -163,7 +163,7 @@ void savedAccounts::finishSave(const Error& stored, const std::string& profileId
     if (isNew) {
         m_record.Accounts.push_back({profileId, label, accountName});
     } else {
-        for (accountProfile& profile : m_record.Accounts)
+        for (AccountProfile& profile : m_record.Accounts)
             if (profile.ID == profileId) {
                 profile.Label = label;
                 profile.Username = accountName;
@@ -177,24 +177,24 @@ void savedAccounts::finishSave(const Error& stored, const std::string& profileId
     rebuildTiles();
 }
 
-void savedAccounts::deleteAccount()
+void SavedAccounts::deleteAccount()
 {
     if (m_working || m_editingId.empty())
         return;
     m_working = true;
     runThen<Error>(
         m_runner,
-        [remove = m_services.DeleteAccountCredential, profileId = m_editingId](const flowRunner::poster&) {
+        [remove = m_services.DeleteAccountCredential, profileId = m_editingId](const FlowRunner::Poster&) {
             return remove ? remove(profileId) : Error();
         },
         // A credential that could not be deleted does not keep the profile.
         [this, profileId = m_editingId](const Error&) { finishDelete(profileId); });
 }
 
-void savedAccounts::finishDelete(const std::string& profileId)
+void SavedAccounts::finishDelete(const std::string& profileId)
 {
     m_working = false;
-    std::erase_if(m_record.Accounts, [&](const accountProfile& profile) { return profile.ID == profileId; });
+    std::erase_if(m_record.Accounts, [&](const AccountProfile& profile) { return profile.ID == profileId; });
     if (m_record.DefaultAccount == profileId)
         m_record.DefaultAccount.clear();
     if (m_save)
@@ -206,7 +206,7 @@ void savedAccounts::finishDelete(const std::string& profileId)
     rebuildTiles();
 }
 
-void savedAccounts::cancel()
+void SavedAccounts::cancel()
 {
     m_view.closeAccountDialog();
 }

@@ -14,14 +14,14 @@ namespace orvane::ui {
 
 // The system's credential store, where saved accounts keep their passwords. Every call may wait on the store (a
 // desktop service on Linux), so flows make them on a worker.
-struct credentialServices {
+struct CredentialServices {
     std::function<Error(const std::string& profileId, const std::string& accountName, const std::string& password)>
         StoreAccountCredential;
-    std::function<Result<platform::storedCredential>(const std::string& profileId)> ReadAccountCredential;
+    std::function<Result<platform::StoredCredential>(const std::string& profileId)> ReadAccountCredential;
     std::function<Error(const std::string& profileId)> DeleteAccountCredential;
 };
 
-credentialServices defaultCredentialServices();
+CredentialServices defaultCredentialServices();
 
 // The texts that name the credential store: the Windows Credential Manager on Windows, the system keyring
 // elsewhere.
@@ -42,22 +42,22 @@ inline constexpr const char* editAccountPromptText = "Enter the password again o
 std::string newAccountId(std::chrono::system_clock::time_point now);
 
 // One saved account as the tile grid shows it.
-struct accountTileEntry {
-    accountProfile Profile;
+struct AccountTileEntry {
+    AccountProfile Profile;
     bool Default = false;
 
-    bool operator==(const accountTileEntry&) const = default;
+    bool operator==(const AccountTileEntry&) const = default;
 };
 
 // What the Accounts tab shows. Every call comes on the UI thread. The view never hears a password from the flow:
 // the password input is only ever emptied.
-class accountsView {
+class AccountsView {
 public:
-    virtual ~accountsView() = default;
+    virtual ~AccountsView() = default;
 
     virtual void setAccountsStatus(const std::string& text) = 0;
     // Replaces the account tiles; the add-account tile always follows them.
-    virtual void showAccountTiles(const std::vector<accountTileEntry>& tiles) = 0;
+    virtual void showAccountTiles(const std::vector<AccountTileEntry>& tiles) = 0;
     virtual void setDialogHeading(const std::string& text) = 0;
     // Fills the display and account name inputs and empties the password input.
     virtual void setInputs(const std::string& displayName, const std::string& accountName) = 0;
@@ -68,7 +68,7 @@ public:
 };
 
 // What the dialog's inputs hold when Save is pressed.
-struct accountInputs {
+struct AccountInputs {
     std::string DisplayName;
     std::string AccountName;
     std::string Password;
@@ -78,24 +78,24 @@ struct accountInputs {
 // its credential, and the default account. The profiles and the default live in the shell's one settings record;
 // every change is saved at once. The credential calls run through the runner; while one runs, Save and Delete
 // and the dialog's openers are refused, so one account change finishes before the next starts. UI thread only.
-class savedAccounts {
+class SavedAccounts {
 public:
-    using saveFunction = std::function<void(const settings& record)>;
-    using launchFunction = std::function<void(const accountProfile& profile)>;
-    using clockFunction = std::function<std::chrono::system_clock::time_point()>;
+    using SaveFunction = std::function<void(const Settings& record)>;
+    using LaunchFunction = std::function<void(const AccountProfile& profile)>;
+    using ClockFunction = std::function<std::chrono::system_clock::time_point()>;
 
-    savedAccounts(settings& record, saveFunction save, accountsView& view, flowRunner& runner,
-                  credentialServices services, clockFunction now = std::chrono::system_clock::now);
+    SavedAccounts(Settings& record, SaveFunction save, AccountsView& view, FlowRunner& runner,
+                  CredentialServices services, ClockFunction now = std::chrono::system_clock::now);
 
     // Called with a copy of the tapped tile's profile.
-    void setLaunchAccount(launchFunction launch) { m_launch = std::move(launch); }
+    void setLaunchAccount(LaunchFunction launch) { m_launch = std::move(launch); }
 
     void rebuildTiles();
     void openAdd();
     void openEdit(const std::string& profileId);
     void launch(const std::string& profileId);
     void makeDefault(const std::string& profileId);
-    void saveAccount(const accountInputs& typed);
+    void saveAccount(const AccountInputs& typed);
     void deleteAccount();
     // Cancel, and the dialog dismissed by the window system (Escape, the close button).
     void cancel();
@@ -106,18 +106,18 @@ public:
     bool working() const { return m_working; }
 
 private:
-    const accountProfile* find(const std::string& profileId) const;
+    const AccountProfile* find(const std::string& profileId) const;
     void finishSave(const Error& stored, const std::string& profileId, bool isNew, const std::string& label,
                     const std::string& accountName);
     void finishDelete(const std::string& profileId);
 
-    settings& m_record;
-    saveFunction m_save;
-    accountsView& m_view;
-    flowRunner& m_runner;
-    credentialServices m_services;
-    clockFunction m_now;
-    launchFunction m_launch;
+    Settings& m_record;
+    SaveFunction m_save;
+    AccountsView& m_view;
+    FlowRunner& m_runner;
+    CredentialServices m_services;
+    ClockFunction m_now;
+    LaunchFunction m_launch;
     std::string m_editingId;
     bool m_working = false;
 };

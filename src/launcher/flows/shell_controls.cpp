@@ -4,19 +4,19 @@
 
 namespace orvane::ui {
 
-bool launchWaitsFor(launcherTask task)
+bool launchWaitsFor(LauncherTask task)
 {
-    return task == launcherTask::startup || task == launcherTask::clientCheck || task == launcherTask::contentInstall;
+    return task == LauncherTask::startup || task == LauncherTask::clientCheck || task == LauncherTask::contentInstall;
 }
 
-controlStates controlStatesFor(std::optional<launcherTask> running, bool launchWaiting, bool clientValidated,
+ControlStates controlStatesFor(std::optional<LauncherTask> running, bool launchWaiting, bool clientValidated,
                                bool contentChecked, bool contentUpToDate, std::string_view clientPathText)
 {
     const bool idle = !running;
     const bool haveFolder = !trimSpace(clientPathText).empty();
-    controlStates c;
+    ControlStates c;
     // A folder chosen during start-up is the one start-up validates.
-    c.selectClient = idle || running == launcherTask::startup;
+    c.selectClient = idle || running == LauncherTask::startup;
     c.validateRetry = idle && haveFolder;
     c.checkRetry = idle && clientValidated;
     c.installRetry = idle && clientValidated && contentChecked && !contentUpToDate;
@@ -28,21 +28,21 @@ controlStates controlStatesFor(std::optional<launcherTask> running, bool launchW
     return c;
 }
 
-shellControls::shellControls(shellFlags& flags, taskGate& gate, pipelineView& view, std::string clientPathText)
+ShellControls::ShellControls(ShellFlags& flags, TaskGate& gate, PipelineView& view, std::string clientPathText)
     : m_flags(flags), m_gate(gate), m_view(view), m_clientPathText(std::move(clientPathText))
 {
 }
 
-taskToken shellControls::begin(launcherTask task, const std::string& message)
+TaskToken ShellControls::begin(LauncherTask task, const std::string& message)
 {
-    taskToken token = m_gate.tryTake(task);
+    TaskToken token = m_gate.tryTake(task);
     if (token && !message.empty())
         m_view.setStatus(message);
     refreshControls();
     return token;
 }
 
-void shellControls::end(const taskToken& token, const std::string& message)
+void ShellControls::end(const TaskToken& token, const std::string& message)
 {
     token.release();
     m_view.hideProgress();
@@ -51,25 +51,25 @@ void shellControls::end(const taskToken& token, const std::string& message)
     refreshControls();
 }
 
-void shellControls::setLaunchWaiting(bool waiting)
+void ShellControls::setLaunchWaiting(bool waiting)
 {
     m_launchWaiting = waiting;
     refreshControls();
 }
 
-void shellControls::showProgress(const std::string& message, std::int64_t done, std::int64_t total)
+void ShellControls::showProgress(const std::string& message, std::int64_t done, std::int64_t total)
 {
     if (total > 0)
         m_view.showProgressValue(static_cast<double>(done) / static_cast<double>(total));
     m_view.setStatus(message);
 }
 
-void shellControls::setStatus(const std::string& text)
+void ShellControls::setStatus(const std::string& text)
 {
     m_view.setStatus(text);
 }
 
-void shellControls::refreshControls()
+void ShellControls::refreshControls()
 {
     m_view.setControls(controlStatesFor(m_gate.holder(), m_launchWaiting, m_flags.clientValidated,
                                         m_flags.contentChecked, m_flags.contentUpToDate, m_clientPathText));
@@ -77,7 +77,7 @@ void shellControls::refreshControls()
         m_addonControlsHook();
 }
 
-void shellControls::setClientPathText(std::string text)
+void ShellControls::setClientPathText(std::string text)
 {
     m_clientPathText = std::move(text);
     m_view.setClientPathText(m_clientPathText);

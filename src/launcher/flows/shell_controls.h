@@ -12,7 +12,7 @@
 namespace orvane::ui {
 
 // The flags every launcher flow shares. Start-up makes exactly one set and hands it to every flow.
-struct shellFlags {
+struct ShellFlags {
     // The selected client folder passed validation.
     std::atomic<bool> clientValidated{false};
     // The content check succeeded since the last validation or folder choice.
@@ -23,30 +23,30 @@ struct shellFlags {
 
 // Whether a launch asked for while `task` runs waits for it and then starts: the checks that bring the client to
 // ready (start-up's included) end by themselves, and a launch checks the client again anyway.
-bool launchWaitsFor(launcherTask task);
+bool launchWaitsFor(LauncherTask task);
 
 // Which controls may start something, from the task holding the gate (none when it is free), whether a launch waits
 // for it, the flags and the folder box's text.
-controlStates controlStatesFor(std::optional<launcherTask> running, bool launchWaiting, bool clientValidated,
+ControlStates controlStatesFor(std::optional<LauncherTask> running, bool launchWaiting, bool clientValidated,
                                bool contentChecked, bool contentUpToDate, std::string_view clientPathText);
 
 // The operations every launcher task uses to report: the task gate, the status line, the progress bar and the
 // enabled state of the shell's controls. It also keeps the text of the folder box, which the controls' rules and
 // the validation read. UI thread only.
-class shellControls {
+class ShellControls {
 public:
-    shellControls(shellFlags& flags, taskGate& gate, pipelineView& view, std::string clientPathText);
+    ShellControls(ShellFlags& flags, TaskGate& gate, PipelineView& view, std::string clientPathText);
 
-    shellFlags& flags() { return m_flags; }
-    taskGate& gate() { return m_gate; }
-    pipelineView& view() { return m_view; }
+    ShellFlags& flags() { return m_flags; }
+    TaskGate& gate() { return m_gate; }
+    PipelineView& view() { return m_view; }
 
     // Takes the gate for `task` and shows the message (unless empty); an empty token, and nothing shown, when
     // another task holds it. Ends with refreshControls.
-    taskToken begin(launcherTask task, const std::string& message);
+    TaskToken begin(LauncherTask task, const std::string& message);
     // A task's end: frees the gate, hides the progress bar and shows the message (unless empty). Ends with
     // refreshControls.
-    void end(const taskToken& token, const std::string& message);
+    void end(const TaskToken& token, const std::string& message);
     // A launch waits for the task running now (the PLAY control then shows nothing more to do).
     void setLaunchWaiting(bool waiting);
     bool launchWaiting() const { return m_launchWaiting; }
@@ -62,9 +62,9 @@ public:
     void setAddonControlsHook(std::function<void()> hook) { m_addonControlsHook = std::move(hook); }
 
 private:
-    shellFlags& m_flags;
-    taskGate& m_gate;
-    pipelineView& m_view;
+    ShellFlags& m_flags;
+    TaskGate& m_gate;
+    PipelineView& m_view;
     bool m_launchWaiting = false;
     std::string m_clientPathText;
     std::function<void()> m_addonControlsHook;

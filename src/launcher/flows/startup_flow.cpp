@@ -4,23 +4,23 @@
 
 namespace orvane::ui {
 
-startupFlow::startupFlow(settings& record, shellControls& shell, flowRunner& runner, startupServices services,
-                         serverEnvironments& environments, launcherUpdateCheck& launcherUpdate,
-                         clientPipeline& pipeline)
+StartupFlow::StartupFlow(Settings& record, ShellControls& shell, FlowRunner& runner, StartupServices services,
+                         ServerEnvironments& environments, LauncherUpdateCheck& launcherUpdate,
+                         ClientPipeline& pipeline)
     : m_settings(record), m_shell(shell), m_runner(runner), m_services(std::move(services)),
       m_environments(environments), m_launcherUpdate(launcherUpdate), m_pipeline(pipeline)
 {
 }
 
-void startupFlow::start()
+void StartupFlow::start()
 {
-    const taskToken token = m_shell.begin(launcherTask::startup, {});
+    const TaskToken token = m_shell.begin(LauncherTask::startup, {});
     if (!token)
         return;
     runThen<Result<Manifest>>(
         m_runner,
         [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.FetchManifest,
-         clientPath = m_settings.ClientPath](const flowRunner::poster&) {
+         clientPath = m_settings.ClientPath](const FlowRunner::Poster&) {
             if (cleanup)
                 cleanup(clientPath);
             return fetch ? fetch() : Result<Manifest>::failure(Error("no manifest service"));
@@ -28,7 +28,7 @@ void startupFlow::start()
         [this, token](Result<Manifest> fetched) { manifestFetched(token, fetched); });
 }
 
-void startupFlow::manifestFetched(const taskToken& token, const Result<Manifest>& fetched)
+void StartupFlow::manifestFetched(const TaskToken& token, const Result<Manifest>& fetched)
 {
     if (fetched.ok())
         m_environments.applyManifestEnvironments(fetched.value.Realms, fetched.value.DefaultEnvironment);

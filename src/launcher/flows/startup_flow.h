@@ -15,7 +15,7 @@
 namespace orvane::ui {
 
 // The services of start-up's first step, both on a worker.
-struct startupServices {
+struct StartupServices {
     // The clean-up of what earlier runs left; its outcome is ignored.
     std::function<void(const std::string& clientPath)> CleanupObsoleteVersions;
     std::function<Result<Manifest>()> FetchManifest;
@@ -25,24 +25,24 @@ struct startupServices {
 // the manifest names, the automatic launcher update, "Ready", and the validation chain of the configured folder,
 // which takes over its token. A launch asked for meanwhile waits for all of it, and the automatic update gives way
 // to it (the release is installed at a later start, or by the update check). UI thread only.
-class startupFlow {
+class StartupFlow {
 public:
-    startupFlow(settings& record, shellControls& shell, flowRunner& runner, startupServices services,
-                serverEnvironments& environments, launcherUpdateCheck& launcherUpdate, clientPipeline& pipeline);
+    StartupFlow(Settings& record, ShellControls& shell, FlowRunner& runner, StartupServices services,
+                ServerEnvironments& environments, LauncherUpdateCheck& launcherUpdate, ClientPipeline& pipeline);
 
     // Takes the gate (free when the window starts) and starts the first step; returns at once.
     void start();
 
 private:
-    void manifestFetched(const taskToken& token, const Result<Manifest>& fetched);
+    void manifestFetched(const TaskToken& token, const Result<Manifest>& fetched);
 
-    settings& m_settings;
-    shellControls& m_shell;
-    flowRunner& m_runner;
-    startupServices m_services;
-    serverEnvironments& m_environments;
-    launcherUpdateCheck& m_launcherUpdate;
-    clientPipeline& m_pipeline;
+    Settings& m_settings;
+    ShellControls& m_shell;
+    FlowRunner& m_runner;
+    StartupServices m_services;
+    ServerEnvironments& m_environments;
+    LauncherUpdateCheck& m_launcherUpdate;
+    ClientPipeline& m_pipeline;
 };
 
 } // namespace orvane::ui

@@ -6,15 +6,15 @@
 
 namespace orvane::ui {
 
-launcherUpdateServices launcherUpdateServicesFor(serviceConfig config)
+LauncherUpdateServices launcherUpdateServicesFor(ServiceConfig config)
 {
-    auto shared = std::make_shared<const serviceConfig>(std::move(config));
+    auto shared = std::make_shared<const ServiceConfig>(std::move(config));
     return {
         [shared] { return FetchManifest(*shared); },
-        [shared](const textProgress& progress, const Manifest& manifest, const cancelSignal& cancel) {
+        [shared](const TextProgress& progress, const Manifest& manifest, const CancelSignal& cancel) {
             return StartLauncherUpdateWithProgress(*shared, progress, manifest, cancel);
         },
-        [] { return runningLauncherUpdater() == launcherUpdater::packageManager; },
+        [] { return runningLauncherUpdater() == LauncherUpdater::packageManager; },
     };
 }
 
@@ -34,23 +34,23 @@ bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::s
     return autoUpdate && fetched.ok() && offersNewerLauncher(fetched.value, currentVersion);
 }
 
-launcherUpdateCheck::launcherUpdateCheck(launcherUpdateView& view, shellControls& shell, flowRunner& runner,
-                                         launcherUpdateServices services, std::string currentVersion)
+LauncherUpdateCheck::LauncherUpdateCheck(LauncherUpdateView& view, ShellControls& shell, FlowRunner& runner,
+                                         LauncherUpdateServices services, std::string currentVersion)
     : m_view(view), m_shell(shell), m_runner(runner), m_services(std::move(services)),
       m_currentVersion(std::move(currentVersion))
 {
 }
 
-bool launcherUpdateCheck::checkLauncherUpdate()
+bool LauncherUpdateCheck::checkLauncherUpdate()
 {
     // The button is disabled while a task runs; a tap queued before that took effect is refused all the same.
-    const taskToken token = m_shell.begin(launcherTask::launcherUpdate, "Checking for launcher updates\u2026");
+    const TaskToken token = m_shell.begin(LauncherTask::launcherUpdate, "Checking for launcher updates\u2026");
     if (!token) {
         m_shell.setStatus(std::string(pleaseWaitStatus));
         return false;
     }
     runThen<Result<Manifest>>(
-        m_runner, [fetch = m_services.FetchManifest](const flowRunner::poster&) { return fetch(); },
+        m_runner, [fetch = m_services.FetchManifest](const FlowRunner::Poster&) { return fetch(); },
         [this, token](Result<Manifest> fetched) {
             if (!fetched.ok()) {
                 m_shell.end(token, "Launcher update check failed: " + fetched.error.text());
@@ -64,17 +64,17 @@ bool launcherUpdateCheck::checkLauncherUpdate()
                 m_shell.end(token, packageManagerUpdateText(launcherReleaseFor(fetched.value)->Version));
                 return;
             }
-            startUpdate(std::move(fetched.value), token, [this, token](const startResult& started) {
+            startUpdate(std::move(fetched.value), token, [this, token](const StartResult& started) {
                 switch (started.Outcome) {
-                case outcome::updaterStarted:
+                case StartOutcome::updaterStarted:
                     // The task holds the gate until the window is gone.
                     m_updaterStarted = token;
                     m_view.closeWindowAfter(updaterCloseDelay);
                     return;
-                case outcome::failed:
+                case StartOutcome::failed:
                     m_shell.end(token, started.Message);
                     return;
-                case outcome::nothingStarted:
+                case StartOutcome::nothingStarted:
                     m_shell.end(token, "Launcher is up to date");
                     return;
                 }
@@ -83,7 +83,7 @@ bool launcherUpdateCheck::checkLauncherUpdate()
     return true;
 }
 
-void launcherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const taskToken& startup,
+void LauncherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const TaskToken& startup,
                                              std::function<void()> goOn)
 {
     // A release the package manager installs is left to it (the on-demand check says so).
@@ -91,42 +91,42 @@ void launcherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
         goOn();
         return;
     }
-    startup.become(launcherTask::launcherUpdate);
+    startup.become(LauncherTask::launcherUpdate);
     m_shell.setStatus("Downloading launcher update\u2026");
-    startUpdate(fetched.value, startup, [this, startup, goOn = std::move(goOn)](const startResult& started) {
-        if (started.Outcome == outcome::updaterStarted) {
+    startUpdate(fetched.value, startup, [this, startup, goOn = std::move(goOn)](const StartResult& started) {
+        if (started.Outcome == StartOutcome::updaterStarted) {
             m_updaterStarted = startup;
             m_view.closeWindowAfter(updaterCloseDelay);
             return;
         }
-        startup.become(launcherTask::startup);
-        if (started.Outcome == outcome::failed)
+        startup.become(LauncherTask::startup);
+        if (started.Outcome == StartOutcome::failed)
             m_shell.setStatus(started.Message);
         goOn();
     });
 }
 
-bool launcherUpdateCheck::updatedByPackageManager() const
+bool LauncherUpdateCheck::updatedByPackageManager() const
 {
     return m_services.UpdatedByPackageManager && m_services.UpdatedByPackageManager();
 }
 
-void launcherUpdateCheck::startUpdate(Manifest manifest, const taskToken& token,
-                                      std::function<void(const startResult&)> done)
+void LauncherUpdateCheck::startUpdate(Manifest manifest, const TaskToken& token,
+                                      std::function<void(const StartResult&)> done)
 {
-    runThen<startResult>(
+    runThen<StartResult>(
         m_runner,
         [start = m_services.StartLauncherUpdateWithProgress, manifest = std::move(manifest), cancel = token.cancel(),
-         this](const flowRunner::poster& post) {
-            textProgress progress = [this, post](const std::string& message) {
+         this](const FlowRunner::Poster& post) {
+            TextProgress progress = [this, post](const std::string& message) {
                 post([this, message] { m_view.setStatusText(message); });
             };
             Result<bool> started = start(progress, manifest, cancel);
             if (started.error.is(cancelledKind))
-                return startResult{outcome::failed, "Cancelled"};
+                return StartResult{StartOutcome::failed, "Cancelled"};
             if (!started.ok())
-                return startResult{outcome::failed, "Launcher update error: " + started.error.text()};
-            return startResult{started.value ? outcome::updaterStarted : outcome::nothingStarted, {}};
+                return StartResult{StartOutcome::failed, "Launcher update error: " + started.error.text()};
+            return StartResult{started.value ? StartOutcome::updaterStarted : StartOutcome::nothingStarted, {}};
         },
         std::move(done));
 }

@@ -18,16 +18,16 @@ namespace orvane::ui {
 inline constexpr std::chrono::milliseconds updaterCloseDelay{500};
 
 // The services behind the launcher update. Both run on a worker.
-struct launcherUpdateServices {
+struct LauncherUpdateServices {
     std::function<Result<Manifest>()> FetchManifest;
-    std::function<Result<bool>(const textProgress&, const Manifest&, const cancelSignal&)>
+    std::function<Result<bool>(const TextProgress&, const Manifest&, const CancelSignal&)>
         StartLauncherUpdateWithProgress;
     // Whether the system's package manager installs newer releases, not the launcher itself. None: the launcher.
     std::function<bool()> UpdatedByPackageManager;
 };
 
 // The real services, reaching the server that `config` names.
-launcherUpdateServices launcherUpdateServicesFor(serviceConfig config);
+LauncherUpdateServices launcherUpdateServicesFor(ServiceConfig config);
 
 // Whether the manifest names a launcher release for this platform that is newer than `currentVersion`.
 bool offersNewerLauncher(const Manifest& manifest, std::string_view currentVersion);
@@ -42,9 +42,9 @@ bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::s
 inline constexpr std::string_view pleaseWaitStatus = "Please wait for the current launcher task to finish";
 
 // What the launcher update shows besides the shell's status line and controls. Every call comes on the UI thread.
-class launcherUpdateView {
+class LauncherUpdateView {
 public:
-    virtual ~launcherUpdateView() = default;
+    virtual ~LauncherUpdateView() = default;
 
     // A progress message of the update in the status line.
     virtual void setStatusText(const std::string& text) = 0;
@@ -54,10 +54,10 @@ public:
 
 // The automatic launcher update at start-up and the on-demand check behind the circular-arrow button. It lives on
 // the UI thread; the runner must drop its steps once it is gone.
-class launcherUpdateCheck {
+class LauncherUpdateCheck {
 public:
-    launcherUpdateCheck(launcherUpdateView& view, shellControls& shell, flowRunner& runner,
-                        launcherUpdateServices services, std::string currentVersion);
+    LauncherUpdateCheck(LauncherUpdateView& view, ShellControls& shell, FlowRunner& runner,
+                        LauncherUpdateServices services, std::string currentVersion);
 
     // A tap on the button: a launcher task of its own. Whatever `AutoUpdate` says, a newer release is installed.
     // Refused (false, with "please wait" in the status line) while another launcher task runs.
@@ -66,30 +66,30 @@ public:
     // Start-up's update step, given the start-up fetch, within start-up's task. Unless the updater starts (the
     // window then closes, and the task never ends), start-up goes on with `goOn`, also after a failed or cancelled
     // update.
-    void runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const taskToken& startup,
+    void runAutomaticUpdate(bool autoUpdate, const Result<Manifest>& fetched, const TaskToken& startup,
                             std::function<void()> goOn);
 
     // The updater runs and the window is closing for it.
     bool updaterStarted() const { return static_cast<bool>(m_updaterStarted); }
 
 private:
-    enum class outcome { updaterStarted, failed, nothingStarted };
-    struct startResult {
-        outcome Outcome = outcome::nothingStarted;
+    enum class StartOutcome { updaterStarted, failed, nothingStarted };
+    struct StartResult {
+        StartOutcome Outcome = StartOutcome::nothingStarted;
         std::string Message;
     };
 
     // Stages and starts the release on a worker, then hands the outcome to `done` on the UI thread.
-    void startUpdate(Manifest manifest, const taskToken& token, std::function<void(const startResult&)> done);
+    void startUpdate(Manifest manifest, const TaskToken& token, std::function<void(const StartResult&)> done);
     bool updatedByPackageManager() const;
 
-    launcherUpdateView& m_view;
-    shellControls& m_shell;
-    flowRunner& m_runner;
-    launcherUpdateServices m_services;
+    LauncherUpdateView& m_view;
+    ShellControls& m_shell;
+    FlowRunner& m_runner;
+    LauncherUpdateServices m_services;
     std::string m_currentVersion;
     // Once the updater runs, the window is closing: its task keeps the gate until then.
-    taskToken m_updaterStarted;
+    TaskToken m_updaterStarted;
 };
 
 } // namespace orvane::ui

@@ -28,29 +28,29 @@ bool names(const std::optional<std::size_t>& side, std::size_t index)
 
 } // namespace
 
-Placement stackLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement StackLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     return Placement(children.size(), LayoutRect{0, 0, size.width, size.height});
 }
 
-LayoutSize stackLayout::MinSize(ChildSizes children) const
+LayoutSize StackLayout::MinSize(ChildSizes children) const
 {
     return largest(children);
 }
 
-Placement paddedLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement PaddedLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     return Placement(children.size(),
                      LayoutRect{padding, padding, size.width - 2 * padding, size.height - 2 * padding});
 }
 
-LayoutSize paddedLayout::MinSize(ChildSizes children) const
+LayoutSize PaddedLayout::MinSize(ChildSizes children) const
 {
     const LayoutSize inner = largest(children);
     return {inner.width + 2 * padding, inner.height + 2 * padding};
 }
 
-Placement verticalBoxLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement VerticalBoxLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     Placement placement;
     placement.reserve(children.size());
@@ -62,7 +62,7 @@ Placement verticalBoxLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize verticalBoxLayout::MinSize(ChildSizes children) const
+LayoutSize VerticalBoxLayout::MinSize(ChildSizes children) const
 {
     LayoutSize size{0, gapsOf(children, spacing)};
     for (const LayoutSize& child : children) {
@@ -72,7 +72,7 @@ LayoutSize verticalBoxLayout::MinSize(ChildSizes children) const
     return size;
 }
 
-Placement horizontalBoxLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement HorizontalBoxLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     Placement placement;
     placement.reserve(children.size());
@@ -84,7 +84,7 @@ Placement horizontalBoxLayout::Layout(ChildSizes children, LayoutSize size) cons
     return placement;
 }
 
-LayoutSize horizontalBoxLayout::MinSize(ChildSizes children) const
+LayoutSize HorizontalBoxLayout::MinSize(ChildSizes children) const
 {
     LayoutSize size{gapsOf(children, spacing), 0};
     for (const LayoutSize& child : children) {
@@ -94,7 +94,7 @@ LayoutSize horizontalBoxLayout::MinSize(ChildSizes children) const
     return size;
 }
 
-Placement centringLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement CentringLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     Placement placement;
     placement.reserve(children.size());
@@ -104,12 +104,12 @@ Placement centringLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize centringLayout::MinSize(ChildSizes children) const
+LayoutSize CentringLayout::MinSize(ChildSizes children) const
 {
     return largest(children);
 }
 
-Placement borderLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement BorderLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     auto sizeOf = [&](const std::optional<std::size_t>& side) {
         return side && *side < children.size() ? children[*side] : LayoutSize{};
@@ -139,7 +139,7 @@ Placement borderLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize borderLayout::MinSize(ChildSizes children) const
+LayoutSize BorderLayout::MinSize(ChildSizes children) const
 {
     LayoutSize centre;
     LayoutSize sides[4];
@@ -179,17 +179,17 @@ LayoutSize borderLayout::MinSize(ChildSizes children) const
     return {width, height};
 }
 
-Placement fixedCellLayout::Layout(ChildSizes children, LayoutSize) const
+Placement FixedCellLayout::Layout(ChildSizes children, LayoutSize) const
 {
     return Placement(children.size(), LayoutRect{0, 0, width, height});
 }
 
-LayoutSize fixedCellLayout::MinSize(ChildSizes) const
+LayoutSize FixedCellLayout::MinSize(ChildSizes) const
 {
     return {width, height};
 }
 
-Placement stepLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement StepLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     if (children.size() != 4)
         return {};
@@ -202,7 +202,7 @@ Placement stepLayout::Layout(ChildSizes children, LayoutSize size) const
     };
 }
 
-LayoutSize stepLayout::MinSize(ChildSizes) const
+LayoutSize StepLayout::MinSize(ChildSizes) const
 {
     return {240, 66};
 }

@@ -10,34 +10,34 @@
 namespace orvane::ui {
 
 // Every child gets the whole container; later children lie above earlier ones.
-struct stackLayout {
+struct StackLayout {
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
 // Every child inset by `padding` on each side.
-struct paddedLayout {
+struct PaddedLayout {
     double padding = 0;
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
 // Children one below the other at their minimum heights and the full width, `spacing` between them.
-struct verticalBoxLayout {
+struct VerticalBoxLayout {
     double spacing = 0;
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
 // Children side by side at their minimum widths and the full height, `spacing` between them.
-struct horizontalBoxLayout {
+struct HorizontalBoxLayout {
     double spacing = 0;
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
 // Every child at its minimum size in the middle of the container.
-struct centringLayout {
+struct CentringLayout {
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
@@ -45,7 +45,7 @@ struct centringLayout {
 // Optional top, bottom, left and right children at their minimum sizes, `spacing` between each of them and the
 // centre; every other child is a centre child and fills the rest. The indices name the children in the order they
 // were added.
-struct borderLayout {
+struct BorderLayout {
     std::optional<std::size_t> top{};
     std::optional<std::size_t> bottom{};
     std::optional<std::size_t> left{};
@@ -56,7 +56,7 @@ struct borderLayout {
 };
 
 // Every child in a cell of exactly width x height at the top-left corner.
-struct fixedCellLayout {
+struct FixedCellLayout {
     double width = 0;
     double height = 0;
     Placement Layout(ChildSizes children, LayoutSize size) const;
@@ -64,7 +64,7 @@ struct fixedCellLayout {
 };
 
 // A row of the STATUS column: icon, title, detail and retry button, exactly four children; at least 240 x 66.
-struct stepLayout {
+struct StepLayout {
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };

@@ -28,7 +28,7 @@ public:
     using LayoutFunction = std::function<Placement(ChildSizes, LayoutSize)>;
     using MinSizeFunction = std::function<LayoutSize(ChildSizes)>;
 
-    // Any record with Layout and MinSize, e.g. GeometryLayout(fixedHeightLayout{96}, container).
+    // Any record with Layout and MinSize, e.g. GeometryLayout(FixedHeightLayout{96}, container).
     template <LayoutRecord Record>
     explicit GeometryLayout(Record record, QWidget* parent = nullptr) : GeometryLayout(parent)
     {

@@ -5,7 +5,7 @@
 
 namespace orvane::ui {
 
-std::size_t gridWrapLayout::columnsFor(double width) const
+std::size_t GridWrapLayout::columnsFor(double width) const
 {
     const double stride = cellWidth + spacing;
     if (stride <= 0)
@@ -13,7 +13,7 @@ std::size_t gridWrapLayout::columnsFor(double width) const
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor((width + spacing) / stride)));
 }
 
-double gridWrapLayout::heightFor(std::size_t count, double width) const
+double GridWrapLayout::heightFor(std::size_t count, double width) const
 {
     if (count == 0)
         return 0;
@@ -22,7 +22,7 @@ double gridWrapLayout::heightFor(std::size_t count, double width) const
     return rows * cellHeight + (rows - 1) * spacing;
 }
 
-Placement gridWrapLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement GridWrapLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     const std::size_t columns = columnsFor(size.width);
     Placement placement;
@@ -35,19 +35,19 @@ Placement gridWrapLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize gridWrapLayout::MinSize(ChildSizes children) const
+LayoutSize GridWrapLayout::MinSize(ChildSizes children) const
 {
     if (children.empty())
         return {};
     return {cellWidth, cellHeight};
 }
 
-GridWrapLayout::GridWrapLayout(gridWrapLayout record, QWidget* parent)
+GridWrapQtLayout::GridWrapQtLayout(GridWrapLayout record, QWidget* parent)
     : GeometryLayout(record, parent), m_record(record)
 {
 }
 
-int GridWrapLayout::heightForWidth(int width) const
+int GridWrapQtLayout::heightForWidth(int width) const
 {
     return static_cast<int>(std::ceil(m_record.heightFor(static_cast<std::size_t>(count()), width)));
 }

@@ -8,7 +8,7 @@ namespace orvane::ui {
 
 // Cells of one size placed left to right and wrapped into as many rows as they need, `spacing` between
 // neighbours. The minimum size is one cell; the height the cells need depends on the width they are given.
-struct gridWrapLayout {
+struct GridWrapLayout {
     double cellWidth = 0;
     double cellHeight = 0;
     double spacing = 0;
@@ -23,15 +23,15 @@ struct gridWrapLayout {
 
 // The grid as a Qt layout: a scroll area that resizes its widget asks it for the height of the rows the cells
 // fill at the width on offer.
-class GridWrapLayout final : public GeometryLayout {
+class GridWrapQtLayout final : public GeometryLayout {
 public:
-    explicit GridWrapLayout(gridWrapLayout record, QWidget* parent = nullptr);
+    explicit GridWrapQtLayout(GridWrapLayout record, QWidget* parent = nullptr);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 private:
-    gridWrapLayout m_record;
+    GridWrapLayout m_record;
 };
 
 } // namespace orvane::ui

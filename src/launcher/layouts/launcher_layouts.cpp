@@ -27,17 +27,17 @@ double largestMinHeight(ChildSizes children)
 
 } // namespace
 
-Placement fixedHeightLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement FixedHeightLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     return Placement(children.size(), LayoutRect{0, 0, size.width, height});
 }
 
-LayoutSize fixedHeightLayout::MinSize(ChildSizes) const
+LayoutSize FixedHeightLayout::MinSize(ChildSizes) const
 {
     return {1, height};
 }
 
-Placement flushTopLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement FlushTopLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     if (children.size() != 2)
         return {};
@@ -45,7 +45,7 @@ Placement flushTopLayout::Layout(ChildSizes children, LayoutSize size) const
             LayoutRect{0, topHeight, size.width, std::max(size.height - topHeight, 0.0)}};
 }
 
-LayoutSize flushTopLayout::MinSize(ChildSizes children) const
+LayoutSize FlushTopLayout::MinSize(ChildSizes children) const
 {
     if (children.size() != 2)
         return {1, topHeight};
@@ -53,7 +53,7 @@ LayoutSize flushTopLayout::MinSize(ChildSizes children) const
     return {std::max(children[0].width, children[1].width), topHeight + children[1].height};
 }
 
-Placement flushColumnsLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement FlushColumnsLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     const double n = static_cast<double>(children.size());
     Placement placement;
@@ -68,7 +68,7 @@ Placement flushColumnsLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize flushColumnsLayout::MinSize(ChildSizes children) const
+LayoutSize FlushColumnsLayout::MinSize(ChildSizes children) const
 {
     double width = 0;
     for (const LayoutSize& child : children)
@@ -76,29 +76,29 @@ LayoutSize flushColumnsLayout::MinSize(ChildSizes children) const
     return {width, largestMinHeight(children)};
 }
 
-Placement leftInsetLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement LeftInsetLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     return Placement(children.size(), LayoutRect{inset, 0, std::max(size.width - inset, 0.0), size.height});
 }
 
-LayoutSize leftInsetLayout::MinSize(ChildSizes children) const
+LayoutSize LeftInsetLayout::MinSize(ChildSizes children) const
 {
     if (children.empty())
         return {inset, 0};
     return {children[0].width + inset, children[0].height};
 }
 
-Placement rightInsetLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement RightInsetLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     return Placement(children.size(), LayoutRect{0, 0, std::max(size.width - inset, 0.0), size.height});
 }
 
-LayoutSize rightInsetLayout::MinSize(ChildSizes children) const
+LayoutSize RightInsetLayout::MinSize(ChildSizes children) const
 {
-    return leftInsetLayout{inset}.MinSize(children);
+    return LeftInsetLayout{inset}.MinSize(children);
 }
 
-Placement clientSelectorLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement ClientSelectorLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     if (children.size() != 3)
         return {};
@@ -113,12 +113,12 @@ Placement clientSelectorLayout::Layout(ChildSizes children, LayoutSize size) con
             LayoutRect{boxLeft + boxWidth + selectorGap, top, buttonWidth, height}};
 }
 
-LayoutSize clientSelectorLayout::MinSize(ChildSizes) const
+LayoutSize ClientSelectorLayout::MinSize(ChildSizes) const
 {
     return {selectorMinWidth, height};
 }
 
-Placement launcherBodyLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement LauncherBodyLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     if (children.size() != 3)
         return {};
@@ -128,22 +128,22 @@ Placement launcherBodyLayout::Layout(ChildSizes children, LayoutSize size) const
             LayoutRect{centreLeft + centreWidth + gap, 0, rightWidth, size.height}};
 }
 
-LayoutSize launcherBodyLayout::MinSize(ChildSizes children) const
+LayoutSize LauncherBodyLayout::MinSize(ChildSizes children) const
 {
     return {leftWidth + rightWidth + 2 * gap + bodyMinCentreWidth, std::max(largestMinHeight(children), 1.0)};
 }
 
-Placement statueOverlayLayout::Layout(ChildSizes children, LayoutSize) const
+Placement StatueOverlayLayout::Layout(ChildSizes children, LayoutSize) const
 {
     return Placement(children.size(), statueBox);
 }
 
-LayoutSize statueOverlayLayout::MinSize(ChildSizes) const
+LayoutSize StatueOverlayLayout::MinSize(ChildSizes) const
 {
     return {1, 1};
 }
 
-Placement tightMenuLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement TightMenuLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     Placement placement;
     placement.reserve(children.size());
@@ -152,12 +152,12 @@ Placement tightMenuLayout::Layout(ChildSizes children, LayoutSize size) const
     return placement;
 }
 
-LayoutSize tightMenuLayout::MinSize(ChildSizes children) const
+LayoutSize TightMenuLayout::MinSize(ChildSizes children) const
 {
     return {minWidth, static_cast<double>(children.size()) * itemHeight};
 }
 
-Placement menuOverlayLayout::Layout(ChildSizes children, LayoutSize size) const
+Placement MenuOverlayLayout::Layout(ChildSizes children, LayoutSize size) const
 {
     if (children.size() != 2)
         return {};
@@ -165,7 +165,7 @@ Placement menuOverlayLayout::Layout(ChildSizes children, LayoutSize size) const
             LayoutRect{menuPosition.x, menuPosition.y, menuSize.width, menuSize.height}};
 }
 
-LayoutSize menuOverlayLayout::MinSize(ChildSizes) const
+LayoutSize MenuOverlayLayout::MinSize(ChildSizes) const
 {
     return {1, 1};
 }

@@ -18,7 +18,7 @@ using ChildSizes = std::span<const LayoutSize>;
 using Placement = std::vector<LayoutRect>;
 
 // Every child is a full-width strip of `height` at the top; the container's own height is ignored.
-struct fixedHeightLayout {
+struct FixedHeightLayout {
     double height = 0;
 
     Placement Layout(ChildSizes children, LayoutSize size) const;
@@ -26,7 +26,7 @@ struct fixedHeightLayout {
 };
 
 // A bar of `topHeight` over the content; exactly two children (bar, content).
-struct flushTopLayout {
+struct FlushTopLayout {
     double topHeight = 0;
 
     Placement Layout(ChildSizes children, LayoutSize size) const;
@@ -34,19 +34,19 @@ struct flushTopLayout {
 };
 
 // Equal columns whose edges are whole units, so neighbours share an edge and no gap opens between them.
-struct flushColumnsLayout {
+struct FlushColumnsLayout {
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
-struct leftInsetLayout {
+struct LeftInsetLayout {
     double inset = 0;
 
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
-struct rightInsetLayout {
+struct RightInsetLayout {
     double inset = 0;
 
     Placement Layout(ChildSizes children, LayoutSize size) const;
@@ -54,7 +54,7 @@ struct rightInsetLayout {
 };
 
 // The centred row of status icon, client path box and SELECT CLIENT button; exactly three children.
-struct clientSelectorLayout {
+struct ClientSelectorLayout {
     double height = 0;
 
     Placement Layout(ChildSizes children, LayoutSize size) const;
@@ -62,7 +62,7 @@ struct clientSelectorLayout {
 };
 
 // Fixed side columns around a centre that takes the rest (at least 1); exactly three children.
-struct launcherBodyLayout {
+struct LauncherBodyLayout {
     double leftWidth = 0;
     double rightWidth = 0;
     double gap = 0;
@@ -72,13 +72,13 @@ struct launcherBodyLayout {
 };
 
 // Pins the statue to the window's left edge at its bitmap's size, whatever the container.
-struct statueOverlayLayout {
+struct StatueOverlayLayout {
     Placement Layout(ChildSizes children, LayoutSize size) const;
     LayoutSize MinSize(ChildSizes children) const;
 };
 
 // A column of menu entries of `itemHeight` with no spacing.
-struct tightMenuLayout {
+struct TightMenuLayout {
     double itemHeight = 0;
     double minWidth = 0;
 
@@ -87,7 +87,7 @@ struct tightMenuLayout {
 };
 
 // The dismiss layer over the whole container and the menu at its given place; exactly two children.
-struct menuOverlayLayout {
+struct MenuOverlayLayout {
     LayoutPoint menuPosition;
     LayoutSize menuSize;
 

@@ -46,8 +46,8 @@ int runUpdater(QApplication& app, std::vector<std::string> arguments)
 // Validated, checked and installed, nothing running, and the artwork and news drawn.
 bool clientReady(const MainWindow& window)
 {
-    for (pipelineStep step : {pipelineStep::Validate, pipelineStep::Check, pipelineStep::Install})
-        if (window.stepRow(step)->state() != stepState::Complete)
+    for (PipelineStep step : {PipelineStep::Validate, PipelineStep::Check, PipelineStep::Install})
+        if (window.stepRow(step)->state() != StepState::Complete)
             return false;
     return window.playButton()->isEnabled() && window.artworkIsShown() &&
            !window.newsTab()->statusLabel()->text().startsWith(QStringLiteral("Loading"));
@@ -81,7 +81,7 @@ void screenshotWhenReady(MainWindow& window, const std::string& file, int& statu
     poll->start(pollMs);
 }
 
-int runNormal(QApplication& app, const launcherRun& run)
+int runNormal(QApplication& app, const LauncherRun& run)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
@@ -147,9 +147,9 @@ void applyLauncherLook(QApplication& app)
         });
 }
 
-int runLauncher(char* program, const std::vector<std::string>& arguments, launcherRun run)
+int runLauncher(char* program, const std::vector<std::string>& arguments, LauncherRun run)
 {
-    launchMode mode = selectLaunchMode(arguments);
+    LaunchMode mode = selectLaunchMode(arguments);
 
     // Qt acts on options of its own (-platform, -style, -reverse, ...); the launcher ignores every argument, so Qt
     // sees the program name alone.

@@ -18,37 +18,37 @@ double themePadding()
 
 QWidget* stack(std::initializer_list<QWidget*> children)
 {
-    return container(stackLayout{}, children);
+    return container(StackLayout{}, children);
 }
 
 QWidget* padded(QWidget* child)
 {
-    return container(paddedLayout{themePadding()}, {child});
+    return container(PaddedLayout{themePadding()}, {child});
 }
 
 QWidget* verticalBox(std::initializer_list<QWidget*> children)
 {
-    return container(verticalBoxLayout{themePadding()}, children);
+    return container(VerticalBoxLayout{themePadding()}, children);
 }
 
 QWidget* horizontalBox(std::initializer_list<QWidget*> children)
 {
-    return container(horizontalBoxLayout{themePadding()}, children);
+    return container(HorizontalBoxLayout{themePadding()}, children);
 }
 
 QWidget* centred(QWidget* child)
 {
-    return container(centringLayout{}, {child});
+    return container(CentringLayout{}, {child});
 }
 
 QWidget* fixedCell(double width, double height, QWidget* child)
 {
-    return container(fixedCellLayout{width, height}, {child});
+    return container(FixedCellLayout{width, height}, {child});
 }
 
-QWidget* border(const borderParts& parts)
+QWidget* border(const BorderParts& parts)
 {
-    borderLayout record;
+    BorderLayout record;
     record.spacing = themePadding();
     auto* widget = new QWidget;
     auto* layout = new GeometryLayout(GeometryLayout::LayoutFunction{}, GeometryLayout::MinSizeFunction{}, widget);

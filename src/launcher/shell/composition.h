@@ -38,14 +38,14 @@ QWidget* centred(QWidget* child);
 QWidget* fixedCell(double width, double height, QWidget* child);
 
 // The parts of a border container; the centre may be missing.
-struct borderParts {
+struct BorderParts {
     QWidget* top = nullptr;
     QWidget* bottom = nullptr;
     QWidget* left = nullptr;
     QWidget* right = nullptr;
     QWidget* centre = nullptr;
 };
-QWidget* border(const borderParts& parts);
+QWidget* border(const BorderParts& parts);
 
 // A panel filled with `fill` inside a 1-unit bronze outline, the content twice padded.
 QWidget* framedPanel(const QColor& fill, QWidget* content);

@@ -2,7 +2,7 @@
 
 namespace orvane::ui {
 
-launchMode selectLaunchMode(const std::vector<std::string>& arguments)
+LaunchMode selectLaunchMode(const std::vector<std::string>& arguments)
 {
     if (arguments.size() >= 2 && arguments[1] == updaterOption)
         return {true, std::vector<std::string>(arguments.begin() + 1, arguments.end())};

@@ -8,7 +8,7 @@ namespace orvane::ui {
 
 inline constexpr std::string_view updaterOption = "--orvane-apply-update";
 
-struct launchMode {
+struct LaunchMode {
     bool Updater = false;
     // In updater mode: the arguments from the option onward, the option itself first.
     std::vector<std::string> UpdaterArguments;
@@ -16,6 +16,6 @@ struct launchMode {
 
 // Updater mode only when the first argument after the program is exactly the updater option (same bytes, same
 // case, no trimming); anything else is normal mode, and normal mode ignores every argument.
-launchMode selectLaunchMode(const std::vector<std::string>& arguments);
+LaunchMode selectLaunchMode(const std::vector<std::string>& arguments);
 
 } // namespace orvane::ui

@@ -61,10 +61,10 @@ void openFolderDialog(QWidget& window, std::function<void(std::string folder)> a
 // The tab bar's strip of tabs: the left and right arrow keys move to the neighbouring tab and select it.
 class TabStrip final : public QWidget {
 public:
-    TabStrip(const std::array<hoverTabButton*, tabCount>& tabs) : m_tabs(tabs)
+    TabStrip(const std::array<HoverTabButton*, tabCount>& tabs) : m_tabs(tabs)
     {
-        auto* layout = new GeometryLayout(flushColumnsLayout{}, this);
-        for (hoverTabButton* tab : tabs) {
+        auto* layout = new GeometryLayout(FlushColumnsLayout{}, this);
+        for (HoverTabButton* tab : tabs) {
             tab->setParent(this);
             layout->addWidget(tab);
         }
@@ -83,13 +83,13 @@ protected:
             return;
         }
         event->accept();
-        hoverTabButton* next = m_tabs[static_cast<std::size_t>((focused + step + tabCount) % tabCount)];
+        HoverTabButton* next = m_tabs[static_cast<std::size_t>((focused + step + tabCount) % tabCount)];
         next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         next->activate();
     }
 
 private:
-    std::array<hoverTabButton*, tabCount> m_tabs;
+    std::array<HoverTabButton*, tabCount> m_tabs;
 };
 
 QWidget* separator()
@@ -106,11 +106,11 @@ QWidget* statusCard(StepRow* row)
 
 } // namespace
 
-windowServices defaultWindowServices(const serviceConfig& config)
+WindowServices defaultWindowServices(const ServiceConfig& config)
 {
-    windowServices services;
+    WindowServices services;
     services.LogonHost = config.LogonHost;
-    services.saveSettings = [](const settings& record) { saveSettings(record); };
+    services.saveSettings = [](const Settings& record) { saveSettings(record); };
     services.CleanupObsoleteVersions = [](const std::string& clientPath) { (void)CleanupObsoleteVersions(clientPath); };
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
@@ -126,35 +126,35 @@ windowServices defaultWindowServices(const serviceConfig& config)
     return services;
 }
 
-MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent)
+MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent)
     : QWidget(parent), m_settings(std::move(loaded)), m_environments(builtInEnvironments(services.LogonHost)),
       m_services(std::move(services))
 {
     setWindowTitle(QString::fromStdString(launcherWindowTitle()));
     setFixedSize(windowWidth, windowHeight);
     applyDefaultEnvironment(m_settings);
-    m_services.pipeline.saveSettings = [this](const settings& record) { save(record); };
+    m_services.pipeline.saveSettings = [this](const Settings& record) { save(record); };
 
     build();
 
-    pipelineView& pipelineShown = *this;
-    serverEnvironmentsView& serversShown = *this;
-    launcherUpdateView& updateShown = *this;
-    m_shell = std::make_unique<shellControls>(m_flags, m_gate, pipelineShown, m_settings.ClientPath);
+    PipelineView& pipelineShown = *this;
+    ServerEnvironmentsView& serversShown = *this;
+    LauncherUpdateView& updateShown = *this;
+    m_shell = std::make_unique<ShellControls>(m_flags, m_gate, pipelineShown, m_settings.ClientPath);
     m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
-    m_pipeline = std::make_unique<clientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
-    m_servers = std::make_unique<serverEnvironments>(
-        m_settings, m_environments, serversShown, [this](const settings& record) { save(record); },
+    m_pipeline = std::make_unique<ClientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
+    m_servers = std::make_unique<ServerEnvironments>(
+        m_settings, m_environments, serversShown, [this](const Settings& record) { save(record); },
         [this] { return m_flags.contentUpToDate.load(); });
-    m_launcherUpdate = std::make_unique<launcherUpdateCheck>(updateShown, *m_shell, m_runner, m_services.launcherUpdate,
+    m_launcherUpdate = std::make_unique<LauncherUpdateCheck>(updateShown, *m_shell, m_runner, m_services.launcherUpdate,
                                                              build::launcherVersion);
-    m_startup = std::make_unique<startupFlow>(
+    m_startup = std::make_unique<StartupFlow>(
         m_settings, *m_shell, m_runner,
-        startupServices{m_services.CleanupObsoleteVersions, m_services.launcherUpdate.FetchManifest}, *m_servers,
+        StartupServices{m_services.CleanupObsoleteVersions, m_services.launcherUpdate.FetchManifest}, *m_servers,
         *m_launcherUpdate, *m_pipeline);
-    m_playFlow = std::make_unique<playFlow>(
+    m_playFlow = std::make_unique<PlayFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
-    m_accounts->setLaunchAccount([this](const accountProfile& profile) {
+    m_accounts->setLaunchAccount([this](const AccountProfile& profile) {
         m_playFlow->launchFromTile(
             profile, [this](const std::string& text) { m_accounts->setStatus(QString::fromStdString(text)); });
     });
@@ -162,13 +162,13 @@ MainWindow::MainWindow(settings loaded, windowServices services, QWidget* parent
     m_servers->refreshServerButtons();
     m_configuration->syncAutoUpdateChecks();
     m_accounts->rebuildTiles();
-    selectTab(static_cast<int>(tabIndex::News));
+    selectTab(static_cast<int>(TabIndex::News));
     loadArtwork();
 }
 
 void MainWindow::loadArtwork()
 {
-    struct artwork {
+    struct Artwork {
         QImage backdrop;
         QImage statue;
     };
@@ -178,7 +178,7 @@ void MainWindow::loadArtwork()
     const qreal ratio = devicePixelRatioF();
     runThenCallback(
         [size = QSize(windowWidth, windowHeight) * ratio, ratio] {
-            artwork art;
+            Artwork art;
             art.backdrop = QImage::fromData(assets::eraBackdropPng(), "PNG")
                                .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -188,7 +188,7 @@ void MainWindow::loadArtwork()
             return art;
         },
         this,
-        [this](artwork art) {
+        [this](Artwork art) {
             m_backdrop->setImage(std::move(art.backdrop));
             m_statue->setImage(std::move(art.statue));
             m_artworkShown = true;
@@ -198,7 +198,7 @@ void MainWindow::loadArtwork()
 
 MainWindow::~MainWindow() = default;
 
-borderedButton* MainWindow::selectClientButton() const
+BorderedButton* MainWindow::selectClientButton() const
 {
     return m_client->selectButton();
 }
@@ -217,15 +217,15 @@ void MainWindow::build()
 {
     m_client = new ClientTab(m_settings.ClientPath, [this] { chooseClientFolder(); });
     m_steps = {
-        new StepRow(pipelineStep::Validate, [this] { m_pipeline->validateClient(); }),
-        new StepRow(pipelineStep::Check, [this] { m_pipeline->checkUpdates(); }),
-        new StepRow(pipelineStep::Install, [this] { m_pipeline->installPatch(); }),
+        new StepRow(PipelineStep::Validate, [this] { m_pipeline->validateClient(); }),
+        new StepRow(PipelineStep::Check, [this] { m_pipeline->checkUpdates(); }),
+        new StepRow(PipelineStep::Install, [this] { m_pipeline->installPatch(); }),
     };
 
     QWidget* body = border({
         .top = buildHeader(),
         .bottom = buildBottomBar(),
-        .centre = padded(container(launcherBodyLayout{statueColumnWidth, statusColumnWidth, bodyColumnGap},
+        .centre = padded(container(LauncherBodyLayout{statueColumnWidth, statusColumnWidth, bodyColumnGap},
                                    {
                                        m_leftColumn = stack({new CanvasRectangle(transparentColor)}),
                                        buildTabArea(),
@@ -235,9 +235,9 @@ void MainWindow::build()
 
     m_backdrop = new CanvasImage;
     m_statue = new CanvasImage;
-    auto* statue = container(statueOverlayLayout{}, {m_statue});
+    auto* statue = container(StatueOverlayLayout{}, {m_statue});
     statue->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new GeometryLayout(stackLayout{}, this);
+    auto* layout = new GeometryLayout(StackLayout{}, this);
     for (QWidget* child : {static_cast<QWidget*>(m_backdrop), statue, body,
                            static_cast<QWidget*>(new CanvasRectangle(transparentColor, frameStrokeColor, 2))}) {
         child->setParent(this);
@@ -253,7 +253,7 @@ QWidget* MainWindow::buildHeader()
     QLabel* subtitle = textLabel(QStringLiteral("VANILLA  \u2022  THE BURNING CRUSADE  \u2022  WRATH OF THE LICH KING"),
                                  goldColor, true, 11);
     subtitle->setAlignment(Qt::AlignCenter);
-    m_header = container(fixedHeightLayout{headerHeight}, {centred(verticalBox({centred(title), centred(subtitle)}))});
+    m_header = container(FixedHeightLayout{headerHeight}, {centred(verticalBox({centred(title), centred(subtitle)}))});
     return m_header;
 }
 
@@ -270,7 +270,7 @@ QWidget* MainWindow::buildBottomBar()
     m_cancel->setAccessibleName(QStringLiteral("Cancel the running task"));
     m_cancel->hide();
 
-    m_updateCheck = new hoverIconButton([this] { m_launcherUpdate->checkLauncherUpdate(); });
+    m_updateCheck = new HoverIconButton([this] { m_launcherUpdate->checkLauncherUpdate(); });
     m_updateCheck->Caption = QStringLiteral("Check for launcher updates");
     m_server = newBorderedButton(QStringLiteral("SERVER"), [this] { m_servers->openServerMenu(); });
     m_server->Dropdown = true;
@@ -280,22 +280,22 @@ QWidget* MainWindow::buildBottomBar()
     QLabel* version =
         textLabel(QStringLiteral("VERSION ") + QString::fromUtf8(build::launcherVersion), parchmentColor, false, 11);
     QWidget* left = container(
-        leftInsetLayout{bottomBarInset},
+        LeftInsetLayout{bottomBarInset},
         {horizontalBox({m_status, centred(fixedCell(220, 18, m_progress)), centred(fixedCell(90, 30, m_cancel))})});
-    QWidget* right = container(rightInsetLayout{bottomBarInset}, {centred(horizontalBox({
+    QWidget* right = container(RightInsetLayout{bottomBarInset}, {centred(horizontalBox({
                                                                      centred(horizontalBox({version, m_updateCheck})),
                                                                      fixedCell(150, 42, m_server),
                                                                      fixedCell(120, 42, m_play),
                                                                  }))});
     m_bottomBar =
-        container(fixedHeightLayout{bottomBarHeight}, {stack({new CanvasRectangle(bottomBarColor, bronzeStrokeColor, 1),
+        container(FixedHeightLayout{bottomBarHeight}, {stack({new CanvasRectangle(bottomBarColor, bronzeStrokeColor, 1),
                                                               padded(border({.left = left, .right = right}))})});
     return m_bottomBar;
 }
 
 QWidget* MainWindow::buildStatusColumn()
 {
-    QWidget* rule = container(fixedHeightLayout{statusRuleHeight}, {new CanvasRectangle(statusRuleColor)});
+    QWidget* rule = container(FixedHeightLayout{statusRuleHeight}, {new CanvasRectangle(statusRuleColor)});
     QWidget* cards = verticalBox({
         statusCard(m_steps[0]),
         separator(),
@@ -310,11 +310,11 @@ QWidget* MainWindow::buildStatusColumn()
 
 QWidget* MainWindow::buildTabArea()
 {
-    struct tabSpec {
+    struct TabSpec {
         const char* label;
         QByteArray icon;
     };
-    const std::array<tabSpec, tabCount> specs{{
+    const std::array<TabSpec, tabCount> specs{{
         {"News", assets::newsIconSvg()},
         {"Accounts", assets::accountsIconSvg()},
         {"Client", assets::clientIconSvg()},
@@ -325,19 +325,19 @@ QWidget* MainWindow::buildTabArea()
         m_tabs[static_cast<std::size_t>(i)] =
             newHoverTabButton(QString::fromLatin1(specs[static_cast<std::size_t>(i)].label),
                               specs[static_cast<std::size_t>(i)].icon, [this, i] { selectTab(i); });
-    m_tabBar = container(fixedHeightLayout{tabBarHeight},
+    m_tabBar = container(FixedHeightLayout{tabBarHeight},
                          {stack({new CanvasRectangle(transparentColor, tabBarStrokeColor, 1), new TabStrip(m_tabs)})});
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
-    m_configuration = new ConfigurationTab(m_settings, [this](const settings& record) { save(record); });
+    m_configuration = new ConfigurationTab(m_settings, [this](const Settings& record) { save(record); });
     m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
     m_accounts = new AccountsTab(
-        m_settings, [this](const settings& record) { save(record); }, m_runner, m_services.credentials);
+        m_settings, [this](const Settings& record) { save(record); }, m_runner, m_services.credentials);
     m_addons = new AddonsTab(
         {
             .launcherBusy = [this] { return m_gate.busy(); },
-            .begin = [this](launcherTask task, const std::string& message) { return m_shell->begin(task, message); },
-            .end = [this](const taskToken& token, const std::string& message) { m_shell->end(token, message); },
+            .begin = [this](LauncherTask task, const std::string& message) { return m_shell->begin(task, message); },
+            .end = [this](const TaskToken& token, const std::string& message) { m_shell->end(token, message); },
             .clientPath = [this] { return m_settings.ClientPath; },
         },
         m_runner, m_services.addons, *this);
@@ -346,12 +346,12 @@ QWidget* MainWindow::buildTabArea()
     };
 
     m_tabContent = new QWidget;
-    new GeometryLayout(stackLayout{}, m_tabContent);
+    new GeometryLayout(StackLayout{}, m_tabContent);
     for (QWidget* panel : m_panels) {
         panel->setParent(m_tabContent);
         panel->hide();
     }
-    return container(flushTopLayout{tabBarHeight}, {m_tabBar, m_tabContent});
+    return container(FlushTopLayout{tabBarHeight}, {m_tabBar, m_tabContent});
 }
 
 void MainWindow::setTabOrder()
@@ -422,7 +422,7 @@ void MainWindow::selectTab(int index)
     panel->show();
     layout->activate();
     for (int i = 0; i < tabCount; ++i) {
-        hoverTabButton* tab = m_tabs[static_cast<std::size_t>(i)];
+        HoverTabButton* tab = m_tabs[static_cast<std::size_t>(i)];
         tab->setSelected(i == index);
         tab->refresh();
     }
@@ -434,7 +434,7 @@ QString MainWindow::status() const
     return m_status->text();
 }
 
-void MainWindow::save(const settings& record)
+void MainWindow::save(const Settings& record)
 {
     if (m_services.saveSettings)
         m_services.saveSettings(record);
@@ -446,12 +446,12 @@ void MainWindow::chooseClientFolder()
         return;
     m_services.chooseFolder(*this, [window = QPointer<MainWindow>(this)](std::string folder) {
         if (MainWindow* const shown = window.data())
-            if (clientPipeline* const pipeline = shown->m_pipeline.get())
+            if (ClientPipeline* const pipeline = shown->m_pipeline.get())
                 pipeline->selectClient(std::move(folder));
     });
 }
 
-void MainWindow::setStep(pipelineStep step, stepState state, const std::string& detail)
+void MainWindow::setStep(PipelineStep step, StepState state, const std::string& detail)
 {
     stepRow(step)->setState(state, QString::fromStdString(detail));
 }
@@ -478,12 +478,12 @@ void MainWindow::setClientPathText(const std::string& text)
     m_client->setClientPathText(text);
 }
 
-void MainWindow::setClientState(clientState state)
+void MainWindow::setClientState(ClientState state)
 {
     m_client->setClientState(state);
 }
 
-void MainWindow::setControls(const controlStates& controls)
+void MainWindow::setControls(const ControlStates& controls)
 {
     auto apply = [](auto* button, bool enabled) {
         if (enabled)
@@ -507,7 +507,7 @@ void MainWindow::setServerName(const std::string& name)
     m_server->updateGeometry();
 }
 
-void MainWindow::showServerMenu(const std::vector<serverMenuEntry>& entries)
+void MainWindow::showServerMenu(const std::vector<ServerMenuEntry>& entries)
 {
     const QPoint position = m_server->mapTo(this, QPoint(0, 0));
     const LayoutRect placement =
@@ -529,7 +529,7 @@ void MainWindow::hideServerMenu()
         QWidget* focused = focusWidget();
         const bool hadFocus = focused && menu->isAncestorOf(focused);
         bool keyboard = false;
-        for (borderedButton* entry : menu->entries())
+        for (BorderedButton* entry : menu->entries())
             keyboard = keyboard || entry->focusRing();
         // The menu may be closing from one of its own entries' taps: it goes once that tap is over.
         menu->hide();

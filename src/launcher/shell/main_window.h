@@ -42,42 +42,42 @@ class ConfigurationTab;
 class ServerMenuOverlay;
 class StatusIcon;
 class StepRow;
-class borderedButton;
-class hoverIconButton;
-class hoverTabButton;
+class BorderedButton;
+class HoverIconButton;
+class HoverTabButton;
 class NewsTab;
 
 // The folder-open dialog: opened over the window without waiting for it; `answer` later receives the chosen
 // folder, and is never called when the dialog is cancelled.
-using folderChooser = std::function<void(QWidget& window, std::function<void(std::string folder)> answer)>;
+using FolderChooser = std::function<void(QWidget& window, std::function<void(std::string folder)> answer)>;
 
 // Everything the window reaches outside itself. The real program uses defaultWindowServices; tests point the
 // services at a loopback server or make one fail.
-struct windowServices {
+struct WindowServices {
     std::string LogonHost;
-    std::function<void(const settings& record)> saveSettings;
+    std::function<void(const Settings& record)> saveSettings;
     // Start-up's first step; its outcome is ignored.
     std::function<void(const std::string& clientPath)> CleanupObsoleteVersions;
     // Validation, content check and installation; their saveSettings is replaced by the one above.
-    pipelineServices pipeline;
+    PipelineServices pipeline;
     // The manifest fetch (also start-up's) and the launcher update.
-    launcherUpdateServices launcherUpdate;
+    LauncherUpdateServices launcherUpdate;
     // PLAY and the account tiles.
-    launchServices launch;
-    folderChooser chooseFolder;
+    LaunchServices launch;
+    FolderChooser chooseFolder;
     // The news list, on a worker; and the system browser, for the web links of the news cards.
     std::function<Result<std::vector<NewsItem>>()> FetchNews;
     std::function<void(const QUrl& url)> openUrl;
     // Saved accounts' passwords.
-    credentialServices credentials;
+    CredentialServices credentials;
     // The Addons tab's search, validation and installation.
-    addonServices addons;
+    AddonServices addons;
 };
 
-windowServices defaultWindowServices(const serviceConfig& config);
+WindowServices defaultWindowServices(const ServiceConfig& config);
 
 // The tabs, in the order of the tab bar.
-enum class tabIndex { News = 0, Accounts = 1, Client = 2, Addons = 3, Configuration = 4 };
+enum class TabIndex { News = 0, Accounts = 1, Client = 2, Addons = 3, Configuration = 4 };
 inline constexpr int tabCount = 5;
 
 // The launcher's one window: backdrop and statue, the header, the tab bar over the selected panel, the STATUS
@@ -85,15 +85,15 @@ inline constexpr int tabCount = 5;
 // flags) and shows what the flows decide; it decides nothing itself. Everything here runs on the UI thread;
 // background work reports back through the window as context, so a closed window drops late results.
 class MainWindow final : public QWidget,
-                         private pipelineView,
-                         private serverEnvironmentsView,
-                         private launcherUpdateView {
+                         private PipelineView,
+                         private ServerEnvironmentsView,
+                         private LauncherUpdateView {
     Q_OBJECT
 
 public:
     // Builds the whole window: repairs an unknown stored environment (saving it), sets the Configuration tab from
     // the settings and selects the News tab.
-    MainWindow(settings loaded, windowServices services, QWidget* parent = nullptr);
+    MainWindow(Settings loaded, WindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The first actions and the start-up task: clean-up, manifest, environments, automatic launcher update,
@@ -111,20 +111,20 @@ public:
     // The backdrop and the statue are drawn; they come a moment after the window appears.
     bool artworkIsShown() const { return m_artworkShown; }
 
-    const settings& currentSettings() const { return m_settings; }
+    const Settings& currentSettings() const { return m_settings; }
     const std::vector<RealmEnvironment>& environments() const { return m_environments; }
-    const shellFlags& flags() const { return m_flags; }
+    const ShellFlags& flags() const { return m_flags; }
     QString status() const;
 
     // The window's controls, for its tests and its pictures.
-    StepRow* stepRow(pipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
-    borderedButton* selectClientButton() const;
-    borderedButton* playButton() const { return m_play; }
-    borderedButton* cancelButton() const { return m_cancel; }
-    taskGate& gate() { return m_gate; }
-    borderedButton* serverButton() const { return m_server; }
-    hoverIconButton* updateCheckButton() const { return m_updateCheck; }
-    hoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
+    StepRow* stepRow(PipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
+    BorderedButton* selectClientButton() const;
+    BorderedButton* playButton() const { return m_play; }
+    BorderedButton* cancelButton() const { return m_cancel; }
+    TaskGate& gate() { return m_gate; }
+    BorderedButton* serverButton() const { return m_server; }
+    HoverIconButton* updateCheckButton() const { return m_updateCheck; }
+    HoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
     QWidget* panel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
     QWidget* tabContent() const { return m_tabContent; }
     QWidget* tabBar() const { return m_tabBar; }
@@ -138,7 +138,7 @@ public:
     ClientTab* clientTab() const { return m_client; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
     // Launches for PLAY and the account tiles.
-    playFlow& launcher() const { return *m_playFlow; }
+    PlayFlow& launcher() const { return *m_playFlow; }
     NewsTab* newsTab() const { return m_news; }
     AccountsTab* accountsTab() const { return m_accounts; }
     AddonsTab* addonsTab() const { return m_addons; }
@@ -156,35 +156,35 @@ private:
     QWidget* buildStatusColumn();
     QWidget* buildTabArea();
     void setTabOrder();
-    void save(const settings& record);
+    void save(const Settings& record);
     void chooseClientFolder();
 
-    // pipelineView
-    void setStep(pipelineStep step, stepState state, const std::string& detail) override;
+    // PipelineView
+    void setStep(PipelineStep step, StepState state, const std::string& detail) override;
     void setStatus(const std::string& text) override;
     void showProgressValue(double fraction) override;
     void hideProgress() override;
     void setClientPathText(const std::string& text) override;
-    void setClientState(clientState state) override;
-    void setControls(const controlStates& controls) override;
-    // serverEnvironmentsView
+    void setClientState(ClientState state) override;
+    void setControls(const ControlStates& controls) override;
+    // ServerEnvironmentsView
     void setServerName(const std::string& name) override;
-    void showServerMenu(const std::vector<serverMenuEntry>& entries) override;
+    void showServerMenu(const std::vector<ServerMenuEntry>& entries) override;
     void hideServerMenu() override;
     std::string statusText() const override;
-    // serverEnvironmentsView and launcherUpdateView
+    // ServerEnvironmentsView and LauncherUpdateView
     void setStatusText(const std::string& text) override;
-    // launcherUpdateView
+    // LauncherUpdateView
     void closeWindowAfter(std::chrono::milliseconds delay) override;
 
-    settings m_settings;
+    Settings m_settings;
     std::vector<RealmEnvironment> m_environments;
-    shellFlags m_flags;
-    windowServices m_services;
-    backgroundFlowRunner m_runner{this};
+    ShellFlags m_flags;
+    WindowServices m_services;
+    BackgroundFlowRunner m_runner{this};
     // Before the flows, which it outlives. Work waiting for it starts from the event loop, after the step that
     // freed it.
-    taskGate m_gate{[this] {
+    TaskGate m_gate{[this] {
                         if (m_shell)
                             m_shell->refreshControls();
                     },
@@ -194,11 +194,11 @@ private:
     QProgressBar* m_progress = nullptr;
     std::array<StepRow*, 3> m_steps{};
     ClientTab* m_client = nullptr;
-    borderedButton* m_play = nullptr;
-    borderedButton* m_cancel = nullptr;
-    borderedButton* m_server = nullptr;
-    hoverIconButton* m_updateCheck = nullptr;
-    std::array<hoverTabButton*, tabCount> m_tabs{};
+    BorderedButton* m_play = nullptr;
+    BorderedButton* m_cancel = nullptr;
+    BorderedButton* m_server = nullptr;
+    HoverIconButton* m_updateCheck = nullptr;
+    std::array<HoverTabButton*, tabCount> m_tabs{};
     std::array<QWidget*, tabCount> m_panels{};
     ConfigurationTab* m_configuration = nullptr;
     NewsTab* m_news = nullptr;
@@ -216,12 +216,12 @@ private:
     bool m_artworkShown = false;
     int m_selectedTab = -1;
 
-    std::unique_ptr<shellControls> m_shell;
-    std::unique_ptr<clientPipeline> m_pipeline;
-    std::unique_ptr<serverEnvironments> m_servers;
-    std::unique_ptr<launcherUpdateCheck> m_launcherUpdate;
-    std::unique_ptr<playFlow> m_playFlow;
-    std::unique_ptr<startupFlow> m_startup;
+    std::unique_ptr<ShellControls> m_shell;
+    std::unique_ptr<ClientPipeline> m_pipeline;
+    std::unique_ptr<ServerEnvironments> m_servers;
+    std::unique_ptr<LauncherUpdateCheck> m_launcherUpdate;
+    std::unique_ptr<PlayFlow> m_playFlow;
+    std::unique_ptr<StartupFlow> m_startup;
 };
 
 } // namespace orvane::ui

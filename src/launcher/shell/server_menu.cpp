@@ -8,7 +8,7 @@
 
 namespace orvane::ui {
 
-ServerMenuOverlay::ServerMenuOverlay(QWidget& window, const std::vector<serverMenuEntry>& entries,
+ServerMenuOverlay::ServerMenuOverlay(QWidget& window, const std::vector<ServerMenuEntry>& entries,
                                      const LayoutRect& placement, std::function<void(const std::string&)> choose,
                                      std::function<void()> dismiss)
     : QWidget(&window), m_dismiss(std::move(dismiss))
@@ -16,10 +16,10 @@ ServerMenuOverlay::ServerMenuOverlay(QWidget& window, const std::vector<serverMe
     setAccessibleName(QStringLiteral("Server"));
     auto* layer = newMenuDismissLayer(m_dismiss, this);
     m_menu = new QWidget(this);
-    auto* menuLayout = new GeometryLayout(tightMenuLayout{menuItemHeight, placement.width}, m_menu);
+    auto* menuLayout = new GeometryLayout(TightMenuLayout{menuItemHeight, placement.width}, m_menu);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const serverMenuEntry& entry = entries[i];
-        borderedButton* button = newBorderedButton(
+        const ServerMenuEntry& entry = entries[i];
+        BorderedButton* button = newBorderedButton(
             QString::fromStdString(entry.Name), [choose, id = entry.ID] { choose(id); }, m_menu);
         menuLayout->addWidget(button);
         m_entries.push_back(button);
@@ -27,7 +27,7 @@ ServerMenuOverlay::ServerMenuOverlay(QWidget& window, const std::vector<serverMe
             m_selected = i;
     }
     auto* layout =
-        new GeometryLayout(menuOverlayLayout{{placement.x, placement.y}, {placement.width, placement.height}}, this);
+        new GeometryLayout(MenuOverlayLayout{{placement.x, placement.y}, {placement.width, placement.height}}, this);
     layout->addWidget(layer);
     layout->addWidget(m_menu);
     setGeometry(window.rect());

@@ -10,7 +10,7 @@
 
 namespace orvane::ui {
 
-class borderedButton;
+class BorderedButton;
 class MenuDismissLayer;
 
 // The open SERVER menu: a layer over the whole window that closes the menu when tapped, and one entry per
@@ -22,10 +22,10 @@ class ServerMenuOverlay final : public QWidget {
 public:
     // `placement` is the menu's rectangle on the window. `choose` receives the chosen entry's ID; `dismiss` asks
     // for the menu to close. Either may remove the overlay, with deleteLater() only.
-    ServerMenuOverlay(QWidget& window, const std::vector<serverMenuEntry>& entries, const LayoutRect& placement,
+    ServerMenuOverlay(QWidget& window, const std::vector<ServerMenuEntry>& entries, const LayoutRect& placement,
                       std::function<void(const std::string&)> choose, std::function<void()> dismiss);
 
-    const std::vector<borderedButton*>& entries() const { return m_entries; }
+    const std::vector<BorderedButton*>& entries() const { return m_entries; }
     QWidget* menu() const { return m_menu; }
     // Gives the focus to the selected entry (the first when none is selected); `fromKeyboard` shows its ring.
     void focusSelectedEntry(bool fromKeyboard);
@@ -37,7 +37,7 @@ protected:
 private:
     void moveFocus(int step);
 
-    std::vector<borderedButton*> m_entries;
+    std::vector<BorderedButton*> m_entries;
     std::size_t m_selected = 0;
     QWidget* m_menu = nullptr;
     std::function<void()> m_dismiss;

@@ -40,7 +40,7 @@ UpdateWindow::UpdateWindow(std::vector<std::string> arguments, QWidget* parent)
         centred(m_activity),
         centred(centredText(QStringLiteral("The launcher will restart automatically."), parchmentColor, false, 13)),
     });
-    auto* layout = new GeometryLayout(stackLayout{}, this);
+    auto* layout = new GeometryLayout(StackLayout{}, this);
     for (QWidget* child : {static_cast<QWidget*>(new CanvasRectangle(inkColor)), centred(column)}) {
         child->setParent(this);
         layout->addWidget(child);

@@ -83,7 +83,7 @@ AccountDialog::AccountDialog(QWidget* parent) : QDialog(parent)
     column->addLayout(buttons);
     column->addStretch();
 
-    auto* layout = new GeometryLayout(stackLayout{}, this);
+    auto* layout = new GeometryLayout(StackLayout{}, this);
     for (QWidget* child : {static_cast<QWidget*>(new CanvasRectangle(slateColor, goldColor, 2)), body}) {
         child->setParent(this);
         layout->addWidget(child);

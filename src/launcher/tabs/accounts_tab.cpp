@@ -25,8 +25,8 @@ QString toQString(const std::string& text)
 
 } // namespace
 
-AccountsTab::AccountsTab(settings& record, savedAccounts::saveFunction save, flowRunner& runner,
-                         credentialServices services, QWidget* parent, savedAccounts::clockFunction now)
+AccountsTab::AccountsTab(Settings& record, SavedAccounts::SaveFunction save, FlowRunner& runner,
+                         CredentialServices services, QWidget* parent, SavedAccounts::ClockFunction now)
     : QWidget(parent)
 {
     const int padding = qRound(themePadding());
@@ -39,7 +39,7 @@ AccountsTab::AccountsTab(settings& record, savedAccounts::saveFunction save, flo
     hint->setWordWrap(true);
 
     m_grid = new QWidget;
-    new GridWrapLayout({.cellWidth = 300, .cellHeight = 96, .spacing = themePadding()}, m_grid);
+    new GridWrapQtLayout({.cellWidth = 300, .cellHeight = 96, .spacing = themePadding()}, m_grid);
     m_addTile = newAccountTile(
         QString::fromLatin1(addAccountLabel), {}, false, [this] { m_flow->openAdd(); }, {}, {}, m_grid);
     m_addTile->Add = true;
@@ -63,7 +63,7 @@ AccountsTab::AccountsTab(settings& record, savedAccounts::saveFunction save, flo
     layout->addWidget(m_scroll, 1);
 
     m_dialog = new AccountDialog(this);
-    m_flow = std::make_unique<savedAccounts>(record, std::move(save), static_cast<accountsView&>(*this), runner,
+    m_flow = std::make_unique<SavedAccounts>(record, std::move(save), static_cast<AccountsView&>(*this), runner,
                                              std::move(services), std::move(now));
     connect(m_dialog, &AccountDialog::saveRequested, this, [this] {
         m_flow->saveAccount({m_dialog->displayNameInput()->text().toStdString(),
@@ -76,7 +76,7 @@ AccountsTab::AccountsTab(settings& record, savedAccounts::saveFunction save, flo
 
 AccountsTab::~AccountsTab() = default;
 
-void AccountsTab::setLaunchAccount(savedAccounts::launchFunction launch)
+void AccountsTab::setLaunchAccount(SavedAccounts::LaunchFunction launch)
 {
     m_flow->setLaunchAccount(std::move(launch));
 }
@@ -101,7 +101,7 @@ void AccountsTab::setAccountsStatus(const std::string& text)
     setStatus(toQString(text));
 }
 
-void AccountsTab::showAccountTiles(const std::vector<accountTileEntry>& entries)
+void AccountsTab::showAccountTiles(const std::vector<AccountTileEntry>& entries)
 {
     // The keyboard stays on the same place of the grid across a rebuild, also while the dialog has it.
     const QWidget* focused = window()->focusWidget();
@@ -113,16 +113,16 @@ void AccountsTab::showAccountTiles(const std::vector<accountTileEntry>& entries)
     while (QLayoutItem* item = grid->takeAt(0))
         delete item;
     // A tile may be the one whose tap is running now.
-    for (accountTile* tile : m_tiles) {
+    for (AccountTile* tile : m_tiles) {
         tile->hide();
         tile->deleteLater();
     }
     m_tiles.clear();
 
     QWidget* previous = m_addTile;
-    for (const accountTileEntry& entry : entries) {
+    for (const AccountTileEntry& entry : entries) {
         const std::string id = entry.Profile.ID;
-        accountTile* tile = newAccountTile(
+        AccountTile* tile = newAccountTile(
             toQString(entry.Profile.Label), toQString(entry.Profile.Username), entry.Default,
             [this, id] { m_flow->launch(id); }, [this, id] { m_flow->makeDefault(id); },
             [this, id] { m_flow->openEdit(id); }, m_grid);

@@ -8,24 +8,24 @@
 
 namespace orvane::ui {
 
-void addonTableModel::setAddons(std::vector<Addon> addons)
+void AddonTableModel::setAddons(std::vector<Addon> addons)
 {
     beginResetModel();
     m_addons = std::move(addons);
     endResetModel();
 }
 
-int addonTableModel::rowCount(const QModelIndex& parent) const
+int AddonTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_addons.size());
 }
 
-int addonTableModel::columnCount(const QModelIndex& parent) const
+int AddonTableModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : columns;
 }
 
-QVariant addonTableModel::data(const QModelIndex& index, int role) const
+QVariant AddonTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
@@ -34,7 +34,7 @@ QVariant addonTableModel::data(const QModelIndex& index, int role) const
     return QString::fromStdString(*cells[static_cast<std::size_t>(index.column())]);
 }
 
-QVariant addonTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant AddonTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns)
         return {};
@@ -44,7 +44,7 @@ QVariant addonTableModel::headerData(int section, Qt::Orientation orientation, i
         return titles[static_cast<std::size_t>(section)];
     }
     if (role == Qt::FontRole) {
-        return installedTheme().font(textStyle{.Bold = true});
+        return installedTheme().font(TextStyle{.Bold = true});
     }
     return {};
 }

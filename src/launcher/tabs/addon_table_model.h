@@ -9,7 +9,7 @@
 namespace orvane::ui {
 
 // The rows of the Addons tab's table: Name, Version and Source of each shown addon, under a bold header.
-class addonTableModel final : public QAbstractTableModel {
+class AddonTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:

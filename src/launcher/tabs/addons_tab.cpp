@@ -27,7 +27,7 @@ namespace orvane::ui {
 namespace {
 
 constexpr int progressSteps = 1000;
-constexpr std::array<int, addonTableModel::columns> columnWidths{255, 125, 145};
+constexpr std::array<int, AddonTableModel::columns> columnWidths{255, 125, 145};
 constexpr int tableHeaderHeight = 34;
 
 QLabel* wrappedLabel(const QString& text)
@@ -50,7 +50,7 @@ QPushButton* iconButton(const QString& text, const QString& icon, const QString&
 
 } // namespace
 
-AddonsTab::AddonsTab(addonShell shell, flowRunner& runner, addonServices services, QWidget& dialogParent,
+AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, QWidget& dialogParent,
                      QWidget* parent)
     : QWidget(parent), m_dialogParent(dialogParent)
 {
@@ -61,7 +61,7 @@ AddonsTab::AddonsTab(addonShell shell, flowRunner& runner, addonServices service
                           QStringLiteral("Search repositories"));
     m_status = wrappedLabel(QStringLiteral("Loading the 3.3.5a addon catalogue\u2026"));
 
-    m_model = new addonTableModel(this);
+    m_model = new AddonTableModel(this);
     m_table = new QTableView;
     m_table->setModel(m_model);
     m_table->setAccessibleName(QStringLiteral("Addons"));
@@ -76,7 +76,7 @@ AddonsTab::AddonsTab(addonShell shell, flowRunner& runner, addonServices service
     header->setSectionsClickable(false);
     header->setFixedHeight(tableHeaderHeight);
     header->setStretchLastSection(false);
-    for (int column = 0; column < addonTableModel::columns; ++column)
+    for (int column = 0; column < AddonTableModel::columns; ++column)
         header->resizeSection(column, columnWidths[static_cast<std::size_t>(column)]);
 
     m_description = wrappedLabel(
@@ -101,8 +101,8 @@ AddonsTab::AddonsTab(addonShell shell, flowRunner& runner, addonServices service
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
 
-    addonsView& shown = *this;
-    m_flow = std::make_unique<addonsFlow>(shown, std::move(shell), runner, std::move(services));
+    AddonsView& shown = *this;
+    m_flow = std::make_unique<AddonsFlow>(shown, std::move(shell), runner, std::move(services));
 
     connect(m_filter, &QLineEdit::textChanged, this, [this] {
         if (!m_updatingTable)
@@ -166,7 +166,7 @@ void AddonsTab::hideAddonProgress()
     m_progress->setValue(0);
 }
 
-void AddonsTab::setAddonControls(const addonControlStates& controls)
+void AddonsTab::setAddonControls(const AddonControlStates& controls)
 {
     m_filter->setEnabled(controls.filter);
     m_search->setEnabled(controls.search);

@@ -14,20 +14,20 @@ class QTableView;
 
 namespace orvane::ui {
 
-class addonTableModel;
+class AddonTableModel;
 
 // The Addons tab's content: the heading, the filter row, the status line, the addon table, the description, the
 // progress bar and Install. It shows what its flow decides. Confirmations open over `dialogParent` (the main
 // window) without waiting. UI thread only.
-class AddonsTab final : public QWidget, private addonsView {
+class AddonsTab final : public QWidget, private AddonsView {
     Q_OBJECT
 
 public:
-    AddonsTab(addonShell shell, flowRunner& runner, addonServices services, QWidget& dialogParent,
+    AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, QWidget& dialogParent,
               QWidget* parent = nullptr);
     ~AddonsTab() override;
 
-    addonsFlow& flow() { return *m_flow; }
+    AddonsFlow& flow() { return *m_flow; }
 
     QLineEdit* filterEntry() const { return m_filter; }
     QPushButton* searchButton() const { return m_search; }
@@ -38,7 +38,7 @@ public:
     QPushButton* installButton() const { return m_install; }
 
 private:
-    // addonsView
+    // AddonsView
     std::string filterText() const override;
     void showAddons(const std::vector<Addon>& shown) override;
     void clearAddonSelection() override;
@@ -46,7 +46,7 @@ private:
     void setAddonDescription(const std::string& text) override;
     void showAddonProgress(double fraction) override;
     void hideAddonProgress() override;
-    void setAddonControls(const addonControlStates& controls) override;
+    void setAddonControls(const AddonControlStates& controls) override;
     void confirmInstall(const std::string& title, const std::string& text, std::function<void()> confirmed) override;
 
     void selectionChanged();
@@ -56,13 +56,13 @@ private:
     QPushButton* m_search = nullptr;
     QLabel* m_status = nullptr;
     QTableView* m_table = nullptr;
-    addonTableModel* m_model = nullptr;
+    AddonTableModel* m_model = nullptr;
     QLabel* m_description = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_install = nullptr;
     // Set while the tab itself changes the table's rows or selection, which is not the user's selection.
     bool m_updatingTable = false;
-    std::unique_ptr<addonsFlow> m_flow;
+    std::unique_ptr<AddonsFlow> m_flow;
 };
 
 } // namespace orvane::ui

@@ -18,14 +18,14 @@ namespace orvane::ui {
 ClientTab::ClientTab(const std::string& clientPath, std::function<void()> selectClient, QWidget* parent)
     : QWidget(parent)
 {
-    m_icon = new StatusIcon(toQString(iconOf(clientState::Failed)));
-    m_icon->setAccessibleName(describe(clientState::Failed));
+    m_icon = new StatusIcon(toQString(iconOf(ClientState::Failed)));
+    m_icon->setAccessibleName(describe(ClientState::Failed));
     m_path = textLabel(QString::fromStdString(clientPath), blackColor, false, 13);
     m_select = newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(selectClient));
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_path)});
-    QWidget* content = stack({container(clientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select})});
+    QWidget* content = stack({container(ClientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select})});
     content->setParent(this);
-    (new GeometryLayout(stackLayout{}, this))->addWidget(content);
+    (new GeometryLayout(StackLayout{}, this))->addWidget(content);
 }
 
 void ClientTab::setClientPathText(const std::string& text)
@@ -33,7 +33,7 @@ void ClientTab::setClientPathText(const std::string& text)
     m_path->setText(QString::fromStdString(text));
 }
 
-void ClientTab::setClientState(clientState state)
+void ClientTab::setClientState(ClientState state)
 {
     m_icon->setResource(toQString(iconOf(state)), describe(state));
 }

@@ -12,7 +12,7 @@ class QLabel;
 namespace orvane::ui {
 
 class StatusIcon;
-class borderedButton;
+class BorderedButton;
 
 // The Client tab's content: the client folder's status icon, the folder box and SELECT CLIENT. It shows what the
 // window tells it; the button's tap goes to `selectClient`. UI thread only.
@@ -23,16 +23,16 @@ public:
     ClientTab(const std::string& clientPath, std::function<void()> selectClient, QWidget* parent = nullptr);
 
     void setClientPathText(const std::string& text);
-    void setClientState(clientState state);
+    void setClientState(ClientState state);
 
     StatusIcon* statusIcon() const { return m_icon; }
     QLabel* pathLabel() const { return m_path; }
-    borderedButton* selectButton() const { return m_select; }
+    BorderedButton* selectButton() const { return m_select; }
 
 private:
     StatusIcon* m_icon = nullptr;
     QLabel* m_path = nullptr;
-    borderedButton* m_select = nullptr;
+    BorderedButton* m_select = nullptr;
 };
 
 } // namespace orvane::ui

@@ -12,7 +12,7 @@
 
 namespace orvane::ui {
 
-ConfigurationTab::ConfigurationTab(settings& record, saveFunction save, QWidget* parent)
+ConfigurationTab::ConfigurationTab(Settings& record, SaveFunction save, QWidget* parent)
     : QWidget(parent), m_record(record), m_save(std::move(save))
 {
     // A vertical box of the launcher's own: no margins, the theme's padding between the rows.

@@ -17,9 +17,9 @@ class ConfigurationTab : public QWidget {
     Q_OBJECT
 
 public:
-    using saveFunction = std::function<void(const settings& record)>;
+    using SaveFunction = std::function<void(const Settings& record)>;
 
-    ConfigurationTab(settings& record, saveFunction save, QWidget* parent = nullptr);
+    ConfigurationTab(Settings& record, SaveFunction save, QWidget* parent = nullptr);
 
     // Sets the check box from `AutoUpdate`; the change this causes is not taken for the user's and saves nothing.
     void syncAutoUpdateChecks();
@@ -29,8 +29,8 @@ public:
 private:
     void autoUpdateChanged(bool checked);
 
-    settings& m_record;
-    saveFunction m_save;
+    Settings& m_record;
+    SaveFunction m_save;
     QCheckBox* m_autoUpdate = nullptr;
     bool m_syncing = false;
 };

@@ -24,7 +24,7 @@ namespace {
 
 // The scroll area's minimum is what it reports to the window's layouts; its real size is the space it is given.
 // A hard minimum would make Qt widen it past the panel and clip its scroll bar.
-class newsScrollArea final : public QScrollArea {
+class NewsScrollArea final : public QScrollArea {
 public:
     QSize minimumSizeHint() const override { return {760, 360}; }
 };
@@ -44,14 +44,14 @@ bool newsLinkMayOpen(const QUrl& url)
     return scheme == QStringLiteral("https") || scheme == QStringLiteral("http");
 }
 
-newsDocument::newsDocument(const QString& markdown, QObject* parent) : QTextDocument(parent)
+NewsDocument::NewsDocument(const QString& markdown, QObject* parent) : QTextDocument(parent)
 {
     setMarkdown(markdown,
                 QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
     replaceImagesByText();
 }
 
-QVariant newsDocument::loadResource(int type, const QUrl&)
+QVariant NewsDocument::loadResource(int type, const QUrl&)
 {
     ++m_resourceRequests;
     // An empty answer for an image would make Qt's image handler try the name as a file; a blank pixel does not.
@@ -63,15 +63,15 @@ QVariant newsDocument::loadResource(int type, const QUrl&)
     return {};
 }
 
-void newsDocument::replaceImagesByText()
+void NewsDocument::replaceImagesByText()
 {
-    struct image {
+    struct Image {
         int position;
         int length;
         QString text;
         QTextCharFormat format;
     };
-    std::vector<image> images;
+    std::vector<Image> images;
     for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -95,9 +95,9 @@ void newsDocument::replaceImagesByText()
     }
 }
 
-newsCardText::newsCardText(const QString& markdown, urlOpener open, QWidget* parent) : QTextBrowser(parent)
+NewsCardText::NewsCardText(const QString& markdown, UrlOpener open, QWidget* parent) : QTextBrowser(parent)
 {
-    m_document = new newsDocument(markdown, this);
+    m_document = new NewsDocument(markdown, this);
     setDocument(m_document);
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -117,34 +117,34 @@ newsCardText::newsCardText(const QString& markdown, urlOpener open, QWidget* par
     });
 }
 
-int newsCardText::heightForWidth(int width) const
+int NewsCardText::heightForWidth(int width) const
 {
     m_document->setTextWidth(std::max(width - 2 * frameWidth(), 1));
     return static_cast<int>(std::ceil(m_document->size().height())) + 2 * frameWidth();
 }
 
-QSize newsCardText::sizeHint() const
+QSize NewsCardText::sizeHint() const
 {
     const int width = this->width() > 0 ? this->width() : 400;
     return {width, heightForWidth(width)};
 }
 
-QSize newsCardText::minimumSizeHint() const
+QSize NewsCardText::minimumSizeHint() const
 {
     return {100, heightForWidth(std::max(width(), 100))};
 }
 
-void newsCardText::resizeEvent(QResizeEvent* event)
+void NewsCardText::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
     // The height follows the width: a new width may need another height from the list's layout.
     updateGeometry();
 }
 
-NewsCard::NewsCard(const QString& markdown, urlOpener open, QWidget* parent) : QWidget(parent)
+NewsCard::NewsCard(const QString& markdown, UrlOpener open, QWidget* parent) : QWidget(parent)
 {
     m_background = new CanvasRectangle(slateColor, bronzeStrokeColor, 1, this);
-    m_text = new newsCardText(markdown, std::move(open), this);
+    m_text = new NewsCardText(markdown, std::move(open), this);
     auto* layout = new QVBoxLayout(this);
     const int inset = twicePadded();
     layout->setContentsMargins(inset, inset, inset, inset);
@@ -159,12 +159,12 @@ void NewsCard::resizeEvent(QResizeEvent* event)
     m_background->lower();
 }
 
-NewsTab::NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget* parent)
+NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget* parent)
     : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open)), m_runner(runner)
 {
     m_status = new QLabel(toQString(newsLoadingText));
     m_status->setWordWrap(true);
-    m_reload = new hoverIconButton([this] { load(); });
+    m_reload = new HoverIconButton([this] { load(); });
     m_reload->Caption = QStringLiteral("Reload news");
 
     m_list = new QWidget;
@@ -174,7 +174,7 @@ NewsTab::NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget*
     m_listLayout->setSpacing(static_cast<int>(std::lround(themePadding())));
     m_listLayout->addStretch();
 
-    m_scroll = new newsScrollArea;
+    m_scroll = new NewsScrollArea;
     m_scroll->setAccessibleName(QStringLiteral("Server news"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -184,7 +184,7 @@ NewsTab::NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget*
 
     QWidget* headerRow = border({.left = heading(QStringLiteral("LATEST NEWS")), .right = m_reload});
     QWidget* body = border({.top = verticalBox({headerRow, m_status}), .centre = m_scroll});
-    auto* layout = new GeometryLayout(stackLayout{}, this);
+    auto* layout = new GeometryLayout(StackLayout{}, this);
     body->setParent(this);
     layout->addWidget(body);
 }
@@ -196,7 +196,7 @@ void NewsTab::load()
     m_reload->disable();
     runThen<Result<std::vector<NewsItem>>>(
         m_runner,
-        [fetch = m_fetch](const flowRunner::poster&) { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; },
+        [fetch = m_fetch](const FlowRunner::Poster&) { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; },
         [this, run](const Result<std::vector<NewsItem>>& fetched) {
             if (run != m_loadRun)
                 return;
@@ -205,7 +205,7 @@ void NewsTab::load()
         });
 }
 
-void NewsTab::applyResult(const newsShown& shown)
+void NewsTab::applyResult(const NewsShown& shown)
 {
     for (NewsCard* card : cards()) {
         m_listLayout->removeWidget(card);

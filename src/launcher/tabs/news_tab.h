@@ -20,11 +20,11 @@ class QVBoxLayout;
 namespace orvane::ui {
 
 class CanvasRectangle;
-class hoverIconButton;
-struct newsShown;
+class HoverIconButton;
+struct NewsShown;
 
-using newsFetcher = std::function<Result<std::vector<NewsItem>>()>;
-using urlOpener = std::function<void(const QUrl& url)>;
+using NewsFetcher = std::function<Result<std::vector<NewsItem>>()>;
+using UrlOpener = std::function<void(const QUrl& url)>;
 
 // Only web pages open from a news card: http and https addresses with a host. Local files, network shares and every
 // other scheme stay closed, whatever the news text says.
@@ -34,11 +34,11 @@ bool newsLinkMayOpen(const QUrl& url);
 // other resource from the network, the disk or a share. Images are replaced by their alternative text before the
 // document is first laid out (Qt's image handler would otherwise read the named file itself), and raw HTML is
 // shown as text.
-class newsDocument final : public QTextDocument {
+class NewsDocument final : public QTextDocument {
     Q_OBJECT
 
 public:
-    explicit newsDocument(const QString& markdown, QObject* parent = nullptr);
+    explicit NewsDocument(const QString& markdown, QObject* parent = nullptr);
 
     // How often something asked this document for a resource; every answer was empty.
     int resourceRequests() const { return m_resourceRequests; }
@@ -54,13 +54,13 @@ private:
 
 // The rendered markdown of one card: as high as its text at the width it gets, without its own scroll bars. Links
 // reach the opener only, never Qt's own link handling.
-class newsCardText final : public QTextBrowser {
+class NewsCardText final : public QTextBrowser {
     Q_OBJECT
 
 public:
-    newsCardText(const QString& markdown, urlOpener open, QWidget* parent = nullptr);
+    NewsCardText(const QString& markdown, UrlOpener open, QWidget* parent = nullptr);
 
-    newsDocument* newsText() const { return m_document; }
+    NewsDocument* newsText() const { return m_document; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -71,7 +71,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    newsDocument* m_document = nullptr;
+    NewsDocument* m_document = nullptr;
 };
 
 // One news card: the text, twice padded, over a slate rectangle with a bronze outline.
@@ -79,9 +79,9 @@ class NewsCard final : public QWidget {
     Q_OBJECT
 
 public:
-    NewsCard(const QString& markdown, urlOpener open, QWidget* parent = nullptr);
+    NewsCard(const QString& markdown, UrlOpener open, QWidget* parent = nullptr);
 
-    newsCardText* text() const { return m_text; }
+    NewsCardText* text() const { return m_text; }
     const CanvasRectangle* background() const { return m_background; }
 
 protected:
@@ -89,7 +89,7 @@ protected:
 
 private:
     CanvasRectangle* m_background = nullptr;
-    newsCardText* m_text = nullptr;
+    NewsCardText* m_text = nullptr;
 };
 
 // The News tab: the heading with the reload button, the status label and the scrolled list of cards. Every load
@@ -100,7 +100,7 @@ class NewsTab final : public QWidget {
     Q_OBJECT
 
 public:
-    NewsTab(newsFetcher fetch, urlOpener open, flowRunner& runner, QWidget* parent = nullptr);
+    NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget* parent = nullptr);
 
     // The loader: shows the loading text at once and returns; the cards of the last result stay until the new
     // one arrives.
@@ -110,20 +110,20 @@ public:
     void openLink(const QUrl& url) const;
 
     QLabel* statusLabel() const { return m_status; }
-    hoverIconButton* reloadButton() const { return m_reload; }
+    HoverIconButton* reloadButton() const { return m_reload; }
     QScrollArea* scrollArea() const { return m_scroll; }
     std::vector<NewsCard*> cards() const;
 
 private:
-    void applyResult(const newsShown& shown);
+    void applyResult(const NewsShown& shown);
 
-    newsFetcher m_fetch;
-    urlOpener m_open;
-    flowRunner& m_runner;
+    NewsFetcher m_fetch;
+    UrlOpener m_open;
+    FlowRunner& m_runner;
     // Counts loads: only the newest one's result is shown.
     std::uint64_t m_loadRun = 0;
     QLabel* m_status = nullptr;
-    hoverIconButton* m_reload = nullptr;
+    HoverIconButton* m_reload = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

@@ -73,14 +73,14 @@ template <typename Work, typename Done> void runThenCallback(Work work, QObject*
 
 // The runner the window gives its flows: work on the launcher's pool, and what the work posts delivered to the
 // context's thread in order, or dropped once the context is gone.
-class backgroundFlowRunner final : public flowRunner {
+class BackgroundFlowRunner final : public FlowRunner {
 public:
-    explicit backgroundFlowRunner(QObject* context) : m_channel(context) {}
+    explicit BackgroundFlowRunner(QObject* context) : m_channel(context) {}
 
-    void run(work task) override
+    void run(Work task) override
     {
         detail::startTask([task = std::move(task), channel = m_channel] {
-            task([&channel](uiCall call) { channel.post(std::move(call)); });
+            task([&channel](UiCall call) { channel.post(std::move(call)); });
         });
     }
 

@@ -13,20 +13,20 @@ namespace orvane::ui {
 // on the UI thread; the functions one piece of work posts run in the order it posted them. The window's runner
 // drops what is still queued once the window is gone, so a flow must live as long as the window that holds it.
 // Tests use a runner that does everything on their own thread.
-class flowRunner {
+class FlowRunner {
 public:
-    using uiCall = std::function<void()>;
-    using poster = std::function<void(uiCall)>;
-    using work = std::function<void(const poster& post)>;
+    using UiCall = std::function<void()>;
+    using Poster = std::function<void(UiCall)>;
+    using Work = std::function<void(const Poster& post)>;
 
-    virtual ~flowRunner() = default;
-    virtual void run(work task) = 0;
+    virtual ~FlowRunner() = default;
+    virtual void run(Work task) = 0;
 };
 
 // Runs `work` through the runner and hands its value to `done` on the UI thread, after everything the work posted.
-template <typename T, typename Work, typename Done> void runThen(flowRunner& runner, Work work, Done done)
+template <typename T, typename Work, typename Done> void runThen(FlowRunner& runner, Work work, Done done)
 {
-    runner.run([work = std::move(work), done = std::move(done)](const flowRunner::poster& post) {
+    runner.run([work = std::move(work), done = std::move(done)](const FlowRunner::Poster& post) {
         // std::function needs a copyable call; the value may only be movable.
         auto value = std::make_shared<T>(work(post));
         post([done, value] { done(std::move(*value)); });

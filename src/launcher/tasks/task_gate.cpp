@@ -6,51 +6,51 @@
 
 namespace orvane::ui {
 
-bool cancellable(launcherTask task)
+bool cancellable(LauncherTask task)
 {
     switch (task) {
-    case launcherTask::contentInstall:
-    case launcherTask::play:
-    case launcherTask::launcherUpdate:
-    case launcherTask::addonInstall:
+    case LauncherTask::contentInstall:
+    case LauncherTask::play:
+    case LauncherTask::launcherUpdate:
+    case LauncherTask::addonInstall:
         return true;
-    case launcherTask::startup:
-    case launcherTask::clientCheck:
+    case LauncherTask::startup:
+    case LauncherTask::clientCheck:
         break;
     }
     return false;
 }
 
 // What tokens and the gate share: the gate may go (with the window) while closures still hold tokens.
-struct taskGate::state {
+struct TaskGate::State {
     std::mutex mutex;
-    std::optional<launcherTask> holder;
+    std::optional<LauncherTask> holder;
     std::uint64_t holdId = 0;
-    cancelSignal cancel;
+    CancelSignal cancel;
     const std::thread::id owner = std::this_thread::get_id();
-    taskGate* gate = nullptr;
+    TaskGate* gate = nullptr;
 };
 
-struct taskToken::hold {
-    std::weak_ptr<taskGate::state> gate;
+struct TaskToken::Hold {
+    std::weak_ptr<TaskGate::State> gate;
     std::uint64_t id = 0;
-    cancelSignal cancel;
+    CancelSignal cancel;
     std::atomic<bool> ended{false};
 
-    hold(std::weak_ptr<taskGate::state> g, std::uint64_t holdId, cancelSignal c)
+    Hold(std::weak_ptr<TaskGate::State> g, std::uint64_t holdId, CancelSignal c)
         : gate(std::move(g)), id(holdId), cancel(std::move(c))
     {
     }
-    ~hold() { end(); }
+    ~Hold() { end(); }
 
     void end()
     {
         if (ended.exchange(true))
             return;
-        const std::shared_ptr<taskGate::state> s = gate.lock();
+        const std::shared_ptr<TaskGate::State> s = gate.lock();
         if (!s)
             return;
-        taskGate* notify = nullptr;
+        TaskGate* notify = nullptr;
         {
             std::lock_guard lock(s->mutex);
             if (s->holdId != id || !s->holder)
@@ -64,17 +64,17 @@ struct taskToken::hold {
     }
 };
 
-cancelSignal taskToken::cancel() const
+CancelSignal TaskToken::cancel() const
 {
-    return m_hold ? m_hold->cancel : cancelSignal();
+    return m_hold ? m_hold->cancel : CancelSignal();
 }
 
-void taskToken::become(launcherTask next) const
+void TaskToken::become(LauncherTask next) const
 {
     if (!m_hold || m_hold->ended)
         return;
-    if (const std::shared_ptr<taskGate::state> s = m_hold->gate.lock()) {
-        taskGate* notify = nullptr;
+    if (const std::shared_ptr<TaskGate::State> s = m_hold->gate.lock()) {
+        TaskGate* notify = nullptr;
         {
             std::lock_guard lock(s->mutex);
             if (s->holdId == m_hold->id && s->holder) {
@@ -87,56 +87,56 @@ void taskToken::become(launcherTask next) const
     }
 }
 
-void taskToken::release() const
+void TaskToken::release() const
 {
     if (m_hold)
         m_hold->end();
 }
 
-taskGate::taskGate(std::function<void()> changed, std::function<void(std::function<void()>)> later)
-    : m_state(std::make_shared<state>()), m_changed(std::move(changed)), m_later(std::move(later))
+TaskGate::TaskGate(std::function<void()> changed, std::function<void(std::function<void()>)> later)
+    : m_state(std::make_shared<State>()), m_changed(std::move(changed)), m_later(std::move(later))
 {
     m_state->gate = this;
 }
 
-taskGate::~taskGate()
+TaskGate::~TaskGate()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->gate = nullptr;
 }
 
-taskToken taskGate::tryTake(launcherTask task)
+TaskToken TaskGate::tryTake(LauncherTask task)
 {
     if (m_closed)
         return {};
-    std::shared_ptr<taskToken::hold> granted;
+    std::shared_ptr<TaskToken::Hold> granted;
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->holder)
             return {};
         m_state->holder = task;
-        m_state->cancel = cancelSignal();
-        granted = std::make_shared<taskToken::hold>(m_state, ++m_state->holdId, m_state->cancel);
+        m_state->cancel = CancelSignal();
+        granted = std::make_shared<TaskToken::Hold>(m_state, ++m_state->holdId, m_state->cancel);
     }
     if (m_changed)
         m_changed();
-    return taskToken(std::move(granted));
+    return TaskToken(std::move(granted));
 }
 
-std::optional<launcherTask> taskGate::holder() const
+std::optional<LauncherTask> TaskGate::holder() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->holder;
 }
 
-void taskGate::cancel()
+void TaskGate::cancel()
 {
     std::lock_guard lock(m_state->mutex);
     if (m_state->holder)
         m_state->cancel.request();
 }
 
-void taskGate::whenFree(std::function<void()> next)
+void TaskGate::whenFree(std::function<void()> next)
 {
     if (m_closed)
         return;
@@ -145,13 +145,13 @@ void taskGate::whenFree(std::function<void()> next)
         scheduleWaiting();
 }
 
-void taskGate::close()
+void TaskGate::close()
 {
     m_closed = true;
     m_waiting.clear();
 }
 
-void taskGate::freed()
+void TaskGate::freed()
 {
     if (m_changed)
         m_changed();
@@ -159,7 +159,7 @@ void taskGate::freed()
         scheduleWaiting();
 }
 
-void taskGate::scheduleWaiting()
+void TaskGate::scheduleWaiting()
 {
     if (m_waitingScheduled)
         return;
@@ -167,7 +167,7 @@ void taskGate::scheduleWaiting()
     m_later([this] { runWaiting(); });
 }
 
-void taskGate::runWaiting()
+void TaskGate::runWaiting()
 {
     m_waitingScheduled = false;
     while (!m_waiting.empty() && !busy()) {

@@ -11,7 +11,7 @@
 namespace orvane::ui {
 
 // The launcher's tasks that write game or launcher files or start programs. One runs at a time.
-enum class launcherTask {
+enum class LauncherTask {
     // Clean-up, manifest, environments and the automatic launcher update, then the validation chain of the
     // configured folder.
     startup,
@@ -27,51 +27,51 @@ enum class launcherTask {
 };
 
 // Whether a task's work is long enough (downloads) that the window offers to cancel it.
-bool cancellable(launcherTask task);
+bool cancellable(LauncherTask task);
 
-class taskGate;
+class TaskGate;
 
 // The right to run, given by the gate. While a token (or a copy: work and its closures pass it on) lives and is not
 // released, its task holds the gate; the last copy's end releases it, on whatever path the task ends by. A task
 // releases it explicitly as the first thing of its last step, so that its controls come back as that step shows
 // its outcome. A default token holds nothing.
-class taskToken {
+class TaskToken {
 public:
-    taskToken() = default;
+    TaskToken() = default;
 
     explicit operator bool() const { return m_hold != nullptr; }
     // The task's cancel request, which its work passes to the services.
-    cancelSignal cancel() const;
+    CancelSignal cancel() const;
     // The task goes on as another kind (start-up handing over to the validation chain, a check to an install).
-    void become(launcherTask next) const;
+    void become(LauncherTask next) const;
     // Frees the gate now, for every copy. UI thread.
     void release() const;
 
 private:
-    friend class taskGate;
-    struct hold;
-    explicit taskToken(std::shared_ptr<hold> granted) : m_hold(std::move(granted)) {}
+    friend class TaskGate;
+    struct Hold;
+    explicit TaskToken(std::shared_ptr<Hold> granted) : m_hold(std::move(granted)) {}
 
-    std::shared_ptr<hold> m_hold;
+    std::shared_ptr<Hold> m_hold;
 };
 
 // Lets exactly one launcher task run at a time. It lives on the UI thread, and everything but a token's end is
 // called there. A token may end on a worker when its closures are dropped there, which happens once the window is
 // gone: such an end frees the gate without telling anyone.
-class taskGate {
+class TaskGate {
 public:
     // `changed` runs whenever the gate is taken or freed, `later` queues a call to run on the UI thread after the
     // current one (the window's event loop; tests keep a list), so that work waiting for the gate starts only
     // after the last step of the task before it has shown its outcome.
-    taskGate(std::function<void()> changed, std::function<void(std::function<void()>)> later);
-    ~taskGate();
-    taskGate(const taskGate&) = delete;
-    taskGate& operator=(const taskGate&) = delete;
+    TaskGate(std::function<void()> changed, std::function<void(std::function<void()>)> later);
+    ~TaskGate();
+    TaskGate(const TaskGate&) = delete;
+    TaskGate& operator=(const TaskGate&) = delete;
 
     // A token for `task` when the gate is free; an empty one when another task holds it.
-    taskToken tryTake(launcherTask task);
+    TaskToken tryTake(LauncherTask task);
     // The task holding the gate, or none.
-    std::optional<launcherTask> holder() const;
+    std::optional<LauncherTask> holder() const;
     bool busy() const { return holder().has_value(); }
     // Asks the task holding the gate to stop. No effect when the gate is free.
     void cancel();
@@ -82,13 +82,13 @@ public:
     void close();
 
 private:
-    friend class taskToken;
-    struct state;
+    friend class TaskToken;
+    struct State;
     void freed();
     void scheduleWaiting();
     void runWaiting();
 
-    std::shared_ptr<state> m_state;
+    std::shared_ptr<State> m_state;
     std::function<void()> m_changed;
     std::function<void(std::function<void()>)> m_later;
     std::vector<std::function<void()>> m_waiting;

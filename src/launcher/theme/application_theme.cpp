@@ -16,20 +16,20 @@ namespace orvane::ui {
 
 namespace {
 
-struct installation {
+struct Installation {
     std::vector<std::unique_ptr<Theme>> Themes; // the last one is in use
-    themeVariant Variant = themeVariant::Dark;
+    ThemeVariant Variant = ThemeVariant::Dark;
 };
 
-installation& installed()
+Installation& installed()
 {
-    static installation state;
+    static Installation state;
     return state;
 }
 
 // A horizontal bar with a known range: the track, the chunk over the filled part, and the text drawn twice, clipped
 // to the filled part in one colour and to the rest in the other, so that no value hides it.
-void paintProgressBar(const QStyleOptionProgressBar& bar, QPainter& painter, const progressBarColours& colours)
+void paintProgressBar(const QStyleOptionProgressBar& bar, QPainter& painter, const ProgressBarColours& colours)
 {
     const QRect rect = bar.rect;
     const double fraction = std::clamp(
@@ -65,9 +65,9 @@ void paintProgressBar(const QStyleOptionProgressBar& bar, QPainter& painter, con
 // Fusion follows the palette on every platform; the platform styles of Windows and macOS paint check boxes and
 // buttons in system colours. Check boxes are drawn here because Fusion outlines them in a darker shade of the
 // window colour, which vanishes on a near-black surface.
-class paletteStyle final : public QProxyStyle {
+class PaletteStyle final : public QProxyStyle {
 public:
-    paletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    PaletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
@@ -89,7 +89,7 @@ public:
             return;
         }
         const Theme& theme = themeOf(widget);
-        const themeVariant variant = installedVariant();
+        const ThemeVariant variant = installedVariant();
         const bool enabled = (option->state & State_Enabled) != 0;
         const bool checked = (option->state & (State_On | State_NoChange)) != 0;
         const QColor edge = theme.color(enabled ? QStringLiteral("foreground") : QStringLiteral("disabled"), variant);
@@ -140,7 +140,7 @@ QString styleSheetColour(const QColor& colour)
         .arg(colour.alpha());
 }
 
-QPalette themePalette(const Theme& theme, themeVariant variant)
+QPalette themePalette(const Theme& theme, ThemeVariant variant)
 {
     auto colour = [&](const char* name) { return theme.color(QString::fromLatin1(name), variant); };
     QPalette palette;
@@ -176,7 +176,7 @@ QPalette themePalette(const Theme& theme, themeVariant variant)
 
 // Text, placeholder and selection colours stay with the palette: a style sheet colour would also replace the
 // placeholder colour by a faded text colour.
-QString entryStyleSheet(const Theme& theme, themeVariant variant)
+QString entryStyleSheet(const Theme& theme, ThemeVariant variant)
 {
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
     const QString radius = QString::number(theme.size(QStringLiteral("inputRadius")));
@@ -188,7 +188,7 @@ QString entryStyleSheet(const Theme& theme, themeVariant variant)
                 QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;"));
 }
 
-progressBarColours progressColours(const Theme& theme, themeVariant variant)
+ProgressBarColours progressColours(const Theme& theme, ThemeVariant variant)
 {
     const QColor primary = theme.color(QStringLiteral("primary"), variant);
     QColor track = primary;
@@ -197,7 +197,7 @@ progressBarColours progressColours(const Theme& theme, themeVariant variant)
             theme.color(QStringLiteral("foregroundOnPrimary"), variant)};
 }
 
-QString themeStyleSheet(const Theme& theme, themeVariant variant)
+QString themeStyleSheet(const Theme& theme, ThemeVariant variant)
 {
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
 
@@ -263,29 +263,29 @@ QString themeStyleSheet(const Theme& theme, themeVariant variant)
     return sheet;
 }
 
-void applyTheme(QApplication& app, std::unique_ptr<Theme> theme, themeVariant variant)
+void applyTheme(QApplication& app, std::unique_ptr<Theme> theme, ThemeVariant variant)
 {
-    installation& state = installed();
+    Installation& state = installed();
     state.Themes.push_back(std::move(theme));
     state.Variant = variant;
     const Theme& current = *state.Themes.back();
-    QApplication::setStyle(new paletteStyle);
+    QApplication::setStyle(new PaletteStyle);
     QApplication::setPalette(themePalette(current, variant));
     app.setStyleSheet(themeStyleSheet(current, variant));
 }
 
 void applyOrvaneTheme(QApplication& app)
 {
-    applyTheme(app, std::make_unique<orvaneTheme>(defaultTheme()), themeVariant::Dark);
+    applyTheme(app, std::make_unique<OrvaneTheme>(defaultTheme()), ThemeVariant::Dark);
 }
 
 const Theme& installedTheme()
 {
-    const installation& state = installed();
+    const Installation& state = installed();
     return state.Themes.empty() ? defaultTheme() : *state.Themes.back();
 }
 
-themeVariant installedVariant()
+ThemeVariant installedVariant()
 {
     return installed().Variant;
 }
@@ -293,7 +293,7 @@ themeVariant installedVariant()
 const Theme& themeOf(const QWidget* widget)
 {
     for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
-        if (const auto* container = qobject_cast<const themeOverride*>(at))
+        if (const auto* container = qobject_cast<const ThemeOverride*>(at))
             return container->theme();
     }
     return installedTheme();

@@ -7,10 +7,10 @@
 
 namespace orvane::ui {
 
-themeOverride::themeOverride(std::unique_ptr<Theme> theme, QWidget* content, QWidget* parent)
+ThemeOverride::ThemeOverride(std::unique_ptr<Theme> theme, QWidget* content, QWidget* parent)
     : QWidget(parent), m_theme(std::move(theme))
 {
-    const themeVariant variant = installedVariant();
+    const ThemeVariant variant = installedVariant();
     setPalette(themePalette(*m_theme, variant));
     // Entries draw their field from the style sheet; the container's rules take precedence over the application's
     // for everything inside it.
@@ -26,7 +26,7 @@ themeOverride::themeOverride(std::unique_ptr<Theme> theme, QWidget* content, QWi
 
 QWidget* blackInput(QLineEdit* entry)
 {
-    return new themeOverride(std::make_unique<inputTheme>(defaultTheme()), entry);
+    return new ThemeOverride(std::make_unique<InputTheme>(defaultTheme()), entry);
 }
 
 } // namespace orvane::ui

@@ -8,7 +8,7 @@ namespace orvane::ui {
 
 namespace {
 
-struct namedColour {
+struct NamedColour {
     QLatin1StringView Name;
     QColor Dark;
     QColor Light;
@@ -16,7 +16,7 @@ struct namedColour {
 
 // Every colour name a window asks for. The blue accent is the default look's; the launcher's own theme replaces
 // most of these.
-constexpr namedColour defaultColours[] = {
+constexpr NamedColour defaultColours[] = {
     {QLatin1StringView("background"), QColor(0x17, 0x17, 0x18), QColor(0xFF, 0xFF, 0xFF)},
     {QLatin1StringView("button"), QColor(0x28, 0x28, 0x29), QColor(0xF5, 0xF5, 0xF5)},
     {QLatin1StringView("disabled"), QColor(0x39, 0x39, 0x3A), QColor(0xE3, 0xE3, 0xE3)},
@@ -46,12 +46,12 @@ constexpr namedColour defaultColours[] = {
     {QLatin1StringView("warning"), QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0x98, 0x00)},
 };
 
-struct namedSize {
+struct NamedSize {
     QLatin1StringView Name;
     qreal Size;
 };
 
-constexpr namedSize defaultSizes[] = {
+constexpr NamedSize defaultSizes[] = {
     {QLatin1StringView("captionText"), 11},   {QLatin1StringView("headingText"), 24},
     {QLatin1StringView("iconInline"), 20},    {QLatin1StringView("innerPadding"), 8},
     {QLatin1StringView("inputBorder"), 1},    {QLatin1StringView("inputRadius"), 5},
@@ -62,14 +62,14 @@ constexpr namedSize defaultSizes[] = {
     {QLatin1StringView("text"), 14},
 };
 
-struct namedIcon {
+struct NamedIcon {
     QLatin1StringView Name;
     QLatin1StringView SystemName; // the desktop icon theme's name
     QStyle::StandardPixmap Fallback;
 };
 
 // Desktop icon themes are used where the system has one; the style's own pixmaps stand in elsewhere (Windows).
-constexpr namedIcon defaultIcons[] = {
+constexpr NamedIcon defaultIcons[] = {
     {QLatin1StringView("cancel"), QLatin1StringView("dialog-cancel"), QStyle::SP_DialogCancelButton},
     {QLatin1StringView("confirm"), QLatin1StringView("dialog-ok"), QStyle::SP_DialogOkButton},
     {QLatin1StringView("contentCopy"), QLatin1StringView("edit-copy"), QStyle::SP_FileDialogDetailedView},
@@ -85,18 +85,18 @@ constexpr namedIcon defaultIcons[] = {
     {QLatin1StringView("warning"), QLatin1StringView("dialog-warning"), QStyle::SP_MessageBoxWarning},
 };
 
-class standardTheme final : public Theme {
+class StandardTheme final : public Theme {
 public:
-    QColor color(const QString& name, themeVariant variant) const override
+    QColor color(const QString& name, ThemeVariant variant) const override
     {
-        for (const namedColour& entry : defaultColours) {
+        for (const NamedColour& entry : defaultColours) {
             if (name == entry.Name)
-                return variant == themeVariant::Dark ? entry.Dark : entry.Light;
+                return variant == ThemeVariant::Dark ? entry.Dark : entry.Light;
         }
         return QColor(0, 0, 0, 0);
     }
 
-    QFont font(const textStyle& style) const override
+    QFont font(const TextStyle& style) const override
     {
         QFont font = style.Monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
         font.setBold(style.Bold);
@@ -106,7 +106,7 @@ public:
 
     QIcon icon(const QString& name) const override
     {
-        for (const namedIcon& entry : defaultIcons) {
+        for (const NamedIcon& entry : defaultIcons) {
             if (name != entry.Name)
                 continue;
             const QIcon fallback = qApp != nullptr ? QApplication::style()->standardIcon(entry.Fallback) : QIcon();
@@ -117,7 +117,7 @@ public:
 
     qreal size(const QString& name) const override
     {
-        for (const namedSize& entry : defaultSizes) {
+        for (const NamedSize& entry : defaultSizes) {
             if (name == entry.Name)
                 return entry.Size;
         }
@@ -129,7 +129,7 @@ public:
 
 const Theme& defaultTheme()
 {
-    static const standardTheme theme;
+    static const StandardTheme theme;
     return theme;
 }
 

@@ -10,7 +10,7 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    QFont font = installedTheme().font(textStyle{.Bold = bold});
+    QFont font = installedTheme().font(TextStyle{.Bold = bold});
     setTextSize(font, pointSize);
     label->setFont(font);
     // Only the text role is set, so the label keeps inheriting every other colour from its parents.

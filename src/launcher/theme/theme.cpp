@@ -4,13 +4,13 @@
 
 namespace orvane::ui {
 
-QColor orvaneTheme::color(const QString& name, themeVariant variant) const
+QColor OrvaneTheme::color(const QString& name, ThemeVariant variant) const
 {
-    struct colourOverride {
+    struct ColourOverride {
         QLatin1StringView Name;
         QColor Color;
     };
-    static constexpr colourOverride overrides[] = {
+    static constexpr ColourOverride overrides[] = {
         {QLatin1StringView("background"), inkColor},
         {QLatin1StringView("button"), inkColor},
         {QLatin1StringView("menuBackground"), inkColor},
@@ -25,14 +25,14 @@ QColor orvaneTheme::color(const QString& name, themeVariant variant) const
         {QLatin1StringView("disabledButton"), themeDisabledButtonColor},
         {QLatin1StringView("selection"), themeSelectionColor},
     };
-    for (const colourOverride& entry : overrides) {
+    for (const ColourOverride& entry : overrides) {
         if (name.compare(entry.Name, Qt::CaseSensitive) == 0)
             return entry.Color;
     }
     return m_base.color(name, variant);
 }
 
-QColor inputTheme::color(const QString& name, themeVariant variant) const
+QColor InputTheme::color(const QString& name, ThemeVariant variant) const
 {
     if (name == QLatin1StringView("foreground"))
         return blackColor;

@@ -11,15 +11,15 @@ namespace orvane::ui {
 
 namespace {
 
-imageResource starResource(const QString& name)
+ImageResource starResource(const QString& name)
 {
     return {name, assets::namedResource(name)};
 }
 
 // The star or the edit corner of a tile, as a button of its own for screen readers.
-class tileZoneAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class TileZoneAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    tileZoneAccessible(accountTile* tile, tileZone zone) : m_tile(tile), m_zone(zone) {}
+    TileZoneAccessible(AccountTile* tile, TileZone zone) : m_tile(tile), m_zone(zone) {}
 
     bool isValid() const override { return !m_tile.isNull(); }
     QObject* object() const override { return nullptr; }
@@ -36,7 +36,7 @@ public:
 
     QRect rect() const override
     {
-        const accountTile* tile = m_tile.data();
+        const AccountTile* tile = m_tile.data();
         if (tile == nullptr)
             return {};
         const QRect box = accountTileFocusBox(m_zone, QSizeF(tile->size())).toAlignedRect();
@@ -46,13 +46,13 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const accountTile* tile = m_tile.data();
+        const AccountTile* tile = m_tile.data();
         if (tile == nullptr)
             return state;
         state.focusable = true;
         state.focused = tile->hasFocus() && tile->focusZone() == m_zone;
         state.invisible = !tile->isVisible();
-        if (m_zone == tileZone::Star) {
+        if (m_zone == TileZone::Star) {
             state.checkable = true;
             state.checked = tile->Default;
         }
@@ -74,17 +74,17 @@ public:
     }
 
 private:
-    QPointer<accountTile> m_tile;
-    tileZone m_zone;
+    QPointer<AccountTile> m_tile;
+    TileZone m_zone;
 };
 
 // The tile, with its star and edit corners as children. The children are registered with Qt's cache, which
 // deletes them when the tile's interface goes.
-class accountTileAccessible final : public drawnControlAccessible {
+class AccountTileAccessible final : public DrawnControlAccessible {
 public:
-    explicit accountTileAccessible(accountTile* tile) : drawnControlAccessible(tile) {}
+    explicit AccountTileAccessible(AccountTile* tile) : DrawnControlAccessible(tile) {}
 
-    ~accountTileAccessible() override
+    ~AccountTileAccessible() override
     {
         for (const QAccessible::Id id : m_zoneIds) {
             if (id != 0)
@@ -100,7 +100,7 @@ public:
             return nullptr;
         QAccessible::Id& id = m_zoneIds[static_cast<std::size_t>(index)];
         if (id == 0)
-            id = QAccessible::registerAccessibleInterface(new tileZoneAccessible(tile(), zoneOf(index)));
+            id = QAccessible::registerAccessibleInterface(new TileZoneAccessible(tile(), zoneOf(index)));
         return QAccessible::accessibleInterface(id);
     }
 
@@ -115,9 +115,9 @@ public:
 
     QAccessibleInterface* focusChild() const override
     {
-        if (!tile()->hasFocus() || tile()->focusZone() == tileZone::Body)
+        if (!tile()->hasFocus() || tile()->focusZone() == TileZone::Body)
             return nullptr;
-        return child(tile()->focusZone() == tileZone::Star ? 0 : 1);
+        return child(tile()->focusZone() == TileZone::Star ? 0 : 1);
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
@@ -131,26 +131,26 @@ public:
     }
 
 private:
-    static tileZone zoneOf(int index) { return index == 0 ? tileZone::Star : tileZone::Edit; }
-    accountTile* tile() const { return static_cast<accountTile*>(control()); }
+    static TileZone zoneOf(int index) { return index == 0 ? TileZone::Star : TileZone::Edit; }
+    AccountTile* tile() const { return static_cast<AccountTile*>(control()); }
 
     mutable std::array<QAccessible::Id, 2> m_zoneIds{};
 };
 
 } // namespace
 
-tileZone accountTileZone(QPointF position, qreal width)
+TileZone accountTileZone(QPointF position, qreal width)
 {
     if (position.x() >= width - 155 && position.y() <= 42)
-        return tileZone::Star;
+        return TileZone::Star;
     if (position.x() >= width - 70 && position.y() > 55)
-        return tileZone::Edit;
-    return tileZone::Body;
+        return TileZone::Edit;
+    return TileZone::Body;
 }
 
-accountTileLook accountTileLookFor(const accountTileState& state)
+AccountTileLook accountTileLookFor(const AccountTileState& state)
 {
-    accountTileLook look;
+    AccountTileLook look;
     look.InnerFill = state.Hovered ? tileHoverColor : slateColor;
     if (state.Add) {
         look.TitleColor = goldColor;
@@ -169,21 +169,21 @@ accountTileLook accountTileLookFor(const accountTileState& state)
     return look;
 }
 
-QRectF accountTileFocusBox(tileZone zone, QSizeF size)
+QRectF accountTileFocusBox(TileZone zone, QSizeF size)
 {
     const qreal w = size.width();
     switch (zone) {
-    case tileZone::Star:
+    case TileZone::Star:
         return {w - 158, 12, 148, 30};
-    case tileZone::Edit:
+    case TileZone::Edit:
         return {w - 74, 63, 64, 26};
-    case tileZone::Body:
+    case TileZone::Body:
         break;
     }
     return {3, 3, w - 6, size.height() - 6};
 }
 
-accountTileRenderer::accountTileRenderer(const accountTile& owner) : tile(owner)
+AccountTileRenderer::AccountTileRenderer(const AccountTile& owner) : tile(owner)
 {
     border.Fill = slateColor;
     border.Stroke = goldColor;
@@ -198,7 +198,7 @@ accountTileRenderer::accountTileRenderer(const accountTile& owner) : tile(owner)
     username.PointSize = 12;
     star.setResource(starResource(QStringLiteral("star-outline.svg")));
     star.Visible = !tile.Add;
-    for (textRecord* caption : {&action, &edit}) {
+    for (TextRecord* caption : {&action, &edit}) {
         caption->Color = goldColor;
         caption->Bold = true;
         caption->PointSize = 10;
@@ -207,7 +207,7 @@ accountTileRenderer::accountTileRenderer(const accountTile& owner) : tile(owner)
     edit.Text = tile.Add ? QString() : QStringLiteral("EDIT");
 }
 
-void accountTileRenderer::layout(QSizeF size)
+void AccountTileRenderer::layout(QSizeF size)
 {
     const qreal w = size.width();
     const qreal h = size.height();
@@ -220,9 +220,9 @@ void accountTileRenderer::layout(QSizeF size)
     edit.Geometry = QRectF(w - 70, 67, 55, 18);
 }
 
-void accountTileRenderer::refresh()
+void AccountTileRenderer::refresh()
 {
-    const accountTileLook look = accountTileLookFor(tile.state());
+    const AccountTileLook look = accountTileLookFor(tile.state());
     title.Text = tile.Label;
     username.Text = tile.Username;
     border.Fill = slateColor;
@@ -238,30 +238,30 @@ void accountTileRenderer::refresh()
     refreshFocusRing(focusRing, tile, false);
 }
 
-accountTile::accountTile(QWidget* parent) : drawnWidget(parent)
+AccountTile::AccountTile(QWidget* parent) : DrawnWidget(parent)
 {
     setMinimumSize(300, 96);
 }
 
-accountTile::~accountTile() = default;
+AccountTile::~AccountTile() = default;
 
-void accountTile::tapped(QPointF position)
+void AccountTile::tapped(QPointF position)
 {
     tapZone(accountTileZone(position, width()));
 }
 
-void accountTile::tapZone(tileZone zone)
+void AccountTile::tapZone(TileZone zone)
 {
     std::function<void()>* callback = &OnLaunch;
     if (!Add) {
         switch (zone) {
-        case tileZone::Star:
+        case TileZone::Star:
             callback = &OnDefault;
             break;
-        case tileZone::Edit:
+        case TileZone::Edit:
             callback = &OnEdit;
             break;
-        case tileZone::Body:
+        case TileZone::Body:
             break;
         }
     }
@@ -269,102 +269,102 @@ void accountTile::tapZone(tileZone zone)
         (*callback)();
 }
 
-void accountTile::mouseIn(QPointF position)
+void AccountTile::mouseIn(QPointF position)
 {
     m_hovered = true;
     // The star hover is stored without a refresh of its own: the tile refreshes once below.
-    m_starHovered = !Add && accountTileZone(position, width()) == tileZone::Star;
+    m_starHovered = !Add && accountTileZone(position, width()) == TileZone::Star;
     refresh();
 }
 
-void accountTile::mouseMoved(QPointF position)
+void AccountTile::mouseMoved(QPointF position)
 {
     updateStarHover(position);
 }
 
-void accountTile::mouseOut()
+void AccountTile::mouseOut()
 {
     m_hovered = false;
     m_starHovered = false;
     refresh();
 }
 
-void accountTile::updateStarHover(QPointF position)
+void AccountTile::updateStarHover(QPointF position)
 {
-    const bool inStar = !Add && accountTileZone(position, width()) == tileZone::Star;
+    const bool inStar = !Add && accountTileZone(position, width()) == TileZone::Star;
     if (inStar == m_starHovered)
         return;
     m_starHovered = inStar;
     refresh();
 }
 
-bool accountTile::focusNextPrevChild(bool next)
+bool AccountTile::focusNextPrevChild(bool next)
 {
     if (!Add) {
         const int zone = static_cast<int>(m_focusZone) + (next ? 1 : -1);
-        if (zone >= static_cast<int>(tileZone::Body) && zone <= static_cast<int>(tileZone::Edit)) {
-            m_focusZone = static_cast<tileZone>(zone);
+        if (zone >= static_cast<int>(TileZone::Body) && zone <= static_cast<int>(TileZone::Edit)) {
+            m_focusZone = static_cast<TileZone>(zone);
             refresh();
             announceFocusZone();
             return true;
         }
     }
-    return drawnWidget::focusNextPrevChild(next);
+    return DrawnWidget::focusNextPrevChild(next);
 }
 
-void accountTile::announceFocusZone()
+void AccountTile::announceFocusZone()
 {
     // Qt delivers accessibility events only while a screen reader is listening.
     if (!QAccessible::isActive())
         return;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
-    if (m_focusZone != tileZone::Body)
-        face = face->child(m_focusZone == tileZone::Star ? 0 : 1);
+    if (m_focusZone != TileZone::Body)
+        face = face->child(m_focusZone == TileZone::Star ? 0 : 1);
     QAccessibleEvent event(face, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 
-void accountTile::focusInEvent(QFocusEvent* event)
+void AccountTile::focusInEvent(QFocusEvent* event)
 {
     // Coming back to the window or from a popup keeps the zone.
     if (event->reason() == Qt::BacktabFocusReason && !Add)
-        m_focusZone = tileZone::Edit;
+        m_focusZone = TileZone::Edit;
     else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        m_focusZone = tileZone::Body;
-    drawnWidget::focusInEvent(event);
+        m_focusZone = TileZone::Body;
+    DrawnWidget::focusInEvent(event);
 }
 
-QAccessibleInterface* accountTile::makeAccessible()
+QAccessibleInterface* AccountTile::makeAccessible()
 {
-    return new accountTileAccessible(this);
+    return new AccountTileAccessible(this);
 }
 
-QString accountTile::zoneText(tileZone zone, QAccessible::Text kind) const
+QString AccountTile::zoneText(TileZone zone, QAccessible::Text kind) const
 {
     if (kind == QAccessible::Name) {
         switch (zone) {
-        case tileZone::Star:
+        case TileZone::Star:
             return Default ? QStringLiteral("Default account") : QStringLiteral("Set as default");
-        case tileZone::Edit:
+        case TileZone::Edit:
             return QStringLiteral("Edit");
-        case tileZone::Body:
+        case TileZone::Body:
             return Label;
         }
     }
     if (kind == QAccessible::Description) {
         switch (zone) {
-        case tileZone::Star:
+        case TileZone::Star:
             return QStringLiteral("Makes ") + Label + QStringLiteral(" the default account");
-        case tileZone::Edit:
+        case TileZone::Edit:
             return QStringLiteral("Edits the account ") + Label;
-        case tileZone::Body:
+        case TileZone::Body:
             return accessibleText(kind);
         }
     }
     return {};
 }
 
-QString accountTile::accessibleText(QAccessible::Text kind) const
+QString AccountTile::accessibleText(QAccessible::Text kind) const
 {
     if (kind == QAccessible::Name)
         return Label;
@@ -376,17 +376,17 @@ QString accountTile::accessibleText(QAccessible::Text kind) const
     return {};
 }
 
-void accountTile::refresh()
+void AccountTile::refresh()
 {
     renderer().refresh();
     update();
 }
 
-accountTile* newAccountTile(const QString& label, const QString& username, bool isDefault,
+AccountTile* newAccountTile(const QString& label, const QString& username, bool isDefault,
                             std::function<void()> onLaunch, std::function<void()> onDefault,
                             std::function<void()> onEdit, QWidget* parent)
 {
-    auto* tile = new accountTile(parent);
+    auto* tile = new AccountTile(parent);
     tile->Label = label;
     tile->Username = username;
     tile->Default = isDefault;

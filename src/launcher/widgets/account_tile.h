@@ -8,13 +8,13 @@
 
 namespace orvane::ui {
 
-enum class tileZone { Body, Star, Edit };
+enum class TileZone { Body, Star, Edit };
 
 // Zones in the tile's own coordinates: the star zone is the top-right corner (x >= W - 155, y <= 42), the edit
 // zone the bottom-right corner (x >= W - 70, y > 55); they never overlap.
-tileZone accountTileZone(QPointF position, qreal width);
+TileZone accountTileZone(QPointF position, qreal width);
 
-struct accountTileLook {
+struct AccountTileLook {
     QColor InnerFill;
     QColor TitleColor;
     bool StarVisible = false;
@@ -23,40 +23,40 @@ struct accountTileLook {
     QString Edit;
 };
 
-struct accountTileState {
+struct AccountTileState {
     bool Default = false;
     bool Add = false;
     bool Hovered = false;
     bool StarHovered = false;
 };
 
-accountTileLook accountTileLookFor(const accountTileState& state);
+AccountTileLook accountTileLookFor(const AccountTileState& state);
 
 // Where the focus ring goes while the keyboard is on a zone: inside the border around the whole tile for the
 // body, around the star and its caption, around the "EDIT" caption.
-QRectF accountTileFocusBox(tileZone zone, QSizeF size);
+QRectF accountTileFocusBox(TileZone zone, QSizeF size);
 
-class accountTile;
+class AccountTile;
 
-struct accountTileRenderer {
-    explicit accountTileRenderer(const accountTile& tile);
-    accountTileRenderer(const accountTileRenderer&) = delete;
-    accountTileRenderer& operator=(const accountTileRenderer&) = delete;
+struct AccountTileRenderer {
+    explicit AccountTileRenderer(const AccountTile& tile);
+    AccountTileRenderer(const AccountTileRenderer&) = delete;
+    AccountTileRenderer& operator=(const AccountTileRenderer&) = delete;
 
     void layout(QSizeF size);
     static QSizeF minSize() { return {300, 96}; }
     void refresh();
 
-    const accountTile& tile;
-    rectRecord border;
-    rectRecord inner;
-    textRecord title;
-    textRecord username;
-    imageRecord star;
-    textRecord action;
-    textRecord edit;
-    rectRecord focusRing = focusRingRecord();
-    const std::array<canvasObject, 8> objects{&border, &inner, &title, &username, &star, &action, &edit, &focusRing};
+    const AccountTile& tile;
+    RectRecord border;
+    RectRecord inner;
+    TextRecord title;
+    TextRecord username;
+    ImageRecord star;
+    TextRecord action;
+    TextRecord edit;
+    RectRecord focusRing = focusRingRecord();
+    const std::array<CanvasObject, 8> objects{&border, &inner, &title, &username, &star, &action, &edit, &focusRing};
 };
 
 // One saved account on the Accounts tab: the body launches, the star zone makes it the default, the "EDIT" corner
@@ -66,11 +66,11 @@ struct accountTileRenderer {
 // From the keyboard each zone is a stop of its own: Tab enters the tile on the body, then moves to the star and
 // to "EDIT" before it leaves the tile (Backtab the other way round), and Enter or Space taps the zone the focus is
 // on. The add-account tile is one stop.
-class accountTile : public drawnWidget<accountTile, accountTileRenderer> {
+class AccountTile : public DrawnWidget<AccountTile, AccountTileRenderer> {
     Q_OBJECT
 public:
-    explicit accountTile(QWidget* parent = nullptr);
-    ~accountTile() override;
+    explicit AccountTile(QWidget* parent = nullptr);
+    ~AccountTile() override;
 
     QString Label;
     QString Username;
@@ -91,18 +91,18 @@ public:
     // The tile with the star and "EDIT" corners as two child buttons (none on the add-account tile).
     QAccessibleInterface* makeAccessible() override;
     // What screen readers call the star and the edit corner, and what they say each does.
-    QString zoneText(tileZone zone, QAccessible::Text kind) const;
+    QString zoneText(TileZone zone, QAccessible::Text kind) const;
     // Calls the zone's callback, if there is one; the add-account tile launches from every zone.
-    void tapZone(tileZone zone);
+    void tapZone(TileZone zone);
     // The zone Enter and Space tap, and the focus ring surrounds.
-    tileZone focusZone() const { return m_focusZone; }
+    TileZone focusZone() const { return m_focusZone; }
 
     // Refreshes only when the pointer crosses the star zone's border.
     void updateStarHover(QPointF position);
 
     bool hovered() const { return m_hovered; }
     bool starHovered() const { return m_starHovered; }
-    accountTileState state() const { return {Default, Add, m_hovered, m_starHovered}; }
+    AccountTileState state() const { return {Default, Add, m_hovered, m_starHovered}; }
 
     QSize minimumSizeHint() const override { return {300, 96}; }
     QSize sizeHint() const override { return {300, 96}; }
@@ -117,12 +117,12 @@ private:
 
     bool m_hovered = false;
     bool m_starHovered = false;
-    tileZone m_focusZone = tileZone::Body;
+    TileZone m_focusZone = TileZone::Body;
 };
 
 inline constexpr const char* addAccountLabel = "+  ADD ACCOUNT";
 
-accountTile* newAccountTile(const QString& label, const QString& username, bool isDefault,
+AccountTile* newAccountTile(const QString& label, const QString& username, bool isDefault,
                             std::function<void()> onLaunch, std::function<void()> onDefault,
                             std::function<void()> onEdit, QWidget* parent = nullptr);
 

@@ -6,9 +6,9 @@
 
 namespace orvane::ui {
 
-borderedButtonColors borderedButtonColorsFor(const borderedButtonState& state)
+BorderedButtonColors borderedButtonColorsFor(const BorderedButtonState& state)
 {
-    borderedButtonColors colors;
+    BorderedButtonColors colors;
     if (state.Disabled)
         colors = {disabledEdgeColor, inkColor, disabledTextColor, disabledTextColor};
     else if (state.Hovered && state.Primary)
@@ -24,7 +24,7 @@ borderedButtonColors borderedButtonColorsFor(const borderedButtonState& state)
     return colors;
 }
 
-chevronLines layoutChevron(QSizeF size, bool open)
+ChevronLines layoutChevron(QSizeF size, bool open)
 {
     const qreal a = (size.height() - 5) / 2;
     const qreal x = size.width() - 22;
@@ -33,9 +33,9 @@ chevronLines layoutChevron(QSizeF size, bool open)
     return {QLineF(x, a, x + 5, a + 5), QLineF(x + 5, a + 5, x + 10, a)};
 }
 
-textRecord borderedButtonLabel(const QString& text)
+TextRecord borderedButtonLabel(const QString& text)
 {
-    textRecord label;
+    TextRecord label;
     label.Text = text;
     label.Color = parchmentColor;
     label.PointSize = 13;
@@ -49,7 +49,7 @@ QSizeF borderedButtonMinSize(const QString& text)
     return {textMinSize(borderedButtonLabel(text)).width() + 36, 42};
 }
 
-borderedButtonRenderer::borderedButtonRenderer(const borderedButton& owner) : button(owner)
+BorderedButtonRenderer::BorderedButtonRenderer(const BorderedButton& owner) : button(owner)
 {
     outer.Fill = goldColor;
     inner.Fill = inkColor;
@@ -60,13 +60,13 @@ borderedButtonRenderer::borderedButtonRenderer(const borderedButton& owner) : bu
     chevronRight.StrokeWidth = 2;
 }
 
-void borderedButtonRenderer::layout(QSizeF size)
+void BorderedButtonRenderer::layout(QSizeF size)
 {
     outer.Geometry = QRectF(QPointF(0, 0), size);
     inner.Geometry = QRectF(3, 3, size.width() - 6, size.height() - 6);
     const qreal h = textMinSize(label).height();
     label.Geometry = QRectF(0, (size.height() - h) / 2, size.width(), h);
-    const chevronLines chevron = layoutChevron(size, button.DropdownOpen);
+    const ChevronLines chevron = layoutChevron(size, button.DropdownOpen);
     chevronLeft.From = chevron.Left.p1();
     chevronLeft.To = chevron.Left.p2();
     chevronRight.From = chevron.Right.p1();
@@ -74,16 +74,16 @@ void borderedButtonRenderer::layout(QSizeF size)
     focusRing.Geometry = QRectF(5, 5, size.width() - 10, size.height() - 10);
 }
 
-QSizeF borderedButtonRenderer::minSize() const
+QSizeF BorderedButtonRenderer::minSize() const
 {
     return borderedButtonMinSize(label.Text);
 }
 
-void borderedButtonRenderer::refresh()
+void BorderedButtonRenderer::refresh()
 {
     label.Text = button.Text;
     layout(QSizeF(button.size()));
-    const borderedButtonColors colors = borderedButtonColorsFor(button.state());
+    const BorderedButtonColors colors = borderedButtonColorsFor(button.state());
     outer.Fill = colors.Outer;
     inner.Fill = colors.Inner;
     label.Color = colors.Label;
@@ -93,23 +93,23 @@ void borderedButtonRenderer::refresh()
     refreshFocusRing(focusRing, button, button.hovered());
 }
 
-borderedButton::borderedButton(QWidget* parent) : drawnWidget(parent) {}
+BorderedButton::BorderedButton(QWidget* parent) : DrawnWidget(parent) {}
 
-borderedButton::~borderedButton() = default;
+BorderedButton::~BorderedButton() = default;
 
-borderedButtonState borderedButton::state() const
+BorderedButtonState BorderedButton::state() const
 {
     return {Dropdown, DropdownOpen, m_hovered, m_disabled, Primary};
 }
 
-void borderedButton::tapped(QPointF)
+void BorderedButton::tapped(QPointF)
 {
     if (m_disabled || !OnTapped)
         return;
     OnTapped();
 }
 
-void borderedButton::mouseIn(QPointF)
+void BorderedButton::mouseIn(QPointF)
 {
     if (m_disabled)
         return;
@@ -117,22 +117,22 @@ void borderedButton::mouseIn(QPointF)
     refresh();
 }
 
-void borderedButton::mouseMoved(QPointF) {}
+void BorderedButton::mouseMoved(QPointF) {}
 
-void borderedButton::mouseOut()
+void BorderedButton::mouseOut()
 {
     m_hovered = false;
     refresh();
 }
 
-void borderedButton::enable()
+void BorderedButton::enable()
 {
     m_disabled = false;
     setKeyboardReachable(true);
     refresh();
 }
 
-void borderedButton::disable()
+void BorderedButton::disable()
 {
     m_hovered = false;
     m_disabled = true;
@@ -140,12 +140,12 @@ void borderedButton::disable()
     refresh();
 }
 
-QString borderedButton::accessibleText(QAccessible::Text kind) const
+QString BorderedButton::accessibleText(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name ? Text : QString();
 }
 
-void borderedButton::addAccessibleStates(QAccessible::State& state) const
+void BorderedButton::addAccessibleStates(QAccessible::State& state) const
 {
     state.disabled = m_disabled;
     if (Dropdown) {
@@ -155,7 +155,7 @@ void borderedButton::addAccessibleStates(QAccessible::State& state) const
     }
 }
 
-void borderedButton::refresh()
+void BorderedButton::refresh()
 {
     renderer().refresh();
     // The caption may have changed, and with it the minimum width.
@@ -163,7 +163,7 @@ void borderedButton::refresh()
     update();
 }
 
-QSize borderedButton::minimumSizeHint() const
+QSize BorderedButton::minimumSizeHint() const
 {
     // From the caption rather than the renderer: a layout asking for sizes must not make the renderer before the
     // owner has set the flags.
@@ -171,14 +171,14 @@ QSize borderedButton::minimumSizeHint() const
     return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
 }
 
-QSize borderedButton::sizeHint() const
+QSize BorderedButton::sizeHint() const
 {
     return minimumSizeHint();
 }
 
-borderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent)
+BorderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent)
 {
-    auto* button = new borderedButton(parent);
+    auto* button = new BorderedButton(parent);
     button->Text = text;
     button->OnTapped = std::move(onTapped);
     return button;

@@ -10,7 +10,7 @@
 
 namespace orvane::ui {
 
-struct borderedButtonState {
+struct BorderedButtonState {
     bool Dropdown = false;
     bool DropdownOpen = false;
     bool Hovered = false;
@@ -18,7 +18,7 @@ struct borderedButtonState {
     bool Primary = false;
 };
 
-struct borderedButtonColors {
+struct BorderedButtonColors {
     QColor Outer;
     QColor Inner;
     QColor Label;
@@ -27,51 +27,51 @@ struct borderedButtonColors {
 
 // The colours after a refresh: disabled beats hovered beats primary; a button without a menu never shows its
 // chevron.
-borderedButtonColors borderedButtonColorsFor(const borderedButtonState& state);
+BorderedButtonColors borderedButtonColorsFor(const BorderedButtonState& state);
 
-struct chevronLines {
+struct ChevronLines {
     QLineF Left;
     QLineF Right;
 };
 
 // A 10 x 5 "v" (or "^" while the menu is open) whose right end is 12 pixels from the right edge, centred
 // vertically. Not clamped: a button narrower than 22 pixels gets it at a negative x.
-chevronLines layoutChevron(QSizeF size, bool open);
+ChevronLines layoutChevron(QSizeF size, bool open);
 
 // The caption as the button is built: parchment, bold, 13 points, centred.
-textRecord borderedButtonLabel(const QString& text);
+TextRecord borderedButtonLabel(const QString& text);
 // The caption's width plus 36, and 42 high.
 QSizeF borderedButtonMinSize(const QString& text);
 
-class borderedButton;
+class BorderedButton;
 
-struct borderedButtonRenderer {
-    explicit borderedButtonRenderer(const borderedButton& button);
-    borderedButtonRenderer(const borderedButtonRenderer&) = delete;
-    borderedButtonRenderer& operator=(const borderedButtonRenderer&) = delete;
+struct BorderedButtonRenderer {
+    explicit BorderedButtonRenderer(const BorderedButton& button);
+    BorderedButtonRenderer(const BorderedButtonRenderer&) = delete;
+    BorderedButtonRenderer& operator=(const BorderedButtonRenderer&) = delete;
 
     void layout(QSizeF size);
     QSizeF minSize() const;
     void refresh();
 
-    const borderedButton& button;
-    rectRecord outer;
-    rectRecord inner;
-    textRecord label;
-    lineRecord chevronLeft;
-    lineRecord chevronRight;
+    const BorderedButton& button;
+    RectRecord outer;
+    RectRecord inner;
+    TextRecord label;
+    LineRecord chevronLeft;
+    LineRecord chevronRight;
     // Inside the frame, 2 pixels from it.
-    rectRecord focusRing = focusRingRecord();
-    const std::array<canvasObject, 6> objects{&outer, &inner, &label, &chevronLeft, &chevronRight, &focusRing};
+    RectRecord focusRing = focusRingRecord();
+    const std::array<CanvasObject, 6> objects{&outer, &inner, &label, &chevronLeft, &chevronRight, &focusRing};
 };
 
 // The launcher's framed text button ("SELECT CLIENT", "SERVER", "PLAY", the server menu entries). Set Primary or
 // Dropdown before the first draw; Text and DropdownOpen show at the next refresh().
-class borderedButton final : public drawnWidget<borderedButton, borderedButtonRenderer> {
+class BorderedButton final : public DrawnWidget<BorderedButton, BorderedButtonRenderer> {
     Q_OBJECT
 public:
-    explicit borderedButton(QWidget* parent = nullptr);
-    ~borderedButton() override;
+    explicit BorderedButton(QWidget* parent = nullptr);
+    ~BorderedButton() override;
 
     QString Text;
     std::function<void()> OnTapped;
@@ -95,7 +95,7 @@ public:
     void disable();
     bool disabled() const { return m_disabled; }
     bool hovered() const { return m_hovered; }
-    borderedButtonState state() const;
+    BorderedButtonState state() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -105,6 +105,6 @@ private:
     bool m_disabled = false;
 };
 
-borderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent = nullptr);
+BorderedButton* newBorderedButton(const QString& text, std::function<void()> onTapped, QWidget* parent = nullptr);
 
 } // namespace orvane::ui

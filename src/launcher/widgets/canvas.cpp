@@ -10,44 +10,44 @@
 
 namespace orvane::ui {
 
-imageResource fontAwesomeResource(const QString& name, const QByteArray& source, const char* tint)
+ImageResource fontAwesomeResource(const QString& name, const QByteArray& source, const char* tint)
 {
     QByteArray content = source;
     content.replace(QByteArrayLiteral("currentColor"), QByteArray(tint));
     return {name, content};
 }
 
-void imageRecord::setResource(const imageResource& resource)
+void ImageRecord::setResource(const ImageResource& resource)
 {
     if (resource.Name == m_resource.Name && resource.Content == m_resource.Content && m_svg)
         return;
     m_resource = resource;
-    m_svg = std::make_shared<svgDrawing>(m_resource.Content);
+    m_svg = std::make_shared<SvgDrawing>(m_resource.Content);
     m_svg->setAspectRatioMode(Qt::KeepAspectRatio);
 }
 
-QSizeF imageRecord::intrinsicSize() const
+QSizeF ImageRecord::intrinsicSize() const
 {
     if (!m_svg || !m_svg->isValid())
         return {};
     return m_svg->viewBoxF().size();
 }
 
-void imageRecord::paint(QPainter& painter) const
+void ImageRecord::paint(QPainter& painter) const
 {
     if (!m_svg || !m_svg->isValid())
         return;
     m_svg->render(&painter, fitInside(Geometry, intrinsicSize()));
 }
 
-QFont textFont(const textRecord& text)
+QFont textFont(const TextRecord& text)
 {
-    QFont font = installedTheme().font(textStyle{.Bold = text.Bold});
+    QFont font = installedTheme().font(TextStyle{.Bold = text.Bold});
     setTextSize(font, text.PointSize);
     return font;
 }
 
-QSizeF textMinSize(const textRecord& text)
+QSizeF textMinSize(const TextRecord& text)
 {
     const QFontMetricsF metrics(textFont(text));
     return {metrics.horizontalAdvance(text.Text), metrics.height()};
@@ -64,7 +64,7 @@ QRectF fitInside(const QRectF& box, const QSizeF& imageSize)
 
 namespace {
 
-void paintRect(QPainter& painter, const rectRecord& rect)
+void paintRect(QPainter& painter, const RectRecord& rect)
 {
     if (rect.StrokeWidth <= 0 || rect.Stroke.alpha() == 0) {
         painter.fillRect(rect.Geometry, rect.Fill);
@@ -83,7 +83,7 @@ void paintRect(QPainter& painter, const rectRecord& rect)
 }
 
 // Text longer than its box runs past it rather than being cut.
-void paintText(QPainter& painter, const textRecord& text)
+void paintText(QPainter& painter, const TextRecord& text)
 {
     painter.setPen(text.Color);
     painter.setFont(textFont(text));
@@ -93,7 +93,7 @@ void paintText(QPainter& painter, const textRecord& text)
     painter.drawText(text.Geometry, static_cast<int>(alignment) | Qt::TextSingleLine | Qt::TextDontClip, text.Text);
 }
 
-void paintLine(QPainter& painter, const lineRecord& line)
+void paintLine(QPainter& painter, const LineRecord& line)
 {
     painter.setPen(QPen(line.Color, line.StrokeWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(line.From, line.To);
@@ -101,22 +101,22 @@ void paintLine(QPainter& painter, const lineRecord& line)
 
 } // namespace
 
-void paintObjects(QPainter& painter, std::span<const canvasObject> objects)
+void paintObjects(QPainter& painter, std::span<const CanvasObject> objects)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const canvasObject& object : objects) {
+    for (const CanvasObject& object : objects) {
         std::visit(
             [&](const auto* record) {
                 if (!record->Visible)
                     return;
                 painter.save();
-                using record_t = std::decay_t<decltype(*record)>;
-                if constexpr (std::is_same_v<record_t, rectRecord>)
+                using RecordType = std::decay_t<decltype(*record)>;
+                if constexpr (std::is_same_v<RecordType, RectRecord>)
                     paintRect(painter, *record);
-                else if constexpr (std::is_same_v<record_t, textRecord>)
+                else if constexpr (std::is_same_v<RecordType, TextRecord>)
                     paintText(painter, *record);
-                else if constexpr (std::is_same_v<record_t, lineRecord>)
+                else if constexpr (std::is_same_v<RecordType, LineRecord>)
                     paintLine(painter, *record);
                 else
                     record->paint(painter);

@@ -18,19 +18,19 @@ class QPainter;
 // geometry and visibility on every refresh, and the widget paints the list in order.
 namespace orvane::ui {
 
-class svgDrawing;
+class SvgDrawing;
 
 // A named in-memory image: an SVG source ready to draw.
-struct imageResource {
+struct ImageResource {
     QString Name;
     QByteArray Content;
 };
 
 // The source with every "currentColor" replaced by the tint (for example "#e4b148"), under the given name. The
 // source itself is left as it is; a source without "currentColor" gives an untinted copy.
-imageResource fontAwesomeResource(const QString& name, const QByteArray& source, const char* tint);
+ImageResource fontAwesomeResource(const QString& name, const QByteArray& source, const char* tint);
 
-struct rectRecord {
+struct RectRecord {
     QRectF Geometry;
     QColor Fill;
     QColor Stroke{0, 0, 0, 0};
@@ -38,7 +38,7 @@ struct rectRecord {
     bool Visible = true;
 };
 
-struct textRecord {
+struct TextRecord {
     QString Text;
     QColor Color;
     qreal PointSize = 14;
@@ -48,7 +48,7 @@ struct textRecord {
     bool Visible = true;
 };
 
-struct lineRecord {
+struct LineRecord {
     QPointF From;
     QPointF To;
     QColor Color;
@@ -57,13 +57,13 @@ struct lineRecord {
 };
 
 // An image scaled to fit inside its box, keeping its aspect ratio, centred.
-class imageRecord {
+class ImageRecord {
 public:
-    imageRecord() = default;
-    explicit imageRecord(const imageResource& resource) { setResource(resource); }
+    ImageRecord() = default;
+    explicit ImageRecord(const ImageResource& resource) { setResource(resource); }
 
-    void setResource(const imageResource& resource);
-    const imageResource& resource() const { return m_resource; }
+    void setResource(const ImageResource& resource);
+    const ImageResource& resource() const { return m_resource; }
     // The source's own size (its view box); empty when the source does not parse.
     QSizeF intrinsicSize() const;
     void paint(QPainter& painter) const;
@@ -72,19 +72,19 @@ public:
     bool Visible = true;
 
 private:
-    imageResource m_resource;
-    std::shared_ptr<svgDrawing> m_svg;
+    ImageResource m_resource;
+    std::shared_ptr<SvgDrawing> m_svg;
 };
 
-using canvasObject = std::variant<const rectRecord*, const textRecord*, const lineRecord*, const imageRecord*>;
+using CanvasObject = std::variant<const RectRecord*, const TextRecord*, const LineRecord*, const ImageRecord*>;
 
-QFont textFont(const textRecord& text);
+QFont textFont(const TextRecord& text);
 // The size the text needs on one line in its font.
-QSizeF textMinSize(const textRecord& text);
+QSizeF textMinSize(const TextRecord& text);
 // Where an image of the given size lands when fitted inside the box keeping its aspect ratio, centred.
 QRectF fitInside(const QRectF& box, const QSizeF& imageSize);
 
 // Paints the objects in order; invisible ones are skipped.
-void paintObjects(QPainter& painter, std::span<const canvasObject> objects);
+void paintObjects(QPainter& painter, std::span<const CanvasObject> objects);
 
 } // namespace orvane::ui

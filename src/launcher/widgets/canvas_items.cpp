@@ -27,9 +27,9 @@ CanvasRectangle::CanvasRectangle(QColor fill, QColor stroke, qreal strokeWidth, 
 void CanvasRectangle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    rectRecord rect = m_rect;
+    RectRecord rect = m_rect;
     rect.Geometry = QRectF(QPointF(0, 0), QSizeF(size()));
-    const canvasObject objects[] = {&rect};
+    const CanvasObject objects[] = {&rect};
     paintObjects(painter, objects);
 }
 

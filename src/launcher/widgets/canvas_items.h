@@ -16,7 +16,7 @@ class CanvasRectangle final : public QWidget {
 public:
     CanvasRectangle(QColor fill, QColor stroke = Qt::transparent, qreal strokeWidth = 0, QWidget* parent = nullptr);
 
-    const rectRecord& record() const { return m_rect; }
+    const RectRecord& record() const { return m_rect; }
     QSize minimumSizeHint() const override { return {0, 0}; }
     QSize sizeHint() const override { return {0, 0}; }
 
@@ -24,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    rectRecord m_rect;
+    RectRecord m_rect;
 };
 
 // A bitmap stretched to the widget's whole size.
@@ -65,7 +65,7 @@ protected:
 
 private:
     QString m_resourceName;
-    imageRecord m_image;
+    ImageRecord m_image;
 };
 
 } // namespace orvane::ui

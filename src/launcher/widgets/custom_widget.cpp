@@ -14,7 +14,7 @@ namespace {
 
 QAccessibleInterface* drawnControlFactory(const QString&, QObject* object)
 {
-    if (auto* control = qobject_cast<customWidget*>(object))
+    if (auto* control = qobject_cast<CustomWidget*>(object))
         return control->makeAccessible();
     return nullptr;
 }
@@ -33,7 +33,7 @@ bool isActivationKey(const QKeyEvent& event)
 
 } // namespace
 
-customWidget::customWidget(QWidget* parent) : QWidget(parent)
+CustomWidget::CustomWidget(QWidget* parent) : QWidget(parent)
 {
     // Installed once for the process, by the first drawn widget.
     static const bool factoryInstalled = [] {
@@ -47,36 +47,36 @@ customWidget::customWidget(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-QAccessibleInterface* customWidget::makeAccessible()
+QAccessibleInterface* CustomWidget::makeAccessible()
 {
-    return new drawnControlAccessible(this);
+    return new DrawnControlAccessible(this);
 }
 
-drawnControlAccessible::drawnControlAccessible(customWidget* control)
+DrawnControlAccessible::DrawnControlAccessible(CustomWidget* control)
     : QAccessibleWidget(control, control->accessibleRole())
 {
 }
 
-QString drawnControlAccessible::text(QAccessible::Text kind) const
+QString DrawnControlAccessible::text(QAccessible::Text kind) const
 {
     // A name set on the widget itself wins over the caption.
     const QString own = QAccessibleWidget::text(kind);
     return own.isEmpty() ? control()->accessibleText(kind) : own;
 }
 
-QAccessible::State drawnControlAccessible::state() const
+QAccessible::State DrawnControlAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     control()->addAccessibleStates(state);
     return state;
 }
 
-QStringList drawnControlAccessible::actionNames() const
+QStringList DrawnControlAccessible::actionNames() const
 {
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();
 }
 
-void drawnControlAccessible::doAction(const QString& action)
+void DrawnControlAccessible::doAction(const QString& action)
 {
     if (action == pressAction())
         control()->activate();
@@ -84,14 +84,14 @@ void drawnControlAccessible::doAction(const QString& action)
         QAccessibleWidget::doAction(action);
 }
 
-QStringList drawnControlAccessible::keyBindingsForAction(const QString& action) const
+QStringList DrawnControlAccessible::keyBindingsForAction(const QString& action) const
 {
     if (action == pressAction())
         return {QStringLiteral("Space")};
     return QAccessibleWidget::keyBindingsForAction(action);
 }
 
-void customWidget::setKeyboardReachable(bool reachable)
+void CustomWidget::setKeyboardReachable(bool reachable)
 {
     setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
     if (reachable || !hasFocus())
@@ -101,7 +101,7 @@ void customWidget::setKeyboardReachable(bool reachable)
         clearFocus();
 }
 
-void customWidget::keyPressEvent(QKeyEvent* event)
+void CustomWidget::keyPressEvent(QKeyEvent* event)
 {
     if (!isActivationKey(*event)) {
         QWidget::keyPressEvent(event);
@@ -113,7 +113,7 @@ void customWidget::keyPressEvent(QKeyEvent* event)
         activate();
 }
 
-void customWidget::focusInEvent(QFocusEvent* event)
+void CustomWidget::focusInEvent(QFocusEvent* event)
 {
     switch (event->reason()) {
     case Qt::TabFocusReason:
@@ -134,16 +134,16 @@ void customWidget::focusInEvent(QFocusEvent* event)
     refresh();
 }
 
-void customWidget::focusOutEvent(QFocusEvent* event)
+void CustomWidget::focusOutEvent(QFocusEvent* event)
 {
     m_focusRing = false;
     QWidget::focusOutEvent(event);
     refresh();
 }
 
-rectRecord focusRingRecord()
+RectRecord focusRingRecord()
 {
-    rectRecord ring;
+    RectRecord ring;
     ring.Fill = Qt::transparent;
     ring.Stroke = Qt::transparent;
     ring.StrokeWidth = 2;
@@ -151,42 +151,42 @@ rectRecord focusRingRecord()
     return ring;
 }
 
-void refreshFocusRing(rectRecord& ring, const customWidget& widget, bool onPrimarySurface)
+void refreshFocusRing(RectRecord& ring, const CustomWidget& widget, bool onPrimarySurface)
 {
     ring.Visible = widget.focusRing();
     const QString colour = onPrimarySurface ? QStringLiteral("foregroundOnPrimary") : QStringLiteral("focus");
     ring.Stroke = themeOf(&widget).color(colour, installedVariant());
 }
 
-void customWidget::paintEvent(QPaintEvent*)
+void CustomWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintObjects(painter, drawingObjects());
 }
 
-void customWidget::resizeEvent(QResizeEvent*)
+void CustomWidget::resizeEvent(QResizeEvent*)
 {
     layoutObjects(QSizeF(size()));
 }
 
-void customWidget::mouseReleaseEvent(QMouseEvent* event)
+void CustomWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     // Qt sends the release to the widget that took the press; a release outside it is a cancelled tap.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tapped(event->position());
 }
 
-void customWidget::mouseMoveEvent(QMouseEvent* event)
+void CustomWidget::mouseMoveEvent(QMouseEvent* event)
 {
     mouseMoved(event->position());
 }
 
-void customWidget::enterEvent(QEnterEvent* event)
+void CustomWidget::enterEvent(QEnterEvent* event)
 {
     mouseIn(event->position());
 }
 
-void customWidget::leaveEvent(QEvent*)
+void CustomWidget::leaveEvent(QEvent*)
 {
     mouseOut();
 }

@@ -19,12 +19,12 @@ namespace orvane::ui {
 // moves focus, so the mouse user's view (an entry keeping its focus outline, say) stays as it was. Enter, Return
 // and Space call activate(), which does what a tap does. The focus ring is drawn only while focus came from the
 // keyboard (Tab, Backtab or a shortcut); focusRing() is that state flag, read by the renderers. Screen readers
-// see each widget through a drawnControlAccessible (one factory, installed by the first drawn widget), which asks
+// see each widget through a DrawnControlAccessible (one factory, installed by the first drawn widget), which asks
 // the widget for its role, texts and states and whose press action is activate().
-class customWidget : public QWidget {
+class CustomWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit customWidget(QWidget* parent = nullptr);
+    explicit CustomWidget(QWidget* parent = nullptr);
 
     virtual void tapped(QPointF position) = 0;
     virtual void mouseIn(QPointF position) = 0;
@@ -48,7 +48,7 @@ public:
     bool focusRing() const { return m_focusRing; }
 
 protected:
-    virtual std::span<const canvasObject> drawingObjects() const = 0;
+    virtual std::span<const CanvasObject> drawingObjects() const = 0;
     virtual void layoutObjects(QSizeF size) = 0;
 
     // A widget whose flags disable it leaves the Tab order (and gives up focus) as a disabled Qt widget would.
@@ -73,9 +73,9 @@ private:
 
 // What screen readers see of a drawn widget: the widget's role, caption, description and states, and a press
 // action that does what a tap does.
-class drawnControlAccessible : public QAccessibleWidget {
+class DrawnControlAccessible : public QAccessibleWidget {
 public:
-    explicit drawnControlAccessible(customWidget* control);
+    explicit DrawnControlAccessible(CustomWidget* control);
 
     QString text(QAccessible::Text kind) const override;
     QAccessible::State state() const override;
@@ -84,20 +84,20 @@ public:
     QStringList keyBindingsForAction(const QString& action) const override;
 
 protected:
-    customWidget* control() const { return static_cast<customWidget*>(widget()); }
+    CustomWidget* control() const { return static_cast<CustomWidget*>(widget()); }
 };
 
 // The focus ring: a frame StrokeWidth pixels wide inside the given box, hidden until refreshed with focus.
-rectRecord focusRingRecord();
+RectRecord focusRingRecord();
 // Shows the ring while the widget has keyboard focus, in the theme's focus colour, or in its colour for text on
 // the primary colour where the surface under the ring is the primary colour itself (a hovered button).
-void refreshFocusRing(rectRecord& ring, const customWidget& widget, bool onPrimarySurface);
+void refreshFocusRing(RectRecord& ring, const CustomWidget& widget, bool onPrimarySurface);
 
 // A drawn widget with its renderer. The renderer is made on first use (first paint, size question or refresh) from
 // the widget's flags at that moment, laid out for the widget's size, and kept for the widget's life.
-template <typename Widget, typename Renderer> class drawnWidget : public customWidget {
+template <typename Widget, typename Renderer> class DrawnWidget : public CustomWidget {
 public:
-    using customWidget::customWidget;
+    using CustomWidget::CustomWidget;
 
     Renderer& renderer() const
     {
@@ -109,7 +109,7 @@ public:
     }
 
 protected:
-    std::span<const canvasObject> drawingObjects() const override { return renderer().objects; }
+    std::span<const CanvasObject> drawingObjects() const override { return renderer().objects; }
     void layoutObjects(QSizeF size) override
     {
         // A renderer not made yet is laid out when it is made.

@@ -5,16 +5,16 @@
 
 namespace orvane::ui {
 
-iconButtonLook iconButtonLookFor(bool hovered, bool disabled)
+IconButtonLook iconButtonLookFor(bool hovered, bool disabled)
 {
     if (disabled)
-        return {transparentColor, iconButtonImage::Disabled};
+        return {transparentColor, IconButtonImage::Disabled};
     if (hovered)
-        return {goldColor, iconButtonImage::Black};
-    return {transparentColor, iconButtonImage::Gold};
+        return {goldColor, IconButtonImage::Black};
+    return {transparentColor, IconButtonImage::Gold};
 }
 
-hoverIconButtonRenderer::hoverIconButtonRenderer(const hoverIconButton& owner) : button(owner)
+HoverIconButtonRenderer::HoverIconButtonRenderer(const HoverIconButton& owner) : button(owner)
 {
     const QByteArray source = assets::rotateIconSvg();
     background.Fill = transparentColor;
@@ -25,7 +25,7 @@ hoverIconButtonRenderer::hoverIconButtonRenderer(const hoverIconButton& owner) :
     disabledIcon.Visible = false;
 }
 
-void hoverIconButtonRenderer::layout(QSizeF size)
+void HoverIconButtonRenderer::layout(QSizeF size)
 {
     background.Geometry = QRectF(QPointF(0, 0), size);
     const QRectF box(8, 8, size.width() - 16, size.height() - 16);
@@ -35,31 +35,31 @@ void hoverIconButtonRenderer::layout(QSizeF size)
     focusRing.Geometry = QRectF(QPointF(0, 0), size);
 }
 
-void hoverIconButtonRenderer::refresh()
+void HoverIconButtonRenderer::refresh()
 {
-    const iconButtonLook look = iconButtonLookFor(button.hovered(), button.disabled());
+    const IconButtonLook look = iconButtonLookFor(button.hovered(), button.disabled());
     background.Fill = look.Background;
-    goldIcon.Visible = look.Visible == iconButtonImage::Gold;
-    blackIcon.Visible = look.Visible == iconButtonImage::Black;
-    disabledIcon.Visible = look.Visible == iconButtonImage::Disabled;
+    goldIcon.Visible = look.Visible == IconButtonImage::Gold;
+    blackIcon.Visible = look.Visible == IconButtonImage::Black;
+    disabledIcon.Visible = look.Visible == IconButtonImage::Disabled;
     refreshFocusRing(focusRing, button, look.Background != transparentColor);
 }
 
-hoverIconButton::hoverIconButton(std::function<void()> onTapped, QWidget* parent)
-    : drawnWidget(parent), OnTapped(std::move(onTapped))
+HoverIconButton::HoverIconButton(std::function<void()> onTapped, QWidget* parent)
+    : DrawnWidget(parent), OnTapped(std::move(onTapped))
 {
 }
 
-hoverIconButton::~hoverIconButton() = default;
+HoverIconButton::~HoverIconButton() = default;
 
-void hoverIconButton::tapped(QPointF)
+void HoverIconButton::tapped(QPointF)
 {
     if (m_disabled || !OnTapped)
         return;
     OnTapped();
 }
 
-void hoverIconButton::mouseIn(QPointF)
+void HoverIconButton::mouseIn(QPointF)
 {
     if (m_disabled)
         return;
@@ -67,22 +67,22 @@ void hoverIconButton::mouseIn(QPointF)
     refresh();
 }
 
-void hoverIconButton::mouseMoved(QPointF) {}
+void HoverIconButton::mouseMoved(QPointF) {}
 
-void hoverIconButton::mouseOut()
+void HoverIconButton::mouseOut()
 {
     m_hovered = false;
     refresh();
 }
 
-void hoverIconButton::enable()
+void HoverIconButton::enable()
 {
     m_disabled = false;
     setKeyboardReachable(true);
     refresh();
 }
 
-void hoverIconButton::disable()
+void HoverIconButton::disable()
 {
     m_hovered = false;
     m_disabled = true;
@@ -90,12 +90,12 @@ void hoverIconButton::disable()
     refresh();
 }
 
-QString hoverIconButton::accessibleText(QAccessible::Text kind) const
+QString HoverIconButton::accessibleText(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name ? Caption : QString();
 }
 
-void hoverIconButton::refresh()
+void HoverIconButton::refresh()
 {
     renderer().refresh();
     update();

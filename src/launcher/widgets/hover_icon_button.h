@@ -8,44 +8,44 @@
 
 namespace orvane::ui {
 
-enum class iconButtonImage { Gold, Black, Disabled };
+enum class IconButtonImage { Gold, Black, Disabled };
 
-struct iconButtonLook {
+struct IconButtonLook {
     QColor Background;
-    iconButtonImage Visible;
+    IconButtonImage Visible;
 };
 
 // Disabled beats hovered: a disabled button shows the grey arrow on no background.
-iconButtonLook iconButtonLookFor(bool hovered, bool disabled);
+IconButtonLook iconButtonLookFor(bool hovered, bool disabled);
 
-class hoverIconButton;
+class HoverIconButton;
 
-struct hoverIconButtonRenderer {
-    explicit hoverIconButtonRenderer(const hoverIconButton& button);
-    hoverIconButtonRenderer(const hoverIconButtonRenderer&) = delete;
-    hoverIconButtonRenderer& operator=(const hoverIconButtonRenderer&) = delete;
+struct HoverIconButtonRenderer {
+    explicit HoverIconButtonRenderer(const HoverIconButton& button);
+    HoverIconButtonRenderer(const HoverIconButtonRenderer&) = delete;
+    HoverIconButtonRenderer& operator=(const HoverIconButtonRenderer&) = delete;
 
     void layout(QSizeF size);
     static QSizeF minSize() { return {32, 32}; }
     void refresh();
 
-    const hoverIconButton& button;
-    rectRecord background;
-    imageRecord goldIcon;
-    imageRecord blackIcon;
-    imageRecord disabledIcon;
+    const HoverIconButton& button;
+    RectRecord background;
+    ImageRecord goldIcon;
+    ImageRecord blackIcon;
+    ImageRecord disabledIcon;
     // Along the edge.
-    rectRecord focusRing = focusRingRecord();
-    const std::array<canvasObject, 5> objects{&background, &goldIcon, &blackIcon, &disabledIcon, &focusRing};
+    RectRecord focusRing = focusRingRecord();
+    const std::array<CanvasObject, 5> objects{&background, &goldIcon, &blackIcon, &disabledIcon, &focusRing};
 };
 
 // The small circular-arrow button (retry a step, check for an update again, reload the news). Starts enabled and
 // not hovered.
-class hoverIconButton final : public drawnWidget<hoverIconButton, hoverIconButtonRenderer> {
+class HoverIconButton final : public DrawnWidget<HoverIconButton, HoverIconButtonRenderer> {
     Q_OBJECT
 public:
-    explicit hoverIconButton(std::function<void()> onTapped = {}, QWidget* parent = nullptr);
-    ~hoverIconButton() override;
+    explicit HoverIconButton(std::function<void()> onTapped = {}, QWidget* parent = nullptr);
+    ~HoverIconButton() override;
 
     std::function<void()> OnTapped;
     // Not drawn: what screen readers call the button. Owners name what it does here ("Check for updates").

@@ -16,9 +16,9 @@ QColor withAlpha(QColor colour, int alpha)
 
 } // namespace
 
-textRecord tabButtonLabel(const QString& text)
+TextRecord tabButtonLabel(const QString& text)
 {
-    textRecord label;
+    TextRecord label;
     label.Text = text;
     label.Color = goldColor;
     label.PointSize = 10;
@@ -32,17 +32,17 @@ QSizeF tabButtonMinSize(const QString& text)
     return {textMinSize(tabButtonLabel(text)).width() + 34, 68};
 }
 
-tabButtonColors tabColorsAtCreation(bool selected)
+TabButtonColors tabColorsAtCreation(bool selected)
 {
     if (selected)
         return {tabSelectedColor, goldColor, goldColor};
     return {tabIdleColor, goldColor, transparentColor};
 }
 
-tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected)
+TabButtonColors tabColorsAfterRefresh(bool hovered, bool selected)
 {
-    tabButtonColors colors = hovered ? tabButtonColors{tabHoverColor, parchmentColor, transparentColor}
-                                     : tabButtonColors{tabIdleColor, goldColor, transparentColor};
+    TabButtonColors colors = hovered ? TabButtonColors{tabHoverColor, parchmentColor, transparentColor}
+                                     : TabButtonColors{tabIdleColor, goldColor, transparentColor};
     if (selected) {
         colors.Background = withAlpha(tabSelectedColor, tabSelectedRefreshedAlpha);
         colors.ActiveBorder = goldColor;
@@ -50,9 +50,9 @@ tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected)
     return colors;
 }
 
-hoverTabRenderer::hoverTabRenderer(const hoverTabButton& owner) : button(owner)
+HoverTabRenderer::HoverTabRenderer(const HoverTabButton& owner) : button(owner)
 {
-    const tabButtonColors colors = tabColorsAtCreation(button.selected());
+    const TabButtonColors colors = tabColorsAtCreation(button.selected());
     background.Fill = colors.Background;
     goldIcon.setResource(button.IconGold);
     blackIcon.setResource(button.IconBlack);
@@ -62,7 +62,7 @@ hoverTabRenderer::hoverTabRenderer(const hoverTabButton& owner) : button(owner)
     activeBorder.Fill = colors.ActiveBorder;
 }
 
-void hoverTabRenderer::layout(QSizeF size)
+void HoverTabRenderer::layout(QSizeF size)
 {
     background.Geometry = QRectF(QPointF(0, 0), size);
     const QRectF iconBox((size.width() - 21) / 2, 12, 21, 21);
@@ -73,14 +73,14 @@ void hoverTabRenderer::layout(QSizeF size)
     focusRing.Geometry = QRectF(QPointF(0, 0), size);
 }
 
-QSizeF hoverTabRenderer::minSize() const
+QSizeF HoverTabRenderer::minSize() const
 {
     return tabButtonMinSize(label.Text);
 }
 
-void hoverTabRenderer::refresh()
+void HoverTabRenderer::refresh()
 {
-    const tabButtonColors colors = tabColorsAfterRefresh(button.hovered(), button.selected());
+    const TabButtonColors colors = tabColorsAfterRefresh(button.hovered(), button.selected());
     background.Fill = colors.Background;
     label.Color = colors.Label;
     activeBorder.Fill = colors.ActiveBorder;
@@ -89,48 +89,48 @@ void hoverTabRenderer::refresh()
     refreshFocusRing(focusRing, button, false);
 }
 
-hoverTabButton::hoverTabButton(QWidget* parent) : drawnWidget(parent) {}
+HoverTabButton::HoverTabButton(QWidget* parent) : DrawnWidget(parent) {}
 
-hoverTabButton::~hoverTabButton() = default;
+HoverTabButton::~HoverTabButton() = default;
 
-void hoverTabButton::tapped(QPointF)
+void HoverTabButton::tapped(QPointF)
 {
     if (OnTapped)
         OnTapped();
 }
 
-void hoverTabButton::mouseIn(QPointF)
+void HoverTabButton::mouseIn(QPointF)
 {
     m_hovered = true;
     refresh();
 }
 
-void hoverTabButton::mouseMoved(QPointF) {}
+void HoverTabButton::mouseMoved(QPointF) {}
 
-void hoverTabButton::mouseOut()
+void HoverTabButton::mouseOut()
 {
     m_hovered = false;
     refresh();
 }
 
-void hoverTabButton::refresh()
+void HoverTabButton::refresh()
 {
     renderer().refresh();
     update();
 }
 
-QString hoverTabButton::accessibleText(QAccessible::Text kind) const
+QString HoverTabButton::accessibleText(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name ? Text : QString();
 }
 
-void hoverTabButton::addAccessibleStates(QAccessible::State& state) const
+void HoverTabButton::addAccessibleStates(QAccessible::State& state) const
 {
     state.selectable = true;
     state.selected = m_selected;
 }
 
-QSize hoverTabButton::minimumSizeHint() const
+QSize HoverTabButton::minimumSizeHint() const
 {
     // From the caption rather than the renderer: a tab selected before its first draw must be made with the
     // selected colours, even when a layout has asked for its size earlier.
@@ -138,15 +138,15 @@ QSize hoverTabButton::minimumSizeHint() const
     return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
 }
 
-QSize hoverTabButton::sizeHint() const
+QSize HoverTabButton::sizeHint() const
 {
     return minimumSizeHint();
 }
 
-hoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
+HoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
                                   QWidget* parent)
 {
-    auto* tab = new hoverTabButton(parent);
+    auto* tab = new HoverTabButton(parent);
     const QString key = QStringLiteral("fa-") + text.toLower();
     tab->IconGold = fontAwesomeResource(key + QStringLiteral("-gold.svg"), svgSource, iconGoldTint);
     tab->IconBlack = fontAwesomeResource(key + QStringLiteral("-black.svg"), svgSource, iconBlackTint);

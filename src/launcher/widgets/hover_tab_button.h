@@ -8,7 +8,7 @@
 
 namespace orvane::ui {
 
-struct tabButtonColors {
+struct TabButtonColors {
     QColor Background;
     QColor Label;
     QColor ActiveBorder;
@@ -16,49 +16,49 @@ struct tabButtonColors {
 
 // The colours a tab is built with: hover is not looked at, and a tab selected already then gets the selected
 // background at alpha 250.
-tabButtonColors tabColorsAtCreation(bool selected);
+TabButtonColors tabColorsAtCreation(bool selected);
 // The colours after a refresh: the selected background (alpha 245) wins over hover; hover turns the label
 // parchment.
-tabButtonColors tabColorsAfterRefresh(bool hovered, bool selected);
+TabButtonColors tabColorsAfterRefresh(bool hovered, bool selected);
 
 // The caption as the tab is built: gold, bold, 10 points, centred.
-textRecord tabButtonLabel(const QString& text);
+TextRecord tabButtonLabel(const QString& text);
 // The caption's width plus 34, and 68 high.
 QSizeF tabButtonMinSize(const QString& text);
 
-class hoverTabButton;
+class HoverTabButton;
 
-struct hoverTabRenderer {
-    explicit hoverTabRenderer(const hoverTabButton& button);
-    hoverTabRenderer(const hoverTabRenderer&) = delete;
-    hoverTabRenderer& operator=(const hoverTabRenderer&) = delete;
+struct HoverTabRenderer {
+    explicit HoverTabRenderer(const HoverTabButton& button);
+    HoverTabRenderer(const HoverTabRenderer&) = delete;
+    HoverTabRenderer& operator=(const HoverTabRenderer&) = delete;
 
     void layout(QSizeF size);
     QSizeF minSize() const;
     void refresh();
 
-    const hoverTabButton& button;
-    rectRecord background;
-    imageRecord goldIcon;
-    imageRecord blackIcon;
-    textRecord label;
-    rectRecord activeBorder;
+    const HoverTabButton& button;
+    RectRecord background;
+    ImageRecord goldIcon;
+    ImageRecord blackIcon;
+    TextRecord label;
+    RectRecord activeBorder;
     // Along the edge, over the selection bar.
-    rectRecord focusRing = focusRingRecord();
-    const std::array<canvasObject, 6> objects{&background, &goldIcon, &blackIcon, &label, &activeBorder, &focusRing};
+    RectRecord focusRing = focusRingRecord();
+    const std::array<CanvasObject, 6> objects{&background, &goldIcon, &blackIcon, &label, &activeBorder, &focusRing};
 };
 
 // An icon-over-caption tab of the tab bar. The bar's owner selects a tab with setSelected() on every tab (true
 // for exactly one) and then refreshes each.
-class hoverTabButton final : public drawnWidget<hoverTabButton, hoverTabRenderer> {
+class HoverTabButton final : public DrawnWidget<HoverTabButton, HoverTabRenderer> {
     Q_OBJECT
 public:
-    explicit hoverTabButton(QWidget* parent = nullptr);
-    ~hoverTabButton() override;
+    explicit HoverTabButton(QWidget* parent = nullptr);
+    ~HoverTabButton() override;
 
     QString Text;
-    imageResource IconGold;
-    imageResource IconBlack;
+    ImageResource IconGold;
+    ImageResource IconBlack;
     std::function<void()> OnTapped;
 
     void tapped(QPointF position = {}) override;
@@ -87,7 +87,7 @@ private:
 
 // The tab "Accounts" gets the icons "fa-accounts-gold.svg" and "fa-accounts-black.svg" tinted from the source; the
 // caption keeps its letter case.
-hoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
+HoverTabButton* newHoverTabButton(const QString& text, const QByteArray& svgSource, std::function<void()> onTapped,
                                   QWidget* parent = nullptr);
 
 } // namespace orvane::ui

@@ -14,29 +14,29 @@
 
 namespace orvane::ui {
 
-QString describe(stepState state)
+QString describe(StepState state)
 {
     switch (state) {
-    case stepState::Pending:
+    case StepState::Pending:
         return QStringLiteral("Pending");
-    case stepState::Working:
+    case StepState::Working:
         return QStringLiteral("Working");
-    case stepState::Complete:
+    case StepState::Complete:
         return QStringLiteral("Complete");
-    case stepState::Failed:
+    case StepState::Failed:
         return QStringLiteral("Failed");
     }
     return {};
 }
 
-QString describe(clientState state)
+QString describe(ClientState state)
 {
     switch (state) {
-    case clientState::Working:
+    case ClientState::Working:
         return QStringLiteral("Client folder: checking");
-    case clientState::Success:
+    case ClientState::Success:
         return QStringLiteral("Client folder: valid");
-    case clientState::Failed:
+    case ClientState::Failed:
         return QStringLiteral("Client folder: not valid");
     }
     return {};
@@ -44,28 +44,28 @@ QString describe(clientState state)
 
 namespace {
 
-QColor detailColour(stepState state)
+QColor detailColour(StepState state)
 {
     switch (state) {
-    case stepState::Complete:
+    case StepState::Complete:
         return successColor;
-    case stepState::Failed:
+    case StepState::Failed:
         return errorColor;
-    case stepState::Pending:
-    case stepState::Working:
+    case StepState::Pending:
+    case StepState::Working:
         break;
     }
     return goldColor;
 }
 
-QString retryCaption(pipelineStep step)
+QString retryCaption(PipelineStep step)
 {
     switch (step) {
-    case pipelineStep::Validate:
+    case PipelineStep::Validate:
         return QStringLiteral("Validate client again");
-    case pipelineStep::Check:
+    case PipelineStep::Check:
         return QStringLiteral("Check updates again");
-    case pipelineStep::Install:
+    case PipelineStep::Install:
         return QStringLiteral("Install patch again");
     }
     return {};
@@ -73,26 +73,26 @@ QString retryCaption(pipelineStep step)
 
 } // namespace
 
-StepRow::StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent) : QWidget(parent)
+StepRow::StepRow(PipelineStep step, std::function<void()> retry, QWidget* parent) : QWidget(parent)
 {
-    const stepTexts texts = textsOf(step);
-    m_icon = new StatusIcon(toQString(iconOf(stepState::Pending)), this);
+    const StepTexts texts = textsOf(step);
+    m_icon = new StatusIcon(toQString(iconOf(StepState::Pending)), this);
     m_title = textLabel(toQString(texts.number) + QStringLiteral("  ") + toQString(texts.title), goldColor, true, 14);
     m_detail = textLabel(toQString(texts.initialDetail), goldColor, true, 12);
-    m_retry = new hoverIconButton(std::move(retry), this);
+    m_retry = new HoverIconButton(std::move(retry), this);
     m_retry->Caption = retryCaption(step);
-    auto* layout = new GeometryLayout(stepLayout{}, this);
+    auto* layout = new GeometryLayout(StepLayout{}, this);
     for (QWidget* child : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_title),
                            static_cast<QWidget*>(m_detail), static_cast<QWidget*>(m_retry)}) {
         child->setParent(this);
         layout->addWidget(child);
     }
-    setState(stepState::Pending, m_detail->text());
+    setState(StepState::Pending, m_detail->text());
     // The detail is cut to the row's width with an ellipsis whenever the layout gives the label its place.
     m_detail->installEventFilter(this);
 }
 
-void StepRow::setState(stepState state, const QString& detail)
+void StepRow::setState(StepState state, const QString& detail)
 {
     m_state = state;
     m_icon->setResource(toQString(iconOf(state)), describe(state));

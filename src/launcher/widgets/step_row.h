@@ -12,25 +12,25 @@ class QLabel;
 namespace orvane::ui {
 
 class StatusIcon;
-class hoverIconButton;
+class HoverIconButton;
 
 // One row of the STATUS column: status icon, "1  VALIDATE CLIENT", the detail line and the retry button.
 class StepRow final : public QWidget {
     Q_OBJECT
 
 public:
-    StepRow(pipelineStep step, std::function<void()> retry, QWidget* parent = nullptr);
+    StepRow(PipelineStep step, std::function<void()> retry, QWidget* parent = nullptr);
 
     // The icon and the detail's colour follow the state. A detail wider than the row ends in an ellipsis; the
     // whole text stays in its tooltip and its accessible name.
-    void setState(stepState state, const QString& detail);
+    void setState(StepState state, const QString& detail);
     void setRetryEnabled(bool enabled);
 
-    stepState state() const { return m_state; }
+    StepState state() const { return m_state; }
     QString detail() const;
     QString title() const;
     StatusIcon* icon() const { return m_icon; }
-    hoverIconButton* retryButton() const { return m_retry; }
+    HoverIconButton* retryButton() const { return m_retry; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,12 +42,12 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
     QString m_fullDetail;
-    hoverIconButton* m_retry = nullptr;
-    stepState m_state = stepState::Pending;
+    HoverIconButton* m_retry = nullptr;
+    StepState m_state = StepState::Pending;
 };
 
 // What screen readers hear for a status icon.
-QString describe(stepState state);
-QString describe(clientState state);
+QString describe(StepState state);
+QString describe(ClientState state);
 
 } // namespace orvane::ui

@@ -11,14 +11,14 @@
 namespace orvane::ui {
 
 #ifdef ORVANE_QT_SVG
-using svgRendererBase = QSvgRenderer;
+using SvgRendererBase = QSvgRenderer;
 #else
-using svgRendererBase = svgPathDrawing;
+using SvgRendererBase = SvgPathDrawing;
 #endif
 
-class svgDrawing : public svgRendererBase {
+class SvgDrawing : public SvgRendererBase {
 public:
-    explicit svgDrawing(const QByteArray& source) : svgRendererBase(source) {}
+    explicit SvgDrawing(const QByteArray& source) : SvgRendererBase(source) {}
 };
 
 } // namespace orvane::ui

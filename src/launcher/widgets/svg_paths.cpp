@@ -15,9 +15,9 @@ namespace {
 
 // Reads the numbers and flags of SVG path data and point lists: separators are white space and commas, and a
 // number ends where the next sign or second decimal point begins ("1.5.5-2" is 1.5, .5 and -2).
-class numberReader {
+class NumberReader {
 public:
-    explicit numberReader(QStringView text) : m_text(text) {}
+    explicit NumberReader(QStringView text) : m_text(text) {}
 
     void skipSeparators()
     {
@@ -171,7 +171,7 @@ void arcTo(QPainterPath& path, QPointF from, qreal rx, qreal ry, qreal rotationD
 QPainterPath svgPathFromData(QStringView data)
 {
     QPainterPath path;
-    numberReader reader(data);
+    NumberReader reader(data);
     QPointF current;
     QPointF subpathStart;
     QPointF lastControl;
@@ -268,7 +268,7 @@ QPainterPath svgPathFromData(QStringView data)
 namespace {
 
 // The presentation attributes in force for an element: its own over its group's.
-struct paintStyle {
+struct PaintStyle {
     std::optional<QColor> Fill = QColor(Qt::black);
     qreal FillOpacity = 1;
     Qt::FillRule FillRule = Qt::WindingFill;
@@ -297,7 +297,7 @@ std::optional<QColor> paintColour(QStringView value)
 
 qreal numberOr(QStringView text, qreal fallback)
 {
-    numberReader reader(text);
+    NumberReader reader(text);
     return reader.number().value_or(fallback);
 }
 
@@ -316,7 +316,7 @@ QTransform transformList(QStringView text)
         while (name.startsWith(u','))
             name = name.sliced(1).trimmed();
         std::vector<qreal> values;
-        numberReader reader(text.sliced(open + 1, close - open - 1));
+        NumberReader reader(text.sliced(open + 1, close - open - 1));
         while (const auto value = reader.number())
             values.push_back(*value);
         const auto arg = [&](std::size_t i, qreal fallback) { return i < values.size() ? values[i] : fallback; };
@@ -344,7 +344,7 @@ QTransform transformList(QStringView text)
     return result;
 }
 
-void applyAttributes(const QXmlStreamAttributes& attributes, paintStyle& style)
+void applyAttributes(const QXmlStreamAttributes& attributes, PaintStyle& style)
 {
     for (const QXmlStreamAttribute& attribute : attributes) {
         const QStringView name = attribute.name();
@@ -373,7 +373,7 @@ void applyAttributes(const QXmlStreamAttributes& attributes, paintStyle& style)
             style.Opacity *= std::clamp<qreal>(numberOr(value, 1), 0, 1);
         else if (name == u"stroke-dasharray") {
             style.DashArray.clear();
-            numberReader reader(value);
+            NumberReader reader(value);
             while (const auto length = reader.number())
                 style.DashArray.append(std::max<qreal>(0, *length));
         }
@@ -388,7 +388,7 @@ qreal attributeNumber(const QXmlStreamAttributes& attributes, QLatin1StringView 
 QPainterPath pointsPath(QStringView points, bool closed)
 {
     QPainterPath path;
-    numberReader reader(points);
+    NumberReader reader(points);
     bool first = true;
     while (true) {
         const auto x = reader.number();
@@ -451,9 +451,9 @@ std::optional<QPainterPath> elementPath(QStringView element, const QXmlStreamAtt
     return path;
 }
 
-svgPathDrawing::shape styledShape(QPainterPath path, const paintStyle& style)
+SvgPathDrawing::Shape styledShape(QPainterPath path, const PaintStyle& style)
 {
-    svgPathDrawing::shape shape;
+    SvgPathDrawing::Shape shape;
     path.setFillRule(style.FillRule);
     shape.Path = std::move(path);
     shape.Transform = style.Transform;
@@ -490,10 +490,10 @@ svgPathDrawing::shape styledShape(QPainterPath path, const paintStyle& style)
 
 } // namespace
 
-svgPathDrawing::svgPathDrawing(const QByteArray& source)
+SvgPathDrawing::SvgPathDrawing(const QByteArray& source)
 {
     QXmlStreamReader xml(source);
-    std::vector<paintStyle> styles;
+    std::vector<PaintStyle> styles;
     bool sawRoot = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -506,12 +506,12 @@ svgPathDrawing::svgPathDrawing(const QByteArray& source)
             continue;
         const QStringView element = xml.name();
         const QXmlStreamAttributes attributes = xml.attributes();
-        paintStyle style = styles.empty() ? paintStyle{} : styles.back();
+        PaintStyle style = styles.empty() ? PaintStyle{} : styles.back();
         if (!sawRoot) {
             if (element != u"svg")
                 return;
             sawRoot = true;
-            numberReader box(attributes.value(QLatin1StringView("viewBox")));
+            NumberReader box(attributes.value(QLatin1StringView("viewBox")));
             const auto x = box.number();
             const auto y = x ? box.number() : std::nullopt;
             const auto width = y ? box.number() : std::nullopt;
@@ -531,7 +531,7 @@ svgPathDrawing::svgPathDrawing(const QByteArray& source)
         m_shapes.clear();
 }
 
-void svgPathDrawing::render(QPainter* painter, const QRectF& bounds) const
+void SvgPathDrawing::render(QPainter* painter, const QRectF& bounds) const
 {
     if (!m_valid || bounds.isEmpty())
         return;
@@ -547,7 +547,7 @@ void svgPathDrawing::render(QPainter* painter, const QRectF& bounds) const
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QTransform outer = transform * painter->transform();
-    for (const shape& drawn : m_shapes) {
+    for (const Shape& drawn : m_shapes) {
         painter->setTransform(drawn.Transform * outer);
         painter->fillPath(drawn.Path, drawn.Fill);
         if (drawn.Stroke.style() != Qt::NoPen)

@@ -20,9 +20,9 @@ namespace orvane::ui {
 // presentation attributes fill, fill-opacity, fill-rule, stroke, stroke-width, stroke-opacity, stroke-linecap,
 // stroke-linejoin, stroke-miterlimit, stroke-dasharray and opacity, and transform. Anything else in a source is
 // ignored. Its surface is the part of QSvgRenderer the canvas uses.
-class svgPathDrawing {
+class SvgPathDrawing {
 public:
-    explicit svgPathDrawing(const QByteArray& source);
+    explicit SvgPathDrawing(const QByteArray& source);
 
     // False when the source is not an SVG document or has no size.
     bool isValid() const { return m_valid; }
@@ -33,7 +33,7 @@ public:
     void setAspectRatioMode(Qt::AspectRatioMode) {}
     void render(QPainter* painter, const QRectF& bounds) const;
 
-    struct shape {
+    struct Shape {
         QPainterPath Path;
         QBrush Fill;
         QPen Stroke;
@@ -44,7 +44,7 @@ private:
     bool m_valid = false;
     QRectF m_viewBox;
     QSize m_defaultSize;
-    std::vector<shape> m_shapes;
+    std::vector<Shape> m_shapes;
 };
 
 // The outline that SVG path data ("M10 10 L20 20 Z", every command of SVG 1.1) describes; parsing stops at the

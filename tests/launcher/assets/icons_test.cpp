@@ -22,7 +22,7 @@ QImage render(const QByteArray& svg, int pixels)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    svgDrawing renderer(svg);
+    SvgDrawing renderer(svg);
     QPainter painter(&image);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
     return image;
@@ -76,7 +76,7 @@ TEST_P(TintableIcon, TintingRecoloursEveryShapeAndNothingElse)
     ASSERT_TRUE(svg.contains("currentColor"));
     svg.replace("currentColor", "#969ea5");
 
-    svgDrawing renderer(svg);
+    SvgDrawing renderer(svg);
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBoxF(), QRectF(0, 0, icon.box, icon.box));
 
@@ -131,7 +131,7 @@ TEST_P(StaticIcon, HasItsColourSizeAndShape)
 {
     const StaticCase& icon = GetParam();
     const QByteArray svg = namedResource(QString::fromLatin1(icon.name));
-    svgDrawing renderer(svg);
+    SvgDrawing renderer(svg);
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBoxF(), QRectF(0, 0, icon.box, icon.box));
     EXPECT_EQ(renderer.defaultSize(), QSize(icon.box, icon.box));
@@ -190,7 +190,7 @@ TEST(NamedResource, AnswersEveryRegisteredNameAndNothingElse)
 {
     for (const char* name : {"star-outline.svg", "star-filled.svg", "status-pending.svg", "status-working.svg",
                              "status-success.svg", "status-failed.svg"}) {
-        svgDrawing renderer(namedResource(QString::fromLatin1(name)));
+        SvgDrawing renderer(namedResource(QString::fromLatin1(name)));
         EXPECT_TRUE(renderer.isValid()) << name;
     }
     EXPECT_EQ(namedResource(QStringLiteral("orvane-launcher-icon.png")), launcherIconPng());

@@ -23,7 +23,7 @@ TEST(GeometryLayout, PlacesWidgetsAndReportsTheMinimumSize)
     // Inside a window, so that Qt does not hold the container itself to its minimum size.
     QWidget window;
     auto* container = new QWidget(&window);
-    auto* layout = new GeometryLayout(launcherBodyLayout{270, 320, 8}, container);
+    auto* layout = new GeometryLayout(LauncherBodyLayout{270, 320, 8}, container);
     std::array<QWidget*, 3> columns{new QWidget, new QWidget, new QWidget};
     columns[1]->setMinimumHeight(300);
     for (QWidget* column : columns)
@@ -49,9 +49,9 @@ TEST(GeometryLayout, PlacesWidgetsAndReportsTheMinimumSize)
 TEST(GeometryLayout, NestedContainersPassTheirMinimumSizesOn)
 {
     QWidget area;
-    auto* outer = new GeometryLayout(flushTopLayout{74}, &area);
+    auto* outer = new GeometryLayout(FlushTopLayout{74}, &area);
     auto* bar = new QWidget;
-    auto* strip = new GeometryLayout(flushColumnsLayout{}, bar);
+    auto* strip = new GeometryLayout(FlushColumnsLayout{}, bar);
     std::array<QPushButton*, 5> tabs{};
     for (QPushButton*& tab : tabs) {
         tab = new QPushButton;
@@ -77,7 +77,7 @@ TEST(GeometryLayout, NestedContainersPassTheirMinimumSizesOn)
 TEST(GeometryLayout, ButtonWidthComesFromItsMinimumSize)
 {
     QWidget row;
-    auto* layout = new GeometryLayout(clientSelectorLayout{42}, &row);
+    auto* layout = new GeometryLayout(ClientSelectorLayout{42}, &row);
     auto* icon = new QWidget;
     auto* box = new QWidget;
     auto* button = new QPushButton(QStringLiteral("SELECT CLIENT"));
@@ -98,7 +98,7 @@ TEST(GeometryLayout, ButtonWidthComesFromItsMinimumSize)
 TEST(GeometryLayout, WrongChildCountMovesNothing)
 {
     QWidget container;
-    auto* layout = new GeometryLayout(flushTopLayout{74}, &container);
+    auto* layout = new GeometryLayout(FlushTopLayout{74}, &container);
     std::array<QWidget*, 3> children{new QWidget, new QWidget, new QWidget};
     for (int i = 0; i < 3; ++i) {
         layout->addWidget(children[i]);
@@ -116,7 +116,7 @@ TEST(GeometryLayout, WrongChildCountMovesNothing)
 TEST(GeometryLayout, NewRecordLaysOutAgain)
 {
     QWidget window;
-    auto* layout = new GeometryLayout(menuOverlayLayout{{900.5, 592}, {150, 126}}, &window);
+    auto* layout = new GeometryLayout(MenuOverlayLayout{{900.5, 592}, {150, 126}}, &window);
     auto* layer = new QWidget;
     auto* menu = new QWidget;
     layout->addWidget(layer);
@@ -127,7 +127,7 @@ TEST(GeometryLayout, NewRecordLaysOutAgain)
     EXPECT_EQ(layer->geometry(), QRect(0, 0, 1180, 760));
     EXPECT_EQ(menu->geometry(), QRect(901, 592, 150, 126));
 
-    layout->setRecord(menuOverlayLayout{{40, 20}, {120, 84}});
+    layout->setRecord(MenuOverlayLayout{{40, 20}, {120, 84}});
     settle(window);
     EXPECT_EQ(menu->geometry(), QRect(40, 20, 120, 84));
 }
@@ -135,7 +135,7 @@ TEST(GeometryLayout, NewRecordLaysOutAgain)
 TEST(GeometryLayout, AddsNoMarginsOrSpacing)
 {
     QWidget container;
-    auto* layout = new GeometryLayout(fixedHeightLayout{62}, &container);
+    auto* layout = new GeometryLayout(FixedHeightLayout{62}, &container);
     EXPECT_EQ(layout->contentsMargins(), QMargins());
     EXPECT_EQ(layout->spacing(), 0);
     EXPECT_EQ(container.minimumSizeHint(), QSize(1, 62));

@@ -9,17 +9,17 @@
 namespace orvane::ui {
 namespace {
 
-const gridWrapLayout tiles{.cellWidth = 300, .cellHeight = 96, .spacing = 4};
+const GridWrapLayout tiles{.cellWidth = 300, .cellHeight = 96, .spacing = 4};
 
 TEST(GridWrapLayout, CellsFillRowsAndWrap)
 {
-    struct testCase {
+    struct TestCase {
         std::size_t count;
         double width;
         std::vector<LayoutRect> expected;
         double height;
     };
-    const testCase cases[] = {
+    const TestCase cases[] = {
         {0, 700, {}, 0},
         {1, 700, {{0, 0, 300, 96}}, 96},
         {2, 700, {{0, 0, 300, 96}, {304, 0, 300, 96}}, 96},
@@ -30,7 +30,7 @@ TEST(GridWrapLayout, CellsFillRowsAndWrap)
         // Narrower than a cell: still one column.
         {2, 120, {{0, 0, 300, 96}, {0, 100, 300, 96}}, 196},
     };
-    for (const testCase& c : cases) {
+    for (const TestCase& c : cases) {
         const std::vector<LayoutSize> children(c.count, LayoutSize{300, 96});
         EXPECT_EQ(tiles.Layout(children, {c.width, 400}), c.expected) << c.count << " in " << c.width;
         EXPECT_EQ(tiles.heightFor(c.count, c.width), c.height) << c.count << " in " << c.width;
@@ -42,7 +42,7 @@ TEST(GridWrapLayout, CellsFillRowsAndWrap)
 TEST(GridWrapLayout, TheQtLayoutAsksForTheHeightOfItsRows)
 {
     QWidget grid;
-    auto* layout = new GridWrapLayout(tiles, &grid);
+    auto* layout = new GridWrapQtLayout(tiles, &grid);
     for (int i = 0; i < 5; ++i)
         layout->addWidget(new QWidget(&grid));
     EXPECT_TRUE(layout->hasHeightForWidth());

@@ -29,7 +29,7 @@ protected:
         QObject::connect(beneath, &QPushButton::clicked, [this] { ++beneathClicks; });
 
         overlay = new QWidget(&window);
-        auto* layout = new GeometryLayout(menuOverlayLayout{{250, 200}, {150, 84}}, overlay);
+        auto* layout = new GeometryLayout(MenuOverlayLayout{{250, 200}, {150, 84}}, overlay);
         layer = newMenuDismissLayer(std::move(dismiss));
         menu = new QPushButton(QStringLiteral("entry"));
         QObject::connect(menu, &QPushButton::clicked, [this] { ++menuClicks; });

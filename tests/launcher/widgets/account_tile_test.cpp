@@ -18,19 +18,19 @@ using namespace orvane::ui::testing;
 
 TEST(AccountTileZones, BordersOnA300WideTile)
 {
-    struct zoneCase {
+    struct ZoneCase {
         QPointF Position;
         qreal Width;
-        tileZone Expected;
+        TileZone Expected;
     };
-    const zoneCase cases[] = {
-        {{145, 42}, 300, tileZone::Star}, {{144, 42}, 300, tileZone::Body}, {{145, 43}, 300, tileZone::Body},
-        {{299, 0}, 300, tileZone::Star},  {{230, 56}, 300, tileZone::Edit}, {{230, 55}, 300, tileZone::Body},
-        {{229, 56}, 300, tileZone::Body}, {{299, 95}, 300, tileZone::Edit}, {{0, 0}, 300, tileZone::Body},
-        {{230, 42}, 300, tileZone::Star}, {{245, 42}, 400, tileZone::Star}, {{244, 42}, 400, tileZone::Body},
-        {{330, 56}, 400, tileZone::Edit}, {{329, 56}, 400, tileZone::Body},
+    const ZoneCase cases[] = {
+        {{145, 42}, 300, TileZone::Star}, {{144, 42}, 300, TileZone::Body}, {{145, 43}, 300, TileZone::Body},
+        {{299, 0}, 300, TileZone::Star},  {{230, 56}, 300, TileZone::Edit}, {{230, 55}, 300, TileZone::Body},
+        {{229, 56}, 300, TileZone::Body}, {{299, 95}, 300, TileZone::Edit}, {{0, 0}, 300, TileZone::Body},
+        {{230, 42}, 300, TileZone::Star}, {{245, 42}, 400, TileZone::Star}, {{244, 42}, 400, TileZone::Body},
+        {{330, 56}, 400, TileZone::Edit}, {{329, 56}, 400, TileZone::Body},
     };
-    for (const zoneCase& entry : cases) {
+    for (const ZoneCase& entry : cases) {
         EXPECT_EQ(accountTileZone(entry.Position, entry.Width), entry.Expected)
             << entry.Position.x() << "," << entry.Position.y() << " on " << entry.Width;
     }
@@ -38,15 +38,15 @@ TEST(AccountTileZones, BordersOnA300WideTile)
 
 TEST(AccountTileLook, StateTable)
 {
-    struct lookCase {
+    struct LookCase {
         const char* Name;
-        accountTileState State;
-        accountTileLook Expected;
+        AccountTileState State;
+        AccountTileLook Expected;
     };
     const QString filled = QStringLiteral("star-filled.svg");
     const QString outline = QStringLiteral("star-outline.svg");
     const QString edit = QStringLiteral("EDIT");
-    const lookCase cases[] = {
+    const LookCase cases[] = {
         {"normal", {}, {expectedSlate, expectedParchment, true, outline, QStringLiteral("SET DEFAULT"), edit}},
         {"star hovered",
          {.Hovered = true, .StarHovered = true},
@@ -63,8 +63,8 @@ TEST(AccountTileLook, StateTable)
         {"add", {.Add = true}, {expectedSlate, expectedGold, false, {}, {}, {}}},
         {"add hovered", {.Add = true, .Hovered = true}, {expectedTileHover, expectedGold, false, {}, {}, {}}},
     };
-    for (const lookCase& entry : cases) {
-        const accountTileLook look = accountTileLookFor(entry.State);
+    for (const LookCase& entry : cases) {
+        const AccountTileLook look = accountTileLookFor(entry.State);
         EXPECT_EQ(look.InnerFill, entry.Expected.InnerFill) << entry.Name;
         EXPECT_EQ(look.TitleColor, entry.Expected.TitleColor) << entry.Name;
         EXPECT_EQ(look.StarVisible, entry.Expected.StarVisible) << entry.Name;
@@ -77,21 +77,21 @@ TEST(AccountTileLook, StateTable)
 }
 
 // Counts refreshes, to see that moving within the star zone does not redraw.
-class countingTile final : public accountTile {
+class CountingTile final : public AccountTile {
 public:
     void refresh() override
     {
         ++Refreshes;
-        accountTile::refresh();
+        AccountTile::refresh();
     }
     int Refreshes = 0;
 };
 
-class AccountTile : public ::testing::Test {
+class AccountTileWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tile = std::make_unique<countingTile>();
+        tile = std::make_unique<CountingTile>();
         tile->Label = QStringLiteral("Main");
         tile->Username = QStringLiteral("stormrider42");
         tile->OnLaunch = [this] { ++launches; };
@@ -110,25 +110,25 @@ protected:
         tile->OnEdit = [this] { ++edits; };
     }
 
-    std::unique_ptr<countingTile> tile;
+    std::unique_ptr<CountingTile> tile;
     int launches = 0;
     int defaults = 0;
     int edits = 0;
 };
 
-TEST_F(AccountTile, TapsGoToTheirZonesCallbacks)
+TEST_F(AccountTileWidget, TapsGoToTheirZonesCallbacks)
 {
-    struct tapCase {
+    struct TapCase {
         QPointF Position;
         int Launches;
         int Defaults;
         int Edits;
     };
-    const tapCase cases[] = {
+    const TapCase cases[] = {
         {{145, 42}, 0, 1, 0}, {{144, 42}, 1, 0, 0}, {{145, 43}, 1, 0, 0},
         {{230, 56}, 0, 0, 1}, {{230, 55}, 1, 0, 0}, {{20, 80}, 1, 0, 0},
     };
-    for (const tapCase& entry : cases) {
+    for (const TapCase& entry : cases) {
         launches = defaults = edits = 0;
         pressAndRelease(*tile, entry.Position);
         EXPECT_EQ(launches, entry.Launches) << entry.Position.x() << "," << entry.Position.y();
@@ -137,14 +137,14 @@ TEST_F(AccountTile, TapsGoToTheirZonesCallbacks)
     }
 }
 
-TEST_F(AccountTile, TheDefaultTileStillReportsStarTaps)
+TEST_F(AccountTileWidget, TheDefaultTileStillReportsStarTaps)
 {
     tile->Default = true;
     pressAndRelease(*tile, {290, 5});
     EXPECT_EQ(defaults, 1);
 }
 
-TEST_F(AccountTile, MissingCallbacksIgnoreTaps)
+TEST_F(AccountTileWidget, MissingCallbacksIgnoreTaps)
 {
     tile->OnLaunch = nullptr;
     tile->OnDefault = nullptr;
@@ -154,7 +154,7 @@ TEST_F(AccountTile, MissingCallbacksIgnoreTaps)
     EXPECT_EQ(launches + defaults + edits, 0);
 }
 
-TEST_F(AccountTile, TheAddTileLaunchesFromEveryPointAndShowsNoStar)
+TEST_F(AccountTileWidget, TheAddTileLaunchesFromEveryPointAndShowsNoStar)
 {
     makeAddTile();
     for (QPointF position :
@@ -170,7 +170,7 @@ TEST_F(AccountTile, TheAddTileLaunchesFromEveryPointAndShowsNoStar)
     moveTo(*tile, {200, 10});
     EXPECT_EQ(tile->Refreshes, refreshes);
 
-    const accountTileRenderer& r = tile->renderer();
+    const AccountTileRenderer& r = tile->renderer();
     EXPECT_FALSE(r.star.Visible);
     EXPECT_TRUE(r.action.Text.isEmpty());
     EXPECT_TRUE(r.edit.Text.isEmpty());
@@ -178,18 +178,18 @@ TEST_F(AccountTile, TheAddTileLaunchesFromEveryPointAndShowsNoStar)
     EXPECT_EQ(r.title.Color, expectedGold);
 }
 
-TEST_F(AccountTile, TheAddTileIsBuiltWithoutStarOrEdit)
+TEST_F(AccountTileWidget, TheAddTileIsBuiltWithoutStarOrEdit)
 {
     makeAddTile();
-    const accountTileRenderer& r = tile->renderer();
+    const AccountTileRenderer& r = tile->renderer();
     EXPECT_FALSE(r.star.Visible);
     EXPECT_TRUE(r.edit.Text.isEmpty());
     EXPECT_EQ(r.title.Color, expectedGold);
 }
 
-TEST_F(AccountTile, IsBuiltAndLaidOutByTheTable)
+TEST_F(AccountTileWidget, IsBuiltAndLaidOutByTheTable)
 {
-    const accountTileRenderer& r = tile->renderer();
+    const AccountTileRenderer& r = tile->renderer();
     EXPECT_EQ(r.border.Fill, expectedSlate);
     EXPECT_EQ(r.border.Stroke, expectedGold);
     EXPECT_EQ(r.border.StrokeWidth, 1);
@@ -204,42 +204,42 @@ TEST_F(AccountTile, IsBuiltAndLaidOutByTheTable)
     EXPECT_EQ(r.star.resource().Content, assets::namedResource(QStringLiteral("star-outline.svg")));
     EXPECT_TRUE(r.action.Text.isEmpty());
     EXPECT_EQ(r.edit.Text, QStringLiteral("EDIT"));
-    for (const textRecord* caption : {&r.action, &r.edit}) {
+    for (const TextRecord* caption : {&r.action, &r.edit}) {
         EXPECT_EQ(caption->Color, expectedGold);
         EXPECT_TRUE(caption->Bold);
         EXPECT_EQ(caption->PointSize, 10);
         EXPECT_EQ(caption->Alignment, Qt::AlignTrailing);
     }
 
-    struct placeCase {
+    struct PlaceCase {
         const char* Name;
         QRectF Actual;
         QRectF Expected;
     };
-    const placeCase places[] = {
+    const PlaceCase places[] = {
         {"border", r.border.Geometry, {0, 0, 300, 96}}, {"inner", r.inner.Geometry, {1, 1, 298, 94}},
         {"title", r.title.Geometry, {16, 17, 125, 24}}, {"username", r.username.Geometry, {16, 50, 200, 20}},
         {"star", r.star.Geometry, {146, 17, 18, 18}},   {"action", r.action.Geometry, {167, 16, 118, 22}},
         {"edit", r.edit.Geometry, {230, 67, 55, 18}},
     };
-    for (const placeCase& entry : places)
+    for (const PlaceCase& entry : places)
         EXPECT_EQ(entry.Actual, entry.Expected) << entry.Name;
     EXPECT_EQ(tile->minimumSizeHint(), QSize(300, 96));
     EXPECT_EQ(tile->minimumSize(), QSize(300, 96));
 }
 
-TEST_F(AccountTile, DefaultTileShowsTheFilledStarAfterRefresh)
+TEST_F(AccountTileWidget, DefaultTileShowsTheFilledStarAfterRefresh)
 {
     tile->Default = true;
     tile->refresh();
-    const accountTileRenderer& r = tile->renderer();
+    const AccountTileRenderer& r = tile->renderer();
     EXPECT_EQ(r.star.resource().Name, QStringLiteral("star-filled.svg"));
     EXPECT_EQ(r.star.resource().Content, assets::namedResource(QStringLiteral("star-filled.svg")));
     EXPECT_FALSE(r.star.intrinsicSize().isEmpty());
     EXPECT_EQ(r.action.Text, QStringLiteral("DEFAULT"));
 }
 
-TEST_F(AccountTile, HoverColoursTheInnerFillAndLeavingClearsBothFlags)
+TEST_F(AccountTileWidget, HoverColoursTheInnerFillAndLeavingClearsBothFlags)
 {
     tile->refresh();
     enter(*tile, {20, 80});
@@ -259,7 +259,7 @@ TEST_F(AccountTile, HoverColoursTheInnerFillAndLeavingClearsBothFlags)
     EXPECT_EQ(tile->renderer().action.Text, QStringLiteral("SET DEFAULT"));
 }
 
-TEST_F(AccountTile, EnteringInTheStarZoneRefreshesOnce)
+TEST_F(AccountTileWidget, EnteringInTheStarZoneRefreshesOnce)
 {
     enter(*tile, {200, 20});
     EXPECT_EQ(tile->Refreshes, 1);
@@ -267,28 +267,28 @@ TEST_F(AccountTile, EnteringInTheStarZoneRefreshesOnce)
     EXPECT_EQ(tile->renderer().action.Text, QStringLiteral("SET AS DEFAULT"));
 }
 
-TEST_F(AccountTile, StarHoverRedrawsOnlyWhenCrossingTheZoneBorder)
+TEST_F(AccountTileWidget, StarHoverRedrawsOnlyWhenCrossingTheZoneBorder)
 {
     enter(*tile, {20, 80});
     const int afterEnter = tile->Refreshes;
 
-    struct moveCase {
+    struct MoveCase {
         QPointF Position;
         bool StarHovered;
         int Refreshes; // since entering
     };
-    const moveCase moves[] = {
+    const MoveCase moves[] = {
         {{30, 80}, false, 0}, {{144, 42}, false, 0}, {{145, 42}, true, 1},  {{200, 10}, true, 1},
         {{299, 0}, true, 1},  {{145, 43}, false, 2}, {{250, 80}, false, 2}, {{250, 42}, true, 3},
     };
-    for (const moveCase& entry : moves) {
+    for (const MoveCase& entry : moves) {
         moveTo(*tile, entry.Position);
         EXPECT_EQ(tile->starHovered(), entry.StarHovered) << entry.Position.x() << "," << entry.Position.y();
         EXPECT_EQ(tile->Refreshes - afterEnter, entry.Refreshes) << entry.Position.x() << "," << entry.Position.y();
     }
 }
 
-TEST_F(AccountTile, PaintsAOnePixelGoldRingAroundTheFill)
+TEST_F(AccountTileWidget, PaintsAOnePixelGoldRingAroundTheFill)
 {
     tile->refresh();
     QImage image(300, 96, QImage::Format_ARGB32);

@@ -14,13 +14,13 @@ namespace {
 
 using namespace orvane::ui::testing;
 
-struct colourCase {
+struct ColourCase {
     const char* Name;
-    borderedButtonState State;
-    borderedButtonColors Expected;
+    BorderedButtonState State;
+    BorderedButtonColors Expected;
 };
 
-const colourCase colourCases[] = {
+const ColourCase colourCases[] = {
     {"idle", {}, {expectedGold, expectedInk, expectedParchment, expectedTransparent}},
     {"idle dropdown", {.Dropdown = true}, {expectedGold, expectedInk, expectedParchment, expectedParchment}},
     {"open dropdown",
@@ -52,8 +52,8 @@ const colourCase colourCases[] = {
 
 TEST(BorderedButtonColours, StateTable)
 {
-    for (const colourCase& entry : colourCases) {
-        const borderedButtonColors colors = borderedButtonColorsFor(entry.State);
+    for (const ColourCase& entry : colourCases) {
+        const BorderedButtonColors colors = borderedButtonColorsFor(entry.State);
         EXPECT_EQ(colors.Outer, entry.Expected.Outer) << entry.Name;
         EXPECT_EQ(colors.Inner, entry.Expected.Inner) << entry.Name;
         EXPECT_EQ(colors.Label, entry.Expected.Label) << entry.Name;
@@ -61,7 +61,7 @@ TEST(BorderedButtonColours, StateTable)
     }
 }
 
-struct chevronCase {
+struct ChevronCase {
     const char* Name;
     QSizeF Size;
     bool Open;
@@ -69,7 +69,7 @@ struct chevronCase {
     QLineF Right;
 };
 
-const chevronCase chevronCases[] = {
+const ChevronCase chevronCases[] = {
     {"closed", {200, 42}, false, {178, 18.5, 183, 23.5}, {183, 23.5, 188, 18.5}},
     {"open", {200, 42}, true, {178, 23.5, 183, 18.5}, {183, 18.5, 188, 23.5}},
     {"odd height", {100, 45}, false, {78, 20, 83, 25}, {83, 25, 88, 20}},
@@ -79,14 +79,14 @@ const chevronCase chevronCases[] = {
 
 TEST(BorderedButtonChevron, GeometryIsNeverClamped)
 {
-    for (const chevronCase& entry : chevronCases) {
-        const chevronLines lines = layoutChevron(entry.Size, entry.Open);
+    for (const ChevronCase& entry : chevronCases) {
+        const ChevronLines lines = layoutChevron(entry.Size, entry.Open);
         EXPECT_EQ(lines.Left, entry.Left) << entry.Name;
         EXPECT_EQ(lines.Right, entry.Right) << entry.Name;
     }
 }
 
-class BorderedButton : public ::testing::Test {
+class BorderedButtonWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -95,9 +95,9 @@ protected:
         button->show();
     }
 
-    void expectColours(const borderedButtonColors& expected, const char* when)
+    void expectColours(const BorderedButtonColors& expected, const char* when)
     {
-        const borderedButtonRenderer& r = button->renderer();
+        const BorderedButtonRenderer& r = button->renderer();
         EXPECT_EQ(r.outer.Fill, expected.Outer) << when;
         EXPECT_EQ(r.inner.Fill, expected.Inner) << when;
         EXPECT_EQ(r.label.Color, expected.Label) << when;
@@ -105,18 +105,18 @@ protected:
         EXPECT_EQ(r.chevronRight.Color, expected.Chevron) << when;
     }
 
-    std::unique_ptr<borderedButton> button;
+    std::unique_ptr<BorderedButton> button;
     int taps = 0;
 };
 
-TEST_F(BorderedButton, IsBuiltIdleAndLaidOut)
+TEST_F(BorderedButtonWidget, IsBuiltIdleAndLaidOut)
 {
     EXPECT_EQ(button->Text, QStringLiteral("SELECT CLIENT"));
     EXPECT_FALSE(button->Dropdown || button->DropdownOpen || button->Primary || button->hovered() ||
                  button->disabled());
-    const borderedButtonRenderer& r = button->renderer();
-    EXPECT_EQ(r.objects[0], canvasObject(&r.outer));
-    EXPECT_EQ(r.objects[4], canvasObject(&r.chevronRight));
+    const BorderedButtonRenderer& r = button->renderer();
+    EXPECT_EQ(r.objects[0], CanvasObject(&r.outer));
+    EXPECT_EQ(r.objects[4], CanvasObject(&r.chevronRight));
     expectColours({expectedGold, expectedInk, expectedParchment, expectedTransparent}, "built");
     EXPECT_TRUE(r.label.Bold);
     EXPECT_EQ(r.label.PointSize, 13);
@@ -133,7 +133,7 @@ TEST_F(BorderedButton, IsBuiltIdleAndLaidOut)
     EXPECT_EQ(r.chevronLeft.From, QPointF(98, 22.5));
 }
 
-TEST_F(BorderedButton, MinimumSizeFollowsTheCaption)
+TEST_F(BorderedButtonWidget, MinimumSizeFollowsTheCaption)
 {
     const QSize first = button->minimumSizeHint();
     EXPECT_EQ(first.height(), 42);
@@ -142,7 +142,7 @@ TEST_F(BorderedButton, MinimumSizeFollowsTheCaption)
     EXPECT_GT(button->minimumSizeHint().width(), first.width());
 }
 
-TEST_F(BorderedButton, OperationsDriveTheColours)
+TEST_F(BorderedButtonWidget, OperationsDriveTheColours)
 {
     button->Dropdown = true;
     enter(*button, {10, 10});
@@ -172,7 +172,7 @@ TEST_F(BorderedButton, OperationsDriveTheColours)
     expectColours({expectedGold, expectedInk, expectedParchment, expectedParchment}, "enabled");
 }
 
-TEST_F(BorderedButton, PrimaryDisabledIsGreyNotViolet)
+TEST_F(BorderedButtonWidget, PrimaryDisabledIsGreyNotViolet)
 {
     button->Primary = true;
     button->refresh();
@@ -181,7 +181,7 @@ TEST_F(BorderedButton, PrimaryDisabledIsGreyNotViolet)
     expectColours({expectedDisabledEdge, expectedInk, expectedDisabledText, expectedTransparent}, "primary disabled");
 }
 
-TEST_F(BorderedButton, DropdownOpenFlipsTheChevronAtRefresh)
+TEST_F(BorderedButtonWidget, DropdownOpenFlipsTheChevronAtRefresh)
 {
     button->Dropdown = true;
     button->refresh();
@@ -193,7 +193,7 @@ TEST_F(BorderedButton, DropdownOpenFlipsTheChevronAtRefresh)
     EXPECT_EQ(button->renderer().chevronRight.To, QPointF(188, 23.5));
 }
 
-TEST_F(BorderedButton, CaptionChangesShowAtTheNextRefresh)
+TEST_F(BorderedButtonWidget, CaptionChangesShowAtTheNextRefresh)
 {
     button->renderer();
     button->Text = QStringLiteral("Realm of Ash");
@@ -202,7 +202,7 @@ TEST_F(BorderedButton, CaptionChangesShowAtTheNextRefresh)
     EXPECT_EQ(button->renderer().label.Text, QStringLiteral("Realm of Ash"));
 }
 
-TEST_F(BorderedButton, TapsReachTheCallbackOnlyWhileEnabled)
+TEST_F(BorderedButtonWidget, TapsReachTheCallbackOnlyWhileEnabled)
 {
     pressAndRelease(*button, {100, 21});
     EXPECT_EQ(taps, 1);
@@ -223,7 +223,7 @@ TEST_F(BorderedButton, TapsReachTheCallbackOnlyWhileEnabled)
     EXPECT_EQ(taps, 2);
 }
 
-TEST_F(BorderedButton, PointingHandInEveryStateAndTracksThePointer)
+TEST_F(BorderedButtonWidget, PointingHandInEveryStateAndTracksThePointer)
 {
     EXPECT_TRUE(button->hasMouseTracking());
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);

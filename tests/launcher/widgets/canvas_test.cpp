@@ -17,7 +17,7 @@ TEST(FontAwesomeResource, ReplacesEveryCurrentColorAndLeavesTheSourceAlone)
 {
     const QByteArray source = "<svg><path fill=\"currentColor\"/><circle stroke=\"currentColor\"/></svg>";
     const QByteArray copy = source;
-    const imageResource tinted = fontAwesomeResource(QStringLiteral("fa-news-gold.svg"), source, expectedIconGoldTint);
+    const ImageResource tinted = fontAwesomeResource(QStringLiteral("fa-news-gold.svg"), source, expectedIconGoldTint);
     EXPECT_EQ(tinted.Name, QStringLiteral("fa-news-gold.svg"));
     EXPECT_EQ(tinted.Content, QByteArray("<svg><path fill=\"#e4b148\"/><circle stroke=\"#e4b148\"/></svg>"));
     EXPECT_EQ(source, copy);
@@ -42,17 +42,17 @@ QColor mostOpaquePixel(const QImage& image)
 
 TEST(FontAwesomeResource, TintedRealIconsDrawInTheTint)
 {
-    struct iconCase {
+    struct IconCase {
         const char* Name;
         QByteArray Source;
     };
-    const iconCase icons[] = {
+    const IconCase icons[] = {
         {"rotate", assets::rotateIconSvg()},     {"news", assets::newsIconSvg()},
         {"accounts", assets::accountsIconSvg()}, {"client", assets::clientIconSvg()},
         {"addons", assets::addonsIconSvg()},     {"configuration", assets::configurationIconSvg()}};
-    for (const iconCase& icon : icons) {
+    for (const IconCase& icon : icons) {
         for (const char* tint : {expectedIconGoldTint, expectedIconDisabledTint}) {
-            imageRecord record(fontAwesomeResource(QStringLiteral("icon.svg"), icon.Source, tint));
+            ImageRecord record(fontAwesomeResource(QStringLiteral("icon.svg"), icon.Source, tint));
             ASSERT_FALSE(record.intrinsicSize().isEmpty()) << icon.Name;
             record.Geometry = QRectF(0, 0, 48, 48);
             QImage image(48, 48, QImage::Format_ARGB32);
@@ -70,26 +70,26 @@ TEST(FontAwesomeResource, TintedRealIconsDrawInTheTint)
 
 TEST(FitInside, KeepsTheAspectRatioAndCentres)
 {
-    struct fitCase {
+    struct FitCase {
         QRectF Box;
         QSizeF Image;
         QRectF Expected;
     };
-    const fitCase cases[] = {
+    const FitCase cases[] = {
         {{0, 0, 40, 20}, {10, 10}, {10, 0, 20, 20}}, {{8, 8, 24, 20}, {512, 512}, {10, 8, 20, 20}},
         {{0, 0, 18, 18}, {24, 12}, {0, 4.5, 18, 9}}, {{5, 5, 21, 21}, {64, 64}, {5, 5, 21, 21}},
         {{0, 0, 10, 10}, {}, {0, 0, 10, 10}},
     };
-    for (const fitCase& entry : cases)
+    for (const FitCase& entry : cases)
         EXPECT_EQ(fitInside(entry.Box, entry.Image), entry.Expected);
 }
 
 TEST(PaintObjects, DrawsInOrderAndSkipsHiddenObjects)
 {
-    rectRecord below{.Geometry = {0, 0, 10, 10}, .Fill = expectedGold};
-    rectRecord above{.Geometry = {0, 0, 5, 10}, .Fill = expectedViolet};
-    rectRecord hidden{.Geometry = {0, 0, 10, 10}, .Fill = expectedError, .Visible = false};
-    const canvasObject objects[] = {&below, &above, &hidden};
+    RectRecord below{.Geometry = {0, 0, 10, 10}, .Fill = expectedGold};
+    RectRecord above{.Geometry = {0, 0, 5, 10}, .Fill = expectedViolet};
+    RectRecord hidden{.Geometry = {0, 0, 10, 10}, .Fill = expectedError, .Visible = false};
+    const CanvasObject objects[] = {&below, &above, &hidden};
 
     QImage image(10, 10, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

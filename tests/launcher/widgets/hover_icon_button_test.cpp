@@ -15,60 +15,60 @@ using namespace orvane::ui::testing;
 
 TEST(IconButtonLook, StateTable)
 {
-    struct lookCase {
+    struct LookCase {
         bool Hovered;
         bool Disabled;
         QColor Background;
-        iconButtonImage Visible;
+        IconButtonImage Visible;
     };
-    const lookCase cases[] = {
-        {false, false, expectedTransparent, iconButtonImage::Gold},
-        {true, false, expectedGold, iconButtonImage::Black},
-        {false, true, expectedTransparent, iconButtonImage::Disabled},
-        {true, true, expectedTransparent, iconButtonImage::Disabled},
+    const LookCase cases[] = {
+        {false, false, expectedTransparent, IconButtonImage::Gold},
+        {true, false, expectedGold, IconButtonImage::Black},
+        {false, true, expectedTransparent, IconButtonImage::Disabled},
+        {true, true, expectedTransparent, IconButtonImage::Disabled},
     };
-    for (const lookCase& entry : cases) {
-        const iconButtonLook look = iconButtonLookFor(entry.Hovered, entry.Disabled);
+    for (const LookCase& entry : cases) {
+        const IconButtonLook look = iconButtonLookFor(entry.Hovered, entry.Disabled);
         EXPECT_EQ(look.Background, entry.Background) << entry.Hovered << entry.Disabled;
         EXPECT_EQ(look.Visible, entry.Visible) << entry.Hovered << entry.Disabled;
     }
 }
 
-class HoverIconButton : public ::testing::Test {
+class HoverIconButtonWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        button = std::make_unique<hoverIconButton>([this] { ++taps; });
+        button = std::make_unique<HoverIconButton>([this] { ++taps; });
         button->resize(40, 36);
         button->show();
     }
 
     // Exactly one image is visible, and it is the expected one.
-    void expectLook(const QColor& background, const imageRecord& visible, const char* when)
+    void expectLook(const QColor& background, const ImageRecord& visible, const char* when)
     {
-        const hoverIconButtonRenderer& r = button->renderer();
+        const HoverIconButtonRenderer& r = button->renderer();
         EXPECT_EQ(r.background.Fill, background) << when;
-        for (const imageRecord* image : {&r.goldIcon, &r.blackIcon, &r.disabledIcon})
+        for (const ImageRecord* image : {&r.goldIcon, &r.blackIcon, &r.disabledIcon})
             EXPECT_EQ(image->Visible, image == &visible) << when << " " << image->resource().Name.toStdString();
     }
 
-    std::unique_ptr<hoverIconButton> button;
+    std::unique_ptr<HoverIconButton> button;
     int taps = 0;
 };
 
-TEST_F(HoverIconButton, ThreeTintsOfTheRotateIcon)
+TEST_F(HoverIconButtonWidget, ThreeTintsOfTheRotateIcon)
 {
-    const hoverIconButtonRenderer& r = button->renderer();
+    const HoverIconButtonRenderer& r = button->renderer();
     const QByteArray source = assets::rotateIconSvg();
-    struct imageCase {
-        const imageRecord* Image;
+    struct ImageCase {
+        const ImageRecord* Image;
         const char* Name;
         const char* Tint;
     };
-    const imageCase cases[] = {{&r.goldIcon, "fa-rotate-gold.svg", expectedIconGoldTint},
+    const ImageCase cases[] = {{&r.goldIcon, "fa-rotate-gold.svg", expectedIconGoldTint},
                                {&r.blackIcon, "fa-rotate-black.svg", expectedIconBlackTint},
                                {&r.disabledIcon, "fa-rotate-disabled.svg", expectedIconDisabledTint}};
-    for (const imageCase& entry : cases) {
+    for (const ImageCase& entry : cases) {
         EXPECT_EQ(entry.Image->resource().Name, QString::fromLatin1(entry.Name));
         EXPECT_EQ(entry.Image->resource().Content,
                   QByteArray(source).replace(QByteArrayLiteral("currentColor"), QByteArray(entry.Tint)));
@@ -79,9 +79,9 @@ TEST_F(HoverIconButton, ThreeTintsOfTheRotateIcon)
     EXPECT_EQ(button->minimumSizeHint(), QSize(32, 32));
 }
 
-TEST_F(HoverIconButton, BuiltIdleThenFollowsHoverAndDisable)
+TEST_F(HoverIconButtonWidget, BuiltIdleThenFollowsHoverAndDisable)
 {
-    const hoverIconButtonRenderer& r = button->renderer();
+    const HoverIconButtonRenderer& r = button->renderer();
     expectLook(expectedTransparent, r.goldIcon, "built");
 
     enter(*button, {5, 5});
@@ -98,7 +98,7 @@ TEST_F(HoverIconButton, BuiltIdleThenFollowsHoverAndDisable)
     expectLook(expectedTransparent, r.goldIcon, "enabled");
 }
 
-TEST_F(HoverIconButton, TapsOnlyWhileEnabledAndWithACallback)
+TEST_F(HoverIconButtonWidget, TapsOnlyWhileEnabledAndWithACallback)
 {
     pressAndRelease(*button, {10, 10});
     EXPECT_EQ(taps, 1);

@@ -17,12 +17,12 @@ using namespace orvane::ui::testing;
 
 TEST(TabButtonColours, StateTables)
 {
-    struct colourCase {
+    struct ColourCase {
         const char* Name;
-        tabButtonColors Actual;
-        tabButtonColors Expected;
+        TabButtonColors Actual;
+        TabButtonColors Expected;
     };
-    const colourCase cases[] = {
+    const ColourCase cases[] = {
         {"built", tabColorsAtCreation(false), {expectedTabIdle, expectedGold, expectedTransparent}},
         {"built selected", tabColorsAtCreation(true), {expectedTabSelected, expectedGold, expectedGold}},
         {"idle", tabColorsAfterRefresh(false, false), {expectedTabIdle, expectedGold, expectedTransparent}},
@@ -32,7 +32,7 @@ TEST(TabButtonColours, StateTables)
          tabColorsAfterRefresh(true, true),
          {expectedTabSelectedRefreshed, expectedParchment, expectedGold}},
     };
-    for (const colourCase& entry : cases) {
+    for (const ColourCase& entry : cases) {
         EXPECT_EQ(entry.Actual.Background, entry.Expected.Background) << entry.Name;
         EXPECT_EQ(entry.Actual.Label, entry.Expected.Label) << entry.Name;
         EXPECT_EQ(entry.Actual.ActiveBorder, entry.Expected.ActiveBorder) << entry.Name;
@@ -43,7 +43,7 @@ TEST(NewHoverTabButton, NamesAndTintsItsIconsFromTheCaption)
 {
     const QByteArray source = assets::configurationIconSvg();
     const QByteArray untouched = source;
-    std::unique_ptr<hoverTabButton> tab(newHoverTabButton(QStringLiteral("Configuration"), source, [] {}));
+    std::unique_ptr<HoverTabButton> tab(newHoverTabButton(QStringLiteral("Configuration"), source, [] {}));
     EXPECT_EQ(tab->Text, QStringLiteral("Configuration"));
     EXPECT_EQ(tab->IconGold.Name, QStringLiteral("fa-configuration-gold.svg"));
     EXPECT_EQ(tab->IconBlack.Name, QStringLiteral("fa-configuration-black.svg"));
@@ -52,13 +52,13 @@ TEST(NewHoverTabButton, NamesAndTintsItsIconsFromTheCaption)
     EXPECT_EQ(source, untouched);
     EXPECT_FALSE(tab->selected() || tab->hovered());
 
-    std::unique_ptr<hoverTabButton> accounts(
+    std::unique_ptr<HoverTabButton> accounts(
         newHoverTabButton(QStringLiteral("Accounts"), assets::accountsIconSvg(), {}));
     EXPECT_EQ(accounts->IconGold.Name, QStringLiteral("fa-accounts-gold.svg"));
     EXPECT_EQ(accounts->IconBlack.Name, QStringLiteral("fa-accounts-black.svg"));
 }
 
-class HoverTabButton : public ::testing::Test {
+class HoverTabButtonWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ protected:
 
     void expectColours(const QColor& background, const QColor& label, const QColor& border, const char* when)
     {
-        const hoverTabRenderer& r = tab->renderer();
+        const HoverTabRenderer& r = tab->renderer();
         EXPECT_EQ(r.background.Fill, background) << when;
         EXPECT_EQ(r.label.Color, label) << when;
         EXPECT_EQ(r.activeBorder.Fill, border) << when;
@@ -77,13 +77,13 @@ protected:
         EXPECT_FALSE(r.blackIcon.Visible) << when;
     }
 
-    std::unique_ptr<hoverTabButton> tab;
+    std::unique_ptr<HoverTabButton> tab;
     int taps = 0;
 };
 
-TEST_F(HoverTabButton, LayoutAndMinimumSize)
+TEST_F(HoverTabButtonWidget, LayoutAndMinimumSize)
 {
-    const hoverTabRenderer& r = tab->renderer();
+    const HoverTabRenderer& r = tab->renderer();
     EXPECT_EQ(r.background.Geometry, QRectF(0, 0, 120, 68));
     EXPECT_EQ(r.goldIcon.Geometry, QRectF(49.5, 12, 21, 21));
     EXPECT_EQ(r.blackIcon.Geometry, r.goldIcon.Geometry);
@@ -97,7 +97,7 @@ TEST_F(HoverTabButton, LayoutAndMinimumSize)
               qCeil(textMinSize(tabButtonLabel(QStringLiteral("Accounts"))).width() + 34));
 }
 
-TEST_F(HoverTabButton, SelectedBeforeTheFirstDrawIsBuiltAt250ThenRefreshedAt245)
+TEST_F(HoverTabButtonWidget, SelectedBeforeTheFirstDrawIsBuiltAt250ThenRefreshedAt245)
 {
     // A layout asking for the size first must not fix the colours before the selection is made.
     tab->minimumSizeHint();
@@ -108,7 +108,7 @@ TEST_F(HoverTabButton, SelectedBeforeTheFirstDrawIsBuiltAt250ThenRefreshedAt245)
     expectColours(expectedTabSelectedRefreshed, expectedGold, expectedGold, "refreshed");
 }
 
-TEST_F(HoverTabButton, HoverAndSelection)
+TEST_F(HoverTabButtonWidget, HoverAndSelection)
 {
     expectColours(expectedTabIdle, expectedGold, expectedTransparent, "built");
     enter(*tab, {3, 3});
@@ -123,7 +123,7 @@ TEST_F(HoverTabButton, HoverAndSelection)
     expectColours(expectedTabIdle, expectedGold, expectedTransparent, "deselected");
 }
 
-TEST_F(HoverTabButton, TapsCallTheCallbackWhenThereIsOne)
+TEST_F(HoverTabButtonWidget, TapsCallTheCallbackWhenThereIsOne)
 {
     pressAndRelease(*tab, {60, 30});
     EXPECT_EQ(taps, 1);

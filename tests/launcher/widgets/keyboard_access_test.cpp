@@ -28,32 +28,32 @@ using namespace orvane::ui::testing;
 
 // One kind of drawn control: how to make it with a tap counter, what screen readers must hear, and where its
 // renderer keeps the focus ring.
-struct controlKind {
+struct ControlKind {
     const char* Name;
     QAccessible::Role Role;
     const char* AccessibleName;
     QSize Size;
-    std::function<customWidget*(std::function<void()> onTap)> Make;
-    std::function<const rectRecord&(customWidget&)> Ring;
+    std::function<CustomWidget*(std::function<void()> onTap)> Make;
+    std::function<const RectRecord&(CustomWidget&)> Ring;
 };
 
-const controlKind controlKinds[] = {
+const ControlKind controlKinds[] = {
     {"bordered button",
      QAccessible::Button,
      "SELECT CLIENT",
      {180, 42},
      [](std::function<void()> onTap) { return newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(onTap)); },
-     [](customWidget& w) -> const rectRecord& { return static_cast<borderedButton&>(w).renderer().focusRing; }},
+     [](CustomWidget& w) -> const RectRecord& { return static_cast<BorderedButton&>(w).renderer().focusRing; }},
     {"icon button",
      QAccessible::Button,
      "Check for updates",
      {32, 32},
      [](std::function<void()> onTap) {
-         auto* button = new hoverIconButton(std::move(onTap));
+         auto* button = new HoverIconButton(std::move(onTap));
          button->Caption = QStringLiteral("Check for updates");
          return button;
      },
-     [](customWidget& w) -> const rectRecord& { return static_cast<hoverIconButton&>(w).renderer().focusRing; }},
+     [](CustomWidget& w) -> const RectRecord& { return static_cast<HoverIconButton&>(w).renderer().focusRing; }},
     {"tab button",
      QAccessible::PageTab,
      "Accounts",
@@ -61,7 +61,7 @@ const controlKind controlKinds[] = {
      [](std::function<void()> onTap) {
          return newHoverTabButton(QStringLiteral("Accounts"), assets::accountsIconSvg(), std::move(onTap));
      },
-     [](customWidget& w) -> const rectRecord& { return static_cast<hoverTabButton&>(w).renderer().focusRing; }},
+     [](CustomWidget& w) -> const RectRecord& { return static_cast<HoverTabButton&>(w).renderer().focusRing; }},
     {"account tile",
      QAccessible::Button,
      "Main",
@@ -69,7 +69,7 @@ const controlKind controlKinds[] = {
      [](std::function<void()> onTap) {
          return newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false, std::move(onTap), {}, {});
      },
-     [](customWidget& w) -> const rectRecord& { return static_cast<accountTile&>(w).renderer().focusRing; }},
+     [](CustomWidget& w) -> const RectRecord& { return static_cast<AccountTile&>(w).renderer().focusRing; }},
 };
 
 void sendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
@@ -97,15 +97,15 @@ protected:
         auto* row = new QHBoxLayout(&window);
         entry = new QLineEdit(&window);
         row->addWidget(entry);
-        for (const controlKind& kind : controlKinds) {
-            customWidget* control = kind.Make([this, &kind] { ++taps[&kind - controlKinds]; });
+        for (const ControlKind& kind : controlKinds) {
+            CustomWidget* control = kind.Make([this, &kind] { ++taps[&kind - controlKinds]; });
             control->setMinimumSize(kind.Size);
             row->addWidget(control);
             controls.push_back(control);
         }
         window.show();
         // Built, then refreshed once, as their owners do: from here on only focus may change the picture.
-        for (customWidget* control : controls)
+        for (CustomWidget* control : controls)
             control->refresh();
         window.activateWindow();
         QApplication::processEvents();
@@ -114,47 +114,47 @@ protected:
         ASSERT_TRUE(entry->hasFocus());
     }
 
-    customWidget& control(const controlKind& kind) { return *controls[&kind - controlKinds]; }
-    int tapsOf(const controlKind& kind) const { return taps[&kind - controlKinds]; }
+    CustomWidget& control(const ControlKind& kind) { return *controls[&kind - controlKinds]; }
+    int tapsOf(const ControlKind& kind) const { return taps[&kind - controlKinds]; }
 
     QWidget window;
     QLineEdit* entry = nullptr;
-    std::vector<customWidget*> controls;
+    std::vector<CustomWidget*> controls;
     int taps[std::size(controlKinds)] = {};
 };
 
 TEST_F(KeyboardAccess, TabVisitsEveryControlInOrderAndTheTileZonesOneByOne)
 {
-    auto* tile = static_cast<accountTile*>(controls.back());
-    for (const customWidget* expected : controls) {
+    auto* tile = static_cast<AccountTile*>(controls.back());
+    for (const CustomWidget* expected : controls) {
         pressTab();
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->metaObject()->className();
     }
-    EXPECT_EQ(tile->focusZone(), tileZone::Body);
+    EXPECT_EQ(tile->focusZone(), TileZone::Body);
     pressTab();
     EXPECT_EQ(QApplication::focusWidget(), tile);
-    EXPECT_EQ(tile->focusZone(), tileZone::Star);
+    EXPECT_EQ(tile->focusZone(), TileZone::Star);
     pressTab();
     EXPECT_EQ(QApplication::focusWidget(), tile);
-    EXPECT_EQ(tile->focusZone(), tileZone::Edit);
+    EXPECT_EQ(tile->focusZone(), TileZone::Edit);
     pressTab();
     EXPECT_EQ(QApplication::focusWidget(), entry) << "the focus wraps round to the entry";
 
     // Backtab enters the tile on its last zone and walks back.
     pressTab(true);
     EXPECT_EQ(QApplication::focusWidget(), tile);
-    EXPECT_EQ(tile->focusZone(), tileZone::Edit);
+    EXPECT_EQ(tile->focusZone(), TileZone::Edit);
     pressTab(true);
     pressTab(true);
-    EXPECT_EQ(tile->focusZone(), tileZone::Body);
+    EXPECT_EQ(tile->focusZone(), TileZone::Body);
     pressTab(true);
     EXPECT_EQ(QApplication::focusWidget(), controls[controls.size() - 2]);
 }
 
 TEST_F(KeyboardAccess, AMouseUserNeverSeesARing)
 {
-    for (const controlKind& kind : controlKinds) {
-        customWidget& w = control(kind);
+    for (const ControlKind& kind : controlKinds) {
+        CustomWidget& w = control(kind);
         const QImage before = w.grab().toImage();
         pressAndRelease(w, QPointF(10, 10));
         EXPECT_TRUE(entry->hasFocus()) << kind.Name << ": a click leaves the focus where it was";
@@ -174,13 +174,13 @@ TEST_F(KeyboardAccess, AMouseUserNeverSeesARing)
 TEST_F(KeyboardAccess, KeyboardFocusDrawsTheRingInTheFocusColour)
 {
     const QColor focusColour = themeOf(&window).color(QStringLiteral("focus"), installedVariant());
-    for (const controlKind& kind : controlKinds) {
-        customWidget& w = control(kind);
+    for (const ControlKind& kind : controlKinds) {
+        CustomWidget& w = control(kind);
         const QImage before = w.grab().toImage();
         for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
             w.setFocus(reason);
             EXPECT_TRUE(w.focusRing()) << kind.Name << " reason " << reason;
-            const rectRecord& ring = kind.Ring(w);
+            const RectRecord& ring = kind.Ring(w);
             EXPECT_TRUE(ring.Visible) << kind.Name;
             EXPECT_EQ(ring.Stroke, focusColour) << kind.Name;
             EXPECT_GT(ring.StrokeWidth, 0) << kind.Name;
@@ -201,8 +201,8 @@ TEST_F(KeyboardAccess, OnAHoveredButtonTheRingTakesTheColourForTextOnPrimary)
     const QColor onPrimary = themeOf(&window).color(QStringLiteral("foregroundOnPrimary"), installedVariant());
     const QColor focusColour = themeOf(&window).color(QStringLiteral("focus"), installedVariant());
     for (const std::size_t index : {std::size_t{0}, std::size_t{1}}) {
-        const controlKind& kind = controlKinds[index];
-        customWidget& w = control(kind);
+        const ControlKind& kind = controlKinds[index];
+        CustomWidget& w = control(kind);
         w.setFocus(Qt::TabFocusReason);
         enter(w, QPointF(10, 10));
         EXPECT_EQ(kind.Ring(w).Stroke, onPrimary) << kind.Name;
@@ -213,7 +213,7 @@ TEST_F(KeyboardAccess, OnAHoveredButtonTheRingTakesTheColourForTextOnPrimary)
 
 TEST_F(KeyboardAccess, TheRingComesBackWithTheWindow)
 {
-    customWidget& w = *controls.front();
+    CustomWidget& w = *controls.front();
     w.setFocus(Qt::TabFocusReason);
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(&w, &out);
@@ -225,14 +225,14 @@ TEST_F(KeyboardAccess, TheRingComesBackWithTheWindow)
 
 TEST_F(KeyboardAccess, EnterReturnAndSpaceTapOnceOtherKeysDoNot)
 {
-    struct keyCase {
+    struct KeyCase {
         const char* Name;
         int Key;
         Qt::KeyboardModifiers Modifiers;
         bool AutoRepeat;
         int Taps;
     };
-    const keyCase keyCases[] = {
+    const KeyCase keyCases[] = {
         {"Return", Qt::Key_Return, Qt::NoModifier, false, 1},
         {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
         {"Space", Qt::Key_Space, Qt::NoModifier, false, 1},
@@ -241,10 +241,10 @@ TEST_F(KeyboardAccess, EnterReturnAndSpaceTapOnceOtherKeysDoNot)
         {"Escape", Qt::Key_Escape, Qt::NoModifier, false, 0},
         {"A", Qt::Key_A, Qt::NoModifier, false, 0},
     };
-    for (const controlKind& kind : controlKinds) {
-        customWidget& w = control(kind);
+    for (const ControlKind& kind : controlKinds) {
+        CustomWidget& w = control(kind);
         w.setFocus(Qt::TabFocusReason);
-        for (const keyCase& key : keyCases) {
+        for (const KeyCase& key : keyCases) {
             const int before = tapsOf(kind);
             sendKey(w, key.Key, key.Modifiers, key.AutoRepeat);
             EXPECT_EQ(tapsOf(kind) - before, key.Taps) << kind.Name << ", " << key.Name;
@@ -254,8 +254,8 @@ TEST_F(KeyboardAccess, EnterReturnAndSpaceTapOnceOtherKeysDoNot)
 
 TEST_F(KeyboardAccess, ScreenReadersHearTheRoleTheNameAndTheFocus)
 {
-    for (const controlKind& kind : controlKinds) {
-        customWidget& w = control(kind);
+    for (const ControlKind& kind : controlKinds) {
+        CustomWidget& w = control(kind);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&w);
         ASSERT_NE(face, nullptr) << kind.Name;
         EXPECT_EQ(face->role(), kind.Role) << kind.Name;
@@ -276,7 +276,7 @@ TEST_F(KeyboardAccess, ScreenReadersHearTheRoleTheNameAndTheFocus)
 
 TEST_F(KeyboardAccess, AnAccessibleNameSetOnTheWidgetWinsOverTheCaption)
 {
-    customWidget& w = *controls.front();
+    CustomWidget& w = *controls.front();
     w.setAccessibleName(QStringLiteral("Choose the game client"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Name),
               QStringLiteral("Choose the game client"));
@@ -284,7 +284,7 @@ TEST_F(KeyboardAccess, AnAccessibleNameSetOnTheWidgetWinsOverTheCaption)
 
 TEST_F(KeyboardAccess, TheCaptionIsReadAsItIsNow)
 {
-    auto& button = static_cast<borderedButton&>(*controls.front());
+    auto& button = static_cast<BorderedButton&>(*controls.front());
     button.Text = QStringLiteral("Realm of Dawn");
     button.refresh();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name), QStringLiteral("Realm of Dawn"));
@@ -292,7 +292,7 @@ TEST_F(KeyboardAccess, TheCaptionIsReadAsItIsNow)
 
 TEST_F(KeyboardAccess, TabsReportTheirSelection)
 {
-    auto& tab = static_cast<hoverTabButton&>(*controls[2]);
+    auto& tab = static_cast<HoverTabButton&>(*controls[2]);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tab);
     EXPECT_TRUE(face->state().selectable);
     EXPECT_FALSE(face->state().selected);
@@ -303,7 +303,7 @@ TEST_F(KeyboardAccess, TabsReportTheirSelection)
 
 TEST_F(KeyboardAccess, AServerButtonReportsItsMenu)
 {
-    auto& button = static_cast<borderedButton&>(*controls.front());
+    auto& button = static_cast<BorderedButton&>(*controls.front());
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&button);
     EXPECT_FALSE(face->state().hasPopup);
     button.Dropdown = true;
@@ -316,21 +316,21 @@ TEST_F(KeyboardAccess, AServerButtonReportsItsMenu)
 // Disabling takes a button out of the Tab order, tells screen readers, and stops keys and the press action.
 TEST_F(KeyboardAccess, DisabledButtonsLeaveTheTabOrder)
 {
-    struct disableCase {
+    struct DisableCase {
         const char* Name;
         std::size_t Index;
-        std::function<void(customWidget&)> Disable;
-        std::function<void(customWidget&)> Enable;
+        std::function<void(CustomWidget&)> Disable;
+        std::function<void(CustomWidget&)> Enable;
     };
-    const disableCase cases[] = {
-        {"bordered button", 0, [](customWidget& w) { static_cast<borderedButton&>(w).disable(); },
-         [](customWidget& w) { static_cast<borderedButton&>(w).enable(); }},
-        {"icon button", 1, [](customWidget& w) { static_cast<hoverIconButton&>(w).disable(); },
-         [](customWidget& w) { static_cast<hoverIconButton&>(w).enable(); }},
+    const DisableCase cases[] = {
+        {"bordered button", 0, [](CustomWidget& w) { static_cast<BorderedButton&>(w).disable(); },
+         [](CustomWidget& w) { static_cast<BorderedButton&>(w).enable(); }},
+        {"icon button", 1, [](CustomWidget& w) { static_cast<HoverIconButton&>(w).disable(); },
+         [](CustomWidget& w) { static_cast<HoverIconButton&>(w).enable(); }},
     };
-    for (const disableCase& button : cases) {
-        customWidget& w = *controls[button.Index];
-        const controlKind& kind = controlKinds[button.Index];
+    for (const DisableCase& button : cases) {
+        CustomWidget& w = *controls[button.Index];
+        const ControlKind& kind = controlKinds[button.Index];
         w.setFocus(Qt::TabFocusReason);
         button.Disable(w);
         EXPECT_FALSE(w.hasFocus()) << button.Name;
@@ -352,26 +352,26 @@ TEST_F(KeyboardAccess, DisabledButtonsLeaveTheTabOrder)
 // Enter taps the zone the keyboard is on; the add-account tile is one stop that launches.
 TEST(AccountTileKeys, EnterTapsTheFocusedZone)
 {
-    struct zoneCase {
+    struct ZoneCase {
         const char* Name;
         bool Add;
         int Tabs; // presses of Tab inside the tile after it took the focus
-        tileZone Zone;
+        TileZone Zone;
         int Launches;
         int Defaults;
         int Edits;
     };
-    const zoneCase cases[] = {
-        {"body", false, 0, tileZone::Body, 1, 0, 0},
-        {"star", false, 1, tileZone::Star, 0, 1, 0},
-        {"edit", false, 2, tileZone::Edit, 0, 0, 1},
-        {"add tile", true, 0, tileZone::Body, 1, 0, 0},
+    const ZoneCase cases[] = {
+        {"body", false, 0, TileZone::Body, 1, 0, 0},
+        {"star", false, 1, TileZone::Star, 0, 1, 0},
+        {"edit", false, 2, TileZone::Edit, 0, 0, 1},
+        {"add tile", true, 0, TileZone::Body, 1, 0, 0},
     };
-    for (const zoneCase& entry : cases) {
+    for (const ZoneCase& entry : cases) {
         int launches = 0;
         int defaults = 0;
         int edits = 0;
-        accountTile tile;
+        AccountTile tile;
         tile.Label = entry.Add ? QString::fromLatin1(addAccountLabel) : QStringLiteral("Main");
         tile.Add = entry.Add;
         tile.OnLaunch = [&] { ++launches; };
@@ -395,10 +395,10 @@ TEST(AccountTileKeys, FocusBoxesSitInsideTheTileAroundTheirZones)
 {
     const QSizeF size(300, 96);
     const QRectF tileBox(QPointF(0, 0), size);
-    for (const tileZone zone : {tileZone::Body, tileZone::Star, tileZone::Edit}) {
+    for (const TileZone zone : {TileZone::Body, TileZone::Star, TileZone::Edit}) {
         const QRectF box = accountTileFocusBox(zone, size);
         EXPECT_TRUE(tileBox.contains(box)) << static_cast<int>(zone);
-        if (zone != tileZone::Body) {
+        if (zone != TileZone::Body) {
             EXPECT_EQ(accountTileZone(box.center(), size.width()), zone) << static_cast<int>(zone);
         }
     }
@@ -406,7 +406,7 @@ TEST(AccountTileKeys, FocusBoxesSitInsideTheTileAroundTheirZones)
 
 TEST(AccountTileKeys, ScreenReadersHearWhatTheTileDoes)
 {
-    std::unique_ptr<accountTile> tile(
+    std::unique_ptr<AccountTile> tile(
         newAccountTile(QStringLiteral("Main"), QStringLiteral("stormrider42"), false, {}, {}, {}));
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile.get());
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Main"));
@@ -416,7 +416,7 @@ TEST(AccountTileKeys, ScreenReadersHearWhatTheTileDoes)
 // The star and edit corners are buttons of their own for screen readers, each pressing its own callback.
 TEST(AccountTileKeys, TheStarAndEditCornersAreChildButtons)
 {
-    struct childCase {
+    struct ChildCase {
         const char* Name;
         bool Default;
         int Index;
@@ -424,16 +424,16 @@ TEST(AccountTileKeys, TheStarAndEditCornersAreChildButtons)
         int Defaults;
         int Edits;
     };
-    const childCase cases[] = {
+    const ChildCase cases[] = {
         {"star", false, 0, "Set as default", 1, 0},
         {"star of the default", true, 0, "Default account", 1, 0},
         {"edit", false, 1, "Edit", 0, 1},
     };
-    for (const childCase& entry : cases) {
+    for (const ChildCase& entry : cases) {
         int launches = 0;
         int defaults = 0;
         int edits = 0;
-        std::unique_ptr<accountTile> tile(newAccountTile(
+        std::unique_ptr<AccountTile> tile(newAccountTile(
             QStringLiteral("Main"), QStringLiteral("stormrider42"), entry.Default, [&] { ++launches; },
             [&] { ++defaults; }, [&] { ++edits; }));
         tile->resize(300, 96);
@@ -457,7 +457,7 @@ TEST(AccountTileKeys, TheStarAndEditCornersAreChildButtons)
 
 TEST(AccountTileKeys, TheAddTileHasNoChildButtons)
 {
-    accountTile tile;
+    AccountTile tile;
     tile.Label = QString::fromLatin1(addAccountLabel);
     tile.Add = true;
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&tile)->childCount(), 0);
@@ -467,15 +467,15 @@ TEST(AccountTileKeys, TheAddTileHasNoChildButtons)
 
 TEST_F(KeyboardAccess, TheFocusedTileZoneIsTheFocusedChild)
 {
-    auto& tile = static_cast<accountTile&>(*controls.back());
+    auto& tile = static_cast<AccountTile&>(*controls.back());
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tile);
     tile.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(face->focusChild(), nullptr);
     EXPECT_TRUE(face->state().focused);
     const struct {
-        tileZone Zone;
+        TileZone Zone;
         int Child;
-    } steps[] = {{tileZone::Star, 0}, {tileZone::Edit, 1}};
+    } steps[] = {{TileZone::Star, 0}, {TileZone::Edit, 1}};
     for (const auto& step : steps) {
         pressTab();
         ASSERT_EQ(tile.focusZone(), step.Zone);

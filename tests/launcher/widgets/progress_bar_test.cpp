@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ProgressBarTest, TextColoursAreReadableOnTrackAndChunk)
 {
-    const progressBarColours colours = progressColours(installedTheme(), installedVariant());
+    const ProgressBarColours colours = progressColours(installedTheme(), installedVariant());
     // The launcher's surface, ink #080A0F, behind the translucent track.
     const QColor track = over(colours.Track, QColor(0x08, 0x0A, 0x0F));
     EXPECT_GE(contrast(colours.TextOverTrack, track), 4.5);

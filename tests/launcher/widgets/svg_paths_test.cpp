@@ -78,27 +78,27 @@ QByteArray svg(const char* body, const char* viewBox = "0 0 48 48")
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"") + viewBox + "\">" + body + "</svg>";
 }
 
-class SvgPathDrawing : public ::testing::TestWithParam<DrawingCase> {};
+class SvgPathDrawingCases : public ::testing::TestWithParam<DrawingCase> {};
 
-TEST_P(SvgPathDrawing, DrawsWhatQtSvgDraws)
+TEST_P(SvgPathDrawingCases, DrawsWhatQtSvgDraws)
 {
     const QByteArray source = GetParam().source();
     QSvgRenderer reference(source);
-    svgPathDrawing own(source);
+    SvgPathDrawing own(source);
     ASSERT_TRUE(reference.isValid());
     ASSERT_TRUE(own.isValid());
     EXPECT_EQ(own.viewBoxF(), reference.viewBoxF());
     EXPECT_EQ(own.defaultSize(), reference.defaultSize());
 
     const QImage expected = draw<QSvgRenderer>(source);
-    const QImage actual = draw<svgPathDrawing>(source);
+    const QImage actual = draw<SvgPathDrawing>(source);
     ASSERT_GT(paintedPixels(expected), pixels * pixels / 50);
     EXPECT_LE(differingPixels(expected, actual), pixels * pixels / 200)
         << "painted: Qt Svg " << paintedPixels(expected) << ", own " << paintedPixels(actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Icons, SvgPathDrawing,
+    Icons, SvgPathDrawingCases,
     ::testing::Values(
         DrawingCase{"rotate", [] { return tinted(assets::rotateIconSvg()); }},
         DrawingCase{"news", [] { return tinted(assets::newsIconSvg()); }},
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Sources, SvgPathDrawing,
+    Sources, SvgPathDrawingCases,
     ::testing::Values(
         // Relative commands, implicit lines after a move, numbers run together.
         DrawingCase{"relative_and_compact",
@@ -167,7 +167,7 @@ TEST(SvgPathDrawingSource, RefusesWhatIsNotADrawing)
 {
     for (const char* source : {"", "<html/>", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
                                "<svg viewBox=\"0 0 10 10\"><path d=\"M0 0L10 10\"", "not xml"})
-        EXPECT_FALSE(svgPathDrawing(QByteArray(source)).isValid()) << source;
+        EXPECT_FALSE(SvgPathDrawing(QByteArray(source)).isValid()) << source;
 }
 
 TEST(SvgPathData, StopsAtTheFirstErrorKeepingWhatCameBefore)

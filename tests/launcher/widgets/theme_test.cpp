@@ -22,17 +22,17 @@ using namespace orvane::ui::testing;
 
 // A base theme that answers every colour name with a colour telling the variant apart and records what it was
 // asked, so that a fall-through can be seen to reach the base with the same name and variant.
-class recordingTheme final : public Theme {
+class RecordingTheme final : public Theme {
 public:
     static constexpr QColor darkAnswer{1, 2, 3, 255};
     static constexpr QColor lightAnswer{4, 5, 6, 255};
 
-    QColor color(const QString& name, themeVariant variant) const override
+    QColor color(const QString& name, ThemeVariant variant) const override
     {
         LastColour = name;
-        return variant == themeVariant::Dark ? darkAnswer : lightAnswer;
+        return variant == ThemeVariant::Dark ? darkAnswer : lightAnswer;
     }
-    QFont font(const textStyle& style) const override
+    QFont font(const TextStyle& style) const override
     {
         QFont font(QStringLiteral("Recorded"));
         font.setItalic(style.Italic);
@@ -49,12 +49,12 @@ public:
     mutable QString LastIcon;
 };
 
-struct colourCase {
+struct ColourCase {
     const char* Name;
     QColor Expected;
 };
 
-const colourCase windowOverrides[] = {
+const ColourCase windowOverrides[] = {
     {"background", expectedInk},
     {"button", expectedInk},
     {"menuBackground", expectedInk},
@@ -70,14 +70,14 @@ const colourCase windowOverrides[] = {
     {"selection", expectedThemeSelection},
 };
 
-constexpr themeVariant bothVariants[] = {themeVariant::Dark, themeVariant::Light};
+constexpr ThemeVariant bothVariants[] = {ThemeVariant::Dark, ThemeVariant::Light};
 
 TEST(OrvaneTheme, OverridesIgnoreTheVariantAndNeverAskTheBase)
 {
-    recordingTheme base;
-    const orvaneTheme theme(base);
-    for (const colourCase& entry : windowOverrides) {
-        for (themeVariant variant : bothVariants) {
+    RecordingTheme base;
+    const OrvaneTheme theme(base);
+    for (const ColourCase& entry : windowOverrides) {
+        for (ThemeVariant variant : bothVariants) {
             EXPECT_EQ(theme.color(QString::fromLatin1(entry.Name), variant), entry.Expected) << entry.Name;
         }
     }
@@ -89,34 +89,34 @@ TEST(OrvaneTheme, OtherNamesAndOtherLetterCasesFallThroughWithTheirVariant)
     const char* passedOn[] = {"Focus", "FOREGROUND", "Background", "inputbackground", "placeholder",
                               "error", "separator",  "scrollBar",  "hyperlink",       "headerBackground",
                               ""};
-    recordingTheme base;
-    const orvaneTheme theme(base);
+    RecordingTheme base;
+    const OrvaneTheme theme(base);
     for (const char* name : passedOn) {
         const QString asked = QString::fromLatin1(name);
-        EXPECT_EQ(theme.color(asked, themeVariant::Dark), recordingTheme::darkAnswer) << name;
+        EXPECT_EQ(theme.color(asked, ThemeVariant::Dark), RecordingTheme::darkAnswer) << name;
         EXPECT_EQ(base.LastColour, asked);
-        EXPECT_EQ(theme.color(asked, themeVariant::Light), recordingTheme::lightAnswer) << name;
+        EXPECT_EQ(theme.color(asked, ThemeVariant::Light), RecordingTheme::lightAnswer) << name;
     }
 }
 
 TEST(OrvaneTheme, OverTheDefaultThemeUnoverriddenNamesAreTheDefaultAnswers)
 {
-    const orvaneTheme theme;
+    const OrvaneTheme theme;
     for (const char* name : {"Focus", "FOREGROUND", "placeholder", "separator", "inputBorder"}) {
-        for (themeVariant variant : bothVariants) {
+        for (ThemeVariant variant : bothVariants) {
             const QString asked = QString::fromLatin1(name);
             EXPECT_EQ(theme.color(asked, variant), defaultTheme().color(asked, variant)) << name;
         }
     }
-    EXPECT_NE(theme.color(QStringLiteral("Focus"), themeVariant::Dark), expectedGold);
+    EXPECT_NE(theme.color(QStringLiteral("Focus"), ThemeVariant::Dark), expectedGold);
 }
 
 TEST(OrvaneTheme, FontsIconsAndSizesComeFromTheBase)
 {
-    recordingTheme base;
-    const orvaneTheme theme(base);
-    EXPECT_EQ(theme.font(textStyle{.Italic = true}).family(), QStringLiteral("Recorded"));
-    EXPECT_TRUE(theme.font(textStyle{.Italic = true}).italic());
+    RecordingTheme base;
+    const OrvaneTheme theme(base);
+    EXPECT_EQ(theme.font(TextStyle{.Italic = true}).family(), QStringLiteral("Recorded"));
+    EXPECT_TRUE(theme.font(TextStyle{.Italic = true}).italic());
     theme.icon(QStringLiteral("documentSave"));
     EXPECT_EQ(base.LastIcon, QStringLiteral("documentSave"));
     EXPECT_EQ(theme.size(QStringLiteral("padding")), 123);
@@ -124,7 +124,7 @@ TEST(OrvaneTheme, FontsIconsAndSizesComeFromTheBase)
 
 TEST(InputTheme, EntryColoursAndTheWindowThemeForTheRest)
 {
-    const colourCase expected[] = {
+    const ColourCase expected[] = {
         {"foreground", expectedBlack},
         {"placeholder", expectedInputPlaceholder},
         {"selection", expectedInputSelection},
@@ -133,13 +133,13 @@ TEST(InputTheme, EntryColoursAndTheWindowThemeForTheRest)
         {"background", expectedInk},
         {"disabled", expectedThemeDisabled},
     };
-    const inputTheme theme;
-    for (const colourCase& entry : expected) {
-        for (themeVariant variant : bothVariants) {
+    const InputTheme theme;
+    for (const ColourCase& entry : expected) {
+        for (ThemeVariant variant : bothVariants) {
             EXPECT_EQ(theme.color(QString::fromLatin1(entry.Name), variant), entry.Expected) << entry.Name;
         }
     }
-    for (themeVariant variant : bothVariants) {
+    for (ThemeVariant variant : bothVariants) {
         EXPECT_EQ(theme.color(QStringLiteral("separator"), variant),
                   defaultTheme().color(QStringLiteral("separator"), variant));
         EXPECT_EQ(theme.color(QStringLiteral("Foreground"), variant),
@@ -149,8 +149,8 @@ TEST(InputTheme, EntryColoursAndTheWindowThemeForTheRest)
 
 TEST(InputTheme, FontsIconsAndSizesComeFromItsBase)
 {
-    recordingTheme base;
-    const inputTheme theme(base);
+    RecordingTheme base;
+    const InputTheme theme(base);
     EXPECT_EQ(theme.font({}).family(), QStringLiteral("Recorded"));
     EXPECT_EQ(theme.size(QStringLiteral("padding")), 123);
     theme.icon(QStringLiteral("search"));
@@ -187,17 +187,17 @@ TEST(DefaultTheme, AnswersEveryWindowColourInBothVariants)
                            "foregroundOnSuccess",
                            "foregroundOnWarning"};
     for (const char* name : names) {
-        for (themeVariant variant : bothVariants) {
+        for (ThemeVariant variant : bothVariants) {
             const QColor answer = defaultTheme().color(QString::fromLatin1(name), variant);
             EXPECT_TRUE(answer.isValid()) << name;
             EXPECT_GT(answer.alpha(), 0) << name;
         }
     }
-    EXPECT_LT(defaultTheme().color(QStringLiteral("background"), themeVariant::Dark).lightness(),
-              defaultTheme().color(QStringLiteral("background"), themeVariant::Light).lightness());
-    EXPECT_GT(defaultTheme().color(QStringLiteral("foreground"), themeVariant::Dark).lightness(),
-              defaultTheme().color(QStringLiteral("foreground"), themeVariant::Light).lightness());
-    EXPECT_EQ(defaultTheme().color(QStringLiteral("noSuchColour"), themeVariant::Dark).alpha(), 0);
+    EXPECT_LT(defaultTheme().color(QStringLiteral("background"), ThemeVariant::Dark).lightness(),
+              defaultTheme().color(QStringLiteral("background"), ThemeVariant::Light).lightness());
+    EXPECT_GT(defaultTheme().color(QStringLiteral("foreground"), ThemeVariant::Dark).lightness(),
+              defaultTheme().color(QStringLiteral("foreground"), ThemeVariant::Light).lightness());
+    EXPECT_EQ(defaultTheme().color(QStringLiteral("noSuchColour"), ThemeVariant::Dark).alpha(), 0);
 }
 
 TEST(DefaultTheme, StandardIconsSizesAndFonts)
@@ -208,19 +208,19 @@ TEST(DefaultTheme, StandardIconsSizesAndFonts)
     EXPECT_GT(defaultTheme().size(QStringLiteral("padding")), 0);
     EXPECT_GT(defaultTheme().size(QStringLiteral("text")), 0);
     EXPECT_EQ(defaultTheme().size(QStringLiteral("noSuchSize")), 0);
-    EXPECT_TRUE(defaultTheme().font(textStyle{.Bold = true}).bold());
+    EXPECT_TRUE(defaultTheme().font(TextStyle{.Bold = true}).bold());
     EXPECT_FALSE(defaultTheme().font({}).bold());
 }
 
 // Every palette constant against its value written out, including those that only the window's panels use.
 TEST(Palette, EveryConstantHasItsValue)
 {
-    struct paletteCase {
+    struct PaletteCase {
         const char* Name;
         QColor Actual;
         QColor Expected;
     };
-    const paletteCase cases[] = {
+    const PaletteCase cases[] = {
         {"inkColor", inkColor, expectedInk},
         {"panelFillColor", panelFillColor, expectedPanelFill},
         {"tabIdleColor", tabIdleColor, expectedTabIdle},
@@ -250,7 +250,7 @@ TEST(Palette, EveryConstantHasItsValue)
         {"statusRuleColor", statusRuleColor, expectedStatusRule},
         {"statusPanelColor", statusPanelColor, expectedStatusPanel},
     };
-    for (const paletteCase& entry : cases)
+    for (const PaletteCase& entry : cases)
         EXPECT_EQ(entry.Actual, entry.Expected) << entry.Name;
     EXPECT_EQ(atAlpha(tabSelectedColor, tabSelectedRefreshedAlpha), expectedTabSelectedRefreshed);
     EXPECT_STREQ(iconGoldTint, expectedIconGoldTint);
