@@ -217,6 +217,23 @@ TEST(DiscoverAddonRoots, SameNameInTwoFoldersIsRefused)
         f.add("two/" + second + "/" + second + ".toc", toc30300);
         EXPECT_EQ(f.discover().error.text(), "addon archive contains duplicate target directory \"" + second + "\"");
     }
+    // Two folders of one parent whose names differ only in case: the second must not be merged into the first
+    // (its files were dropped).
+    for (const auto& [first, second] : pairs) {
+        RootsFixture f;
+        f.add(first + "/" + first + ".toc", toc30300);
+        f.add(second + "/" + second + ".toc", toc30300);
+        EXPECT_EQ(f.discover().error.text(), "addon archive contains duplicate target directory \"" + second + "\"")
+            << second;
+        // Folders like these that name different addons are two addons.
+        RootsFixture g;
+        g.add("pack/" + first + "/A.toc", toc30300);
+        g.add("pack/" + second + "/B.toc", toc30300);
+        const auto roots = g.discover();
+        ASSERT_TRUE(roots.ok()) << roots.error.text();
+        EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"pack/" + first, "A", "3.3.5a"},
+                                                              {"pack/" + second, "B", "3.3.5a"}}));
+    }
 }
 
 TEST(DiscoverAddonRoots, ReadErrorEndsDiscovery)

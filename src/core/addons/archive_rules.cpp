@@ -116,7 +116,7 @@ Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<Addon
     // An archive holds up to addonArchiveMaxEntries entries, so every look-up below is by key, not by scanning the
     // roots found so far.
     std::vector<AddonArchiveRoot> roots;
-    std::unordered_map<std::string, std::size_t> rootByFolder; // folded source folder -> index in roots
+    std::unordered_map<std::string, std::size_t> rootByFolder; // source folder -> index in roots
     std::unordered_set<std::string> targetNames;               // folded target names
     for (const AddonArchiveEntry& entry : entries) {
         if (entry.Folder || asciiLower(lastExtension(entry.Cleaned)) != ".toc" || entry.Size > addonTocSizeLimit)
@@ -132,9 +132,11 @@ Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<Addon
         if (!safeAddonComponent(name) || isReservedAddonName(name))
             continue;
         const std::string folder(directoryOf(entry.Cleaned));
-        // Folder names compare as Windows compares them, with full case folding: two names that differ only in
-        // case would be one folder there.
-        const auto [known, added] = rootByFolder.try_emplace(foldAddonPath(folder), roots.size());
+        // A folder is known by its exact name, as its files name it: a folder whose name differs only in case is
+        // another folder of the archive, and its files belong to it. Where two such folders would land in one
+        // folder of the game (the same target name with full case folding, as Windows compares), the target
+        // check refuses the archive.
+        const auto [known, added] = rootByFolder.try_emplace(folder, roots.size());
         if (added) {
             if (!targetNames.insert(foldAddonPath(name)).second)
                 return Outcome::failure(Error("addon archive contains duplicate target directory " + quote(name)));
