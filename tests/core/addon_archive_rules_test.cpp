@@ -231,8 +231,8 @@ TEST(DiscoverAddonRoots, SameNameInTwoFoldersIsRefused)
         g.add("pack/" + second + "/B.toc", toc30300);
         const auto roots = g.discover();
         ASSERT_TRUE(roots.ok()) << roots.error.text();
-        EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"pack/" + first, "A", "3.3.5a"},
-                                                              {"pack/" + second, "B", "3.3.5a"}}));
+        EXPECT_EQ(roots.value,
+                  (std::vector<AddonArchiveRoot>{{"pack/" + first, "A", "3.3.5a"}, {"pack/" + second, "B", "3.3.5a"}}));
     }
 }
 
