@@ -131,7 +131,11 @@ TEST_F(ManifestToolTest, KeygenBuildSignVerifyEndToEnd)
     ASSERT_EQ(keygen.status, 0) << keygen.err;
     ASSERT_EQ(keygen.out.size(), 45u) << keygen.out;
     const std::string publicKey = keygen.out.substr(0, 44);
-    EXPECT_EQ(test::readFile(dir / "public.key"), publicKey + "\n");
+    // The public key file is a PEM public key, which sign refuses to take for the private key.
+    const Result<std::string> pem = publicKeyPem(publicKey);
+    ASSERT_TRUE(pem.ok()) << pem.error.text();
+    EXPECT_EQ(pem.value.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << pem.value;
+    EXPECT_EQ(test::readFile(dir / "public.key"), pem.value);
     struct stat st {};
     ASSERT_EQ(::stat(path("private.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -159,6 +163,14 @@ TEST_F(ManifestToolTest, KeygenBuildSignVerifyEndToEnd)
               std::string::npos)
         << payload;
     EXPECT_EQ(runTool(dir, buildArgs()).out, payload);
+
+    const ToolRun withPublicKey =
+        runTool(dir, {"sign", "--key", path("public.key"), "--payload", path("payload.json")});
+    EXPECT_EQ(withPublicKey.status, 1);
+    EXPECT_EQ(withPublicKey.err, "orvane-manifest: " + path("public.key") +
+                                     " holds a public key; sign needs the private key keygen wrote with "
+                                     "--private-key\n");
+    EXPECT_EQ(withPublicKey.out, "");
 
     const ToolRun signedRun = runTool(dir, {"sign", "--key", path("private.key"), "--payload", path("payload.json")});
     ASSERT_EQ(signedRun.status, 0) << signedRun.err;
@@ -265,6 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "--launcher-version", "2.5.3"},
                    2,
                    "go together"},
+        StatusCase{"PlainHttpBaseUrl",
+                   {"build", "--folder", "{dir}/release", "--base-url", "http://cdn.example/wow", "--version", "v1"},
+                   2,
+                   "--base-url must be an https:// address (the launcher refuses any other), not "
+                   "\"http://cdn.example/wow\""},
+        StatusCase{"PlainHttpLauncherUrl",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.5.3", "--launcher-url", "HTTP://cdn.example/O.exe", "--launcher-file",
+                    "{dir}/Orvane.exe"},
+                   2,
+                   "--launcher-url must be an https:// address"},
         StatusCase{"EqualsForm", {"verify", "--public-key={public}", "--envelope={dir}/envelope.json"}, 0, ""},
         StatusCase{"OtherKey",
                    {"verify", "--public-key", "{other}", "--envelope", "{dir}/envelope.json"},
@@ -299,6 +322,7 @@ struct RefusedRelease {
     const char* name;
     std::function<void(const fs::path& dir)> change;
     std::string reason;
+    bool strayFile = false; // build then says which files the launcher takes
 };
 
 void PrintTo(const RefusedRelease& c, std::ostream* os)
@@ -308,9 +332,9 @@ void PrintTo(const RefusedRelease& c, std::ostream* os)
 
 const RefusedRelease refusedReleases[] = {
     {"StrayFile", [](const fs::path& dir) { test::writeFile(dir / "release/Thumbs.db", "x"); },
-     "manifest path is outside the launcher allowlist: Thumbs.db"},
+     "manifest path is outside the launcher allowlist: Thumbs.db", true},
     {"DeviceName", [](const fs::path& dir) { test::writeFile(dir / "release/Interface/AddOns/Orvane/con.lua", "x"); },
-     "managed path \"Interface/AddOns/Orvane/con.lua\" names a Windows device"},
+     "managed path \"Interface/AddOns/Orvane/con.lua\" names a Windows device", true},
     {"SameFileInTwoCases",
      [](const fs::path& dir) {
          test::writeFile(dir / "release/Interface/AddOns/Orvane/core.lua", "a");
@@ -319,7 +343,7 @@ const RefusedRelease refusedReleases[] = {
      "duplicate managed path \"Interface/AddOns/Orvane/core.lua\" (the same file as "
      "\"Interface/AddOns/Orvane/CORE.lua\")"},
     {"FileOverTheSizeLimit", [](const fs::path& dir) { fs::resize_file(dir / "release/Data/patch-T.mpq", 104857601); },
-     "invalid metadata for Data/patch-T.mpq"},
+     "invalid metadata for Data/patch-T.mpq", true},
     {"EmptyLauncherFile", [](const fs::path& dir) { test::writeFile(dir / "Orvane.exe", ""); },
      "invalid launcher update metadata"},
     {"RealmListWithABlank",
@@ -349,7 +373,11 @@ TEST_P(RefusedReleaseTest, BuildSignAndVerifyFailNamingTheRuleAndTheFile)
     const std::string refusal = "the launcher refuses this manifest: " + GetParam().reason + "\n";
     const ToolRun built = runTool(dir, buildArgs());
     EXPECT_EQ(built.status, 1);
-    EXPECT_EQ(built.err, "orvane-manifest: " + refusal);
+    const std::string accepted = "; the launcher accepts only Data/patch-T.mpq and files under "
+                                 "Interface/AddOns/Orvane/, Interface/AddOns/OrvaneMultiSpecs/ and "
+                                 "Interface/AddOns/OrvaneHeroicUI/, each of at most 100 MiB (104857600 bytes)";
+    EXPECT_EQ(built.err, "orvane-manifest: the launcher refuses this manifest: " + GetParam().reason +
+                             (GetParam().strayFile ? accepted : "") + "\n");
     EXPECT_EQ(built.out, "");
 
     // The same payload made without the tool's check, as a hand-edited file would be.
@@ -382,6 +410,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedReleaseTest, ::testing::ValuesIn(refusedR
                          [](const ::testing::TestParamInfo<RefusedRelease>& param) {
                              return std::string(param.param.name);
                          });
+
+TEST_F(ManifestToolTest, EachCommandHasItsOwnHelp)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"build", "--help"}, {"build", "--folder", "x", "-h"}, {"help", "build"}}) {
+        const ToolRun run = runTool(dir, args);
+        EXPECT_EQ(run.status, 0) << args[1];
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("usage: orvane-manifest build --folder DIR", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Data/patch-T.mpq"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("100 MiB"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("keygen"), std::string::npos) << run.out;
+    }
+    // A wrong option shows the usage of its own command only.
+    const ToolRun wrong = runTool(dir, {"sign", "--colour", "red"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("usage: orvane-manifest sign --key"), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.err.find("keygen"), std::string::npos) << wrong.err;
+}
 
 TEST_F(ManifestToolTest, HelpGoesToTheStandardOutput)
 {

@@ -2,6 +2,7 @@
 
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
+#include "support/test_ca.h"
 #include "support/wine.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,28 @@ TEST(ContentTypeTest, ByExtension)
     EXPECT_EQ(contentTypeOf("x/Addon.ZIP"), "application/zip");
     EXPECT_EQ(contentTypeOf("Data/patch-T.mpq"), "application/octet-stream");
     EXPECT_EQ(contentTypeOf("api/pages"), "application/octet-stream");
+}
+
+TEST(StaticSiteTest, APortAnotherServerListensOnIsRefused)
+{
+    const test::TempDir dir;
+    const test::TestCa ca({"localhost"});
+    const auto options = [&](int port) {
+        ServeOptions o;
+        o.folder = dir.path();
+        o.port = port;
+        o.certificatePem = ca.serverCertificatePem();
+        o.keyPem = ca.serverKeyPem();
+        return o;
+    };
+    const Result<std::unique_ptr<StaticSite>> first = StaticSite::bind(options(0));
+    ASSERT_TRUE(first.ok()) << first.error.text();
+    const int port = first.value->port();
+    const Result<std::unique_ptr<StaticSite>> second = StaticSite::bind(options(port));
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.error.text(), "listen on 127.0.0.1:" + std::to_string(port) +
+                                       ": the port is already in use (another server listens there: stop it or "
+                                       "choose another port) or the address is not one of this machine's");
 }
 
 } // namespace

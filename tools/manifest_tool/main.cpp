@@ -7,11 +7,14 @@
 
 #include "build_config.h"
 
+#include "core/manifest/manifest.h"
+
 #include "base/paths.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -32,56 +35,82 @@ constexpr int exitUsage = 2;
 
 constexpr std::string_view program = "orvane-manifest";
 
-constexpr std::string_view usageText =
-    R"(usage: orvane-manifest <command> [options]
+constexpr std::string_view introText = R"(usage: orvane-manifest <command> [options]
 
 Makes and checks the Ed25519-signed manifest the Orvane launcher downloads.
 
 commands:
-  keygen --private-key FILE [--public-key FILE]
+)";
+
+constexpr std::string_view keygenHelp = R"(  keygen --private-key FILE [--public-key FILE]
       Makes a new key pair. Writes the private key to FILE, which must not exist yet and is made readable
       by you alone; keep it off the web server. Prints the public key: the 44-character text the launcher
-      is built with. With --public-key, also writes it to that file.
+      is built with. With --public-key, also writes it to that file as a PEM public key.
+)";
 
-  build --folder DIR --base-url URL --version LABEL [--launcher-version V --launcher-url URL
+constexpr std::string_view buildHelp =
+    R"(  build --folder DIR --base-url URL --version LABEL [--launcher-version V --launcher-url URL
         --launcher-file FILE] [--realms FILE] [--default-environment ID] [--out FILE]
       Prints the payload: every file under DIR, sorted by its path, with its size, SHA-256 and its
       address under URL. The three --launcher options go together and describe a launcher release.
       The realms file holds a list of {"id", "name", "realmlist", "realm_name"} objects, or an object
-      with such a "realms" list and a "default_environment".
+      with such a "realms" list and a "default_environment". Both addresses are https:// addresses.
+)";
 
-  sign --key PRIVATE_KEY_FILE --payload FILE [--out FILE]
+constexpr std::string_view signHelp = R"(  sign --key PRIVATE_KEY_FILE --payload FILE [--out FILE]
       Prints the envelope: the payload file's exact bytes and their signature, both in Base64.
+)";
 
-  verify --public-key BASE64 --envelope FILE
+constexpr std::string_view verifyHelp = R"(  verify --public-key BASE64 --envelope FILE
       Prints the payload when the envelope's signature verifies under the public key and the payload
       is well formed.
+)";
 
+constexpr std::string_view checksNote = R"(
   build, sign and verify run the launcher's own manifest checks (allowed paths and names, file
   sizes, realms, default environment, launcher release) and fail, naming the rule and the file,
   on a manifest the launcher would refuse.
+)";
 
-  serve --folder DIR --cert FILE --key FILE [--port N] [--address IP]
+constexpr std::string_view serveHelp = R"(  serve --folder DIR --cert FILE --key FILE [--port N] [--address IP]
       Serves the folder over HTTPS, as the web server would, to preview a release before it is
       uploaded: GET and HEAD of the files inside DIR, with byte ranges, and nothing outside it.
       FILE are the server's PEM certificate and key. The port defaults to 8443 (0 takes a free
-      one), the address to 127.0.0.1. Prints the address, then one line per request; runs until
-      stopped (Ctrl+C).
+      one), the address to 127.0.0.1; a port another program already listens on is refused.
+      Prints the address, then one line per request; runs until stopped (Ctrl+C).
+)";
 
-  demo-world --out DIR [--port N] [--launcher-version V]
+constexpr std::string_view demoWorldHelp = R"(  demo-world --out DIR [--port N] [--launcher-version V]
       Makes a whole server world in the new folder DIR for a demo build of the launcher: a
       publisher key, client files and their signed manifest with two realms, news, an addon
       catalogue and search with their archives, a certificate authority and the server's
       certificate, a game folder with a stand-in Wow.exe, and launcher.json, which points a demo
       build at the world. Serve DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on
       the port the world was made for (DIR/server-port).
+)";
 
-  help
-      Prints this text.
+constexpr std::string_view helpHelp = R"(  help [COMMAND]
+      Prints this text, or one command's (as does COMMAND --help).
+)";
 
+constexpr std::string_view optionsNote = R"(
 Options take their value as the next argument or after "=" (--version=1.2). With --out the text is
 written to FILE instead of the standard output. Exit status: 0 done, 1 failed, 2 wrong usage.
 )";
+
+// The files the launcher takes from a manifest, from its own rules, for the help and the refusals of build.
+std::string acceptedFiles()
+{
+    std::string text = "the launcher accepts only " + std::string(managedArchivePath) + " and files under ";
+    const std::size_t folders = std::size(managedAddonFolders);
+    for (std::size_t i = 0; i < folders; ++i)
+        text += std::string(i == 0             ? ""
+                            : i + 1 == folders ? " and "
+                                               : ", ") +
+                std::string(managedAddonFolders[i]) + "/";
+    return text + ", each of at most " + std::to_string(maxManagedFileSize / (1024 * 1024)) + " MiB (" +
+           std::to_string(maxManagedFileSize) + " bytes)";
+}
 
 using Options = std::map<std::string, std::string, std::less<>>;
 
@@ -90,12 +119,62 @@ struct Command {
     std::vector<std::string_view> required;
     std::vector<std::string_view> optional;
     int (*run)(const Options&);
+    std::string_view help;
 };
 
-int usageError(const std::string& message)
+const Command* findCommand(std::string_view name);
+
+// Words of a paragraph filled into lines of at most 100 columns, each indented.
+std::string filled(std::string_view text, std::string_view indent)
 {
-    std::cerr << program << ": " << message << "\n\n" << usageText;
+    std::string out;
+    std::string line(indent);
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        if (space > at)
+            words.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    for (const std::string_view word : words) {
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 100) {
+            out += line + "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + std::string(word);
+    }
+    return out + line + "\n";
+}
+
+std::string commandHelp(const Command& command)
+{
+    std::string text(command.help);
+    if (command.name == "build")
+        text += filled("Of the files under DIR, " + acceptedFiles() + ".", "      ");
+    return text;
+}
+
+std::string fullHelp();
+
+// The message, then the usage of the command it concerns (or of every command).
+int usageError(const std::string& message, std::string_view commandName = {})
+{
+    std::cerr << program << ": " << message << "\n\n";
+    if (const Command* command = findCommand(commandName))
+        std::cerr << "usage: " << program << " " << commandHelp(*command).substr(2) << "\nRun \"" << program
+                  << " help\" for every command.\n";
+    else
+        std::cerr << fullHelp();
     return exitUsage;
+}
+
+// A release address the launcher will use: it refuses anything but HTTPS.
+std::optional<std::string> httpsAddressFault(std::string_view option, std::string_view address)
+{
+    if (asciiLower(address.substr(0, 8)) == "https://" && address.size() > 8)
+        return std::nullopt;
+    return "--" + std::string(option) + " must be an https:// address (the launcher refuses any other), not " +
+           quote(address);
 }
 
 int failure(const Error& error)
@@ -144,7 +223,10 @@ int keygen(const Options& options)
     if (const int status = emit({}, pair.value.publicKey + "\n"); status != 0)
         return status;
     if (const std::string* publicFile = option(options, "public-key")) {
-        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pair.value.publicKey + "\n"); e.failed())
+        const Result<std::string> pem = publicKeyPem(pair.value.publicKey);
+        if (!pem.ok())
+            return failure(pem.error);
+        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pem.value); e.failed())
             return failure(e);
     }
     return 0;
@@ -152,6 +234,11 @@ int keygen(const Options& options)
 
 int build(const Options& options)
 {
+    for (const std::string_view name : {"base-url", "launcher-url"})
+        if (const std::string* address = option(options, name))
+            if (const std::optional<std::string> fault = httpsAddressFault(name, *address))
+                return usageError(*fault, "build");
+
     BuildOptions request;
     request.folder = pathFromUtf8(*option(options, "folder"));
     request.baseUrl = *option(options, "base-url");
@@ -162,7 +249,7 @@ int build(const Options& options)
     const std::string* launcherFile = option(options, "launcher-file");
     if (launcherVersion || launcherUrl || launcherFile) {
         if (!launcherVersion || !launcherUrl || !launcherFile)
-            return usageError("--launcher-version, --launcher-url and --launcher-file go together");
+            return usageError("--launcher-version, --launcher-url and --launcher-file go together", "build");
         Result<LauncherRelease> release = describeLauncher(pathFromUtf8(*launcherFile), *launcherVersion, *launcherUrl);
         if (!release.ok())
             return failure(Error::wrap("launcher release", release.error));
@@ -185,8 +272,14 @@ int build(const Options& options)
     if (!payload.ok())
         return failure(payload.error);
     const std::string json = payloadJson(payload.value);
-    if (Error e = checkLauncherAccepts(json); e.failed())
-        return failure(e);
+    if (Error e = checkLauncherAccepts(json); e.failed()) {
+        // A file the launcher would not take is the common slip: say which files it takes.
+        const bool strayFile =
+            std::any_of(payload.value.files.begin(), payload.value.files.end(), [](const FileEntry& f) {
+                return validateManagedPath(f.path).failed() || f.size > maxManagedFileSize;
+            });
+        return failure(strayFile ? Error(e.text() + "; " + acceptedFiles()) : e);
+    }
     return emit(options, json + "\n");
 }
 
@@ -203,6 +296,9 @@ int signPayload(const Options& options)
     const Result<std::string> key = readText(*option(options, "key"));
     if (!key.ok())
         return failure(key.error);
+    if (holdsPublicKey(key.value))
+        return failure(Error(*option(options, "key") +
+                             " holds a public key; sign needs the private key keygen wrote with --private-key"));
     const std::string& payloadFile = *option(options, "payload");
     const Result<std::string> payload = readText(payloadFile);
     if (!payload.ok())
@@ -246,7 +342,7 @@ int serve(const Options& options)
 {
     const Result<int> port = portOption(options, 8443);
     if (!port.ok())
-        return usageError(port.error.text());
+        return usageError(port.error.text(), "serve");
     const Result<std::string> certificate = readText(*option(options, "cert"));
     if (!certificate.ok())
         return failure(certificate.error);
@@ -279,7 +375,7 @@ int demoWorld(const Options& options)
 {
     const Result<int> port = portOption(options, 0);
     if (!port.ok())
-        return usageError(port.error.text());
+        return usageError(port.error.text(), "demo-world");
     site::DemoWorldOptions world;
     world.folder = pathFromUtf8(*option(options, "out"));
     world.port = port.value;
@@ -294,16 +390,42 @@ int demoWorld(const Options& options)
 }
 
 const Command commands[] = {
-    {"keygen", {"private-key"}, {"public-key"}, keygen},
+    {"keygen", {"private-key"}, {"public-key"}, keygen, keygenHelp},
     {"build",
      {"folder", "base-url", "version"},
      {"launcher-version", "launcher-url", "launcher-file", "realms", "default-environment", "out"},
-     build},
-    {"sign", {"key", "payload"}, {"out"}, signPayload},
-    {"verify", {"public-key", "envelope"}, {}, verify},
-    {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve},
-    {"demo-world", {"out"}, {"port", "launcher-version"}, demoWorld},
+     build,
+     buildHelp},
+    {"sign", {"key", "payload"}, {"out"}, signPayload, signHelp},
+    {"verify", {"public-key", "envelope"}, {}, verify, verifyHelp},
+    {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve, serveHelp},
+    {"demo-world", {"out"}, {"port", "launcher-version"}, demoWorld, demoWorldHelp},
 };
+
+const Command* findCommand(std::string_view name)
+{
+    for (const Command& command : commands)
+        if (!name.empty() && command.name == name)
+            return &command;
+    return nullptr;
+}
+
+std::string fullHelp()
+{
+    std::string text(introText);
+    for (const Command& command : commands) {
+        text += commandHelp(command);
+        if (command.name == "verify")
+            text += checksNote;
+        text += "\n";
+    }
+    return text + std::string(helpHelp) + std::string(optionsNote);
+}
+
+bool asksForHelp(std::string_view arg)
+{
+    return arg == "--help" || arg == "-h";
+}
 
 // "--name value" and "--name=value"; each option at most once. The error is the usage message.
 std::optional<std::string> parseOptions(const Command& command, const std::vector<std::string>& args, Options& options)
@@ -345,20 +467,29 @@ int run(const std::vector<std::string>& args)
     if (args.size() < 2)
         return usageError("no command given");
     const std::string& name = args[1];
-    if (name == "help" || name == "--help" || name == "-h") {
-        std::cout << usageText;
+    if (name == "help" || asksForHelp(name)) {
+        if (args.size() > 2) {
+            const Command* command = findCommand(args[2]);
+            if (!command)
+                return usageError("unknown command " + quote(args[2]));
+            std::cout << "usage: " << program << " " << commandHelp(*command).substr(2);
+            return 0;
+        }
+        std::cout << fullHelp();
         return 0;
     }
-    for (const Command& command : commands) {
-        if (command.name != name)
-            continue;
-        Options options;
-        if (const std::optional<std::string> error =
-                parseOptions(command, std::vector<std::string>(args.begin() + 2, args.end()), options))
-            return usageError(*error);
-        return command.run(options);
+    const Command* command = findCommand(name);
+    if (!command)
+        return usageError("unknown command " + quote(name));
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    if (std::any_of(rest.begin(), rest.end(), [](const std::string& arg) { return asksForHelp(arg); })) {
+        std::cout << "usage: " << program << " " << commandHelp(*command).substr(2);
+        return 0;
     }
-    return usageError("unknown command " + quote(name));
+    Options options;
+    if (const std::optional<std::string> error = parseOptions(*command, rest, options))
+        return usageError(*error, command->name);
+    return command->run(options);
 }
 
 } // namespace

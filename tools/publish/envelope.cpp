@@ -7,6 +7,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -118,6 +119,26 @@ Result<KeyPair> generateKeyPair()
     }
     pair.publicKey = std::move(publicKey.value);
     return {std::move(pair), {}};
+}
+
+Result<std::string> publicKeyPem(std::string_view publicKey)
+{
+    const Result<std::string> raw = decodeKey(publicKey, "public key");
+    if (!raw.ok())
+        return fail(raw.error);
+    const KeyPtr key(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(raw.value.data()), raw.value.size()));
+    const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!key || !bio || PEM_write_bio_PUBKEY(bio.get(), key.get()) != 1)
+        return fail(openSslError("write public key"));
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return {std::string(data, static_cast<std::size_t>(size)), {}};
+}
+
+bool holdsPublicKey(std::string_view keyFileText)
+{
+    return keyFileText.find("-----BEGIN PUBLIC KEY-----") != std::string_view::npos;
 }
 
 Result<std::string> publicKeyOf(std::string_view privateKey)

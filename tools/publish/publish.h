@@ -25,6 +25,11 @@ Result<KeyPair> generateKeyPair();
 // The public key that belongs to a private key; fails when the text is not Base64 of 32 bytes.
 Result<std::string> publicKeyOf(std::string_view privateKey);
 
+// The public key as a PEM "PUBLIC KEY" block (SubjectPublicKeyInfo), the standard file form that `openssl pkey
+// -pubin` reads; a key file of that form can never be mistaken for the private key.
+Result<std::string> publicKeyPem(std::string_view publicKey);
+bool holdsPublicKey(std::string_view keyFileText);
+
 // The 64-byte pure Ed25519 signature of the bytes (deterministic: the same key and bytes give the same signature).
 Result<std::string> sign(std::string_view bytes, std::string_view privateKey);
 

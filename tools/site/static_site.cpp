@@ -165,6 +165,15 @@ Result<std::unique_ptr<StaticSite>> StaticSite::bind(ServeOptions options)
             log(request.method + " " + request.path + " " + std::to_string(response.status));
         });
 
+#ifndef _WIN32
+    // httplib's own choice here is SO_REUSEPORT, with which a second server binds a port another already listens
+    // on and the two take turns answering. SO_REUSEADDR alone still rebinds a port a stopped server left behind.
+    // (On Windows httplib already asks for exclusive use.)
+    s->server->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+#endif
     if (options.port == 0) {
         s->port = s->server->bind_to_any_port(options.address);
         if (s->port <= 0)
@@ -172,7 +181,8 @@ Result<std::unique_ptr<StaticSite>> StaticSite::bind(ServeOptions options)
     } else {
         if (!s->server->bind_to_port(options.address, options.port))
             return Result<std::unique_ptr<StaticSite>>::failure(
-                Error(where + ": the address is in use or cannot be bound"));
+                Error(where + ": the port is already in use (another server listens there: stop it or choose "
+                              "another port) or the address is not one of this machine's"));
         s->port = options.port;
     }
     s->options = std::move(options);
