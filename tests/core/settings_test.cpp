@@ -244,6 +244,42 @@ TEST_F(SettingsTest, UndecodableFileIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ(test::readFile(file()), encodeSettings(Settings{}));
 }
 
+TEST_F(SettingsTest, ALoadReportsTheKeptCopyOfAnUndecodableFileAndTheSaveMakesNoSecond)
+{
+    const std::string typo = "{\"client_path\": \"/srv/wow\", \"environment\": \"orvane\",}";
+    test::writeFile(file(), typo);
+    const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1735830245));
+    const SettingsLoad load = loadSettingsReporting(folder(), at);
+    EXPECT_EQ(load.Record, Settings{});
+    EXPECT_FALSE(load.EnvironmentStored);
+    const fs::path copy = dir / "Orvane" / "launcher-settings.json.unreadable-20250102-150405";
+    EXPECT_EQ(load.UnreadableCopy, copy.string());
+    EXPECT_EQ(test::readFile(copy), typo);
+    EXPECT_EQ(test::readFile(file()), typo) << "the file itself stays until a save replaces it";
+    // The same bytes at the next start and at the save: still the one copy.
+    EXPECT_EQ(loadSettingsReporting(folder(), at + std::chrono::hours(1)).UnreadableCopy, copy.string());
+    saveSettings(folder(), Settings{}, at + std::chrono::hours(2));
+    EXPECT_EQ(entries(), (std::vector<fs::path>{"launcher-settings.json", copy.filename()}));
+    EXPECT_EQ(loadSettingsReporting(folder(), at + std::chrono::hours(3)).UnreadableCopy, "");
+}
+
+TEST_F(SettingsTest, ALoadTellsWhetherTheFileChoseAnEnvironment)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"client_path": "/srv/wow"})", false}, {R"({"environment": null})", false},
+        {R"({"environment": ""})", false},         {R"({"environment": "ptr"})", true},
+        {R"({"environment": "orvane"})", true},
+    };
+    for (const auto& [text, stored] : cases) {
+        test::writeFile(file(), text);
+        const SettingsLoad load = loadSettingsReporting(folder(), std::chrono::system_clock::now());
+        EXPECT_EQ(load.EnvironmentStored, stored) << text;
+        EXPECT_EQ(load.UnreadableCopy, "") << text;
+    }
+    fs::remove(file());
+    EXPECT_FALSE(loadSettingsReporting(folder(), std::chrono::system_clock::now()).EnvironmentStored);
+}
+
 TEST_F(SettingsTest, AnUndecodableFileStaysWhenItCannotBeKeptAside)
 {
     const std::string typo = "{\"client_path\": }";

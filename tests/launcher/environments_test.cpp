@@ -119,6 +119,7 @@ TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
         std::vector<std::string> events;
         std::string selected;
         std::vector<std::string> saved;
+        bool choiceStored = true; // false: the settings file named no environment
     };
     std::vector<RealmEnvironment> builtIn = builtInEnvironments("logon.test");
     std::vector<TestCase> cases{
@@ -135,17 +136,48 @@ TEST(Environments, ManifestRealmsMergeWithTheStoredChoice)
          {"name Test Realm"},
          "ptr",
          {}},
+        // A player who never chose gets the operator's default, not the built-in one.
+        {"built-in default never chosen",
+         {realmA, realmPtr},
+         "a",
+         "ptr",
+         {realmA, realmPtr},
+         {"name Realm A"},
+         "a",
+         {},
+         false},
+        {"never chosen, default not among the realms",
+         {realmA, realmPtr},
+         "c",
+         "ptr",
+         {realmA, realmPtr},
+         {"name Test Realm"},
+         "ptr",
+         {},
+         false},
         {"no realms", {}, "b", "orvane", builtIn, {}, "orvane", {}},
         {"no realms and an unknown choice", {}, "b", "gone", builtIn, {}, "gone", {}},
     };
     for (const TestCase& c : cases) {
         SelectorFixture f(c.stored);
+        f.selector.setEnvironmentStored(c.choiceStored);
         f.selector.applyManifestEnvironments(c.realms, c.defaultId);
         EXPECT_EQ(f.environments, c.environments) << c.name;
         EXPECT_EQ(f.view.events, c.events) << c.name;
         EXPECT_EQ(f.stored.Environment, c.selected) << c.name;
         EXPECT_EQ(f.saved, c.saved) << c.name;
     }
+}
+
+TEST(Environments, APickedEnvironmentIsAChoiceTheManifestDefaultNoLongerOverrides)
+{
+    const RealmEnvironment realmPtr{"ptr", "Test Realm", "ptr.test:3724", "Tester"};
+    SelectorFixture f("ptr");
+    f.selector.setEnvironmentStored(false);
+    f.selector.selectEnvironment("ptr");
+    EXPECT_TRUE(f.selector.environmentStored());
+    f.selector.applyManifestEnvironments({realmA, realmPtr}, "a");
+    EXPECT_EQ(f.stored.Environment, "ptr");
 }
 
 TEST(Environments, TheFirstOfTwoRealmsWithOneIdIsTheSelectedOne)

@@ -27,6 +27,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -479,6 +480,72 @@ TEST_F(MainWindowTest, TheManifestsRealmsFillTheServerMenu)
     EXPECT_EQ(w.serverMenu(), nullptr);
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
     EXPECT_EQ(savedSettings().Environment, "alpha");
+}
+
+TEST_F(MainWindowTest, APlayerWhoNeverChoseGetsTheOperatorsDefaultRealm)
+{
+    nlohmann::ordered_json extra = realms("beta");
+    extra["realms"][0]["id"] = "ptr"; // a realm with the built-in ID, which the settings hold by default
+    publish(extra);
+    MainWindow& w = open();
+    w.noteSettingsLoad(false, "");
+    w.start();
+    ASSERT_TRUE(waitUntil([&] { return w.serverButton()->Text == QStringLiteral("Beta"); }));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    // Another save does not turn the default into a choice.
+    w.tabButton(static_cast<int>(TabIndex::Configuration))->activate();
+    QTest::mouseClick(w.configurationTab()->autoUpdateCheck(), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(fs::path(settingsFolder()) / "launcher-settings.json").find("environment"),
+              std::string::npos);
+    // A pick is.
+    w.serverButton()->activate();
+    ASSERT_NE(w.serverMenu(), nullptr);
+    w.serverMenu()->entries()[0]->activate();
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
+    EXPECT_EQ(savedSettings().Environment, "ptr");
+}
+
+TEST_F(MainWindowTest, AStoredChoiceWinsOverTheOperatorsDefault)
+{
+    nlohmann::ordered_json extra = realms("beta");
+    extra["realms"][0]["id"] = "ptr";
+    publish(extra);
+    MainWindow& w = open();
+    w.noteSettingsLoad(true, "");
+    w.start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
+}
+
+TEST_F(MainWindowTest, SettingsThatCouldNotBeReadAreNamedOnceWhenStartUpEnds)
+{
+    MainWindow& w = open();
+    w.noteSettingsLoad(false, "/home/p/.config/Orvane/launcher-settings.json.unreadable-20261216-070000");
+    w.start();
+    ASSERT_TRUE(statusBecomes(
+        QStringLiteral("Your settings could not be read, so the launcher started afresh; the old file is kept as "
+                       "/home/p/.config/Orvane/launcher-settings.json.unreadable-20261216-070000")));
+}
+
+TEST_F(MainWindowTest, IconButtonsShowTheirNamesOnHoverAndTheFolderBoxSaysWhatItHolds)
+{
+    MainWindow& w = open();
+    for (HoverIconButton* button : {w.updateCheckButton(), w.stepRow(PipelineStep::Validate)->retryButton(),
+                                    w.stepRow(PipelineStep::Install)->retryButton()}) {
+        ASSERT_FALSE(button->Caption.isEmpty());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &hover);
+        EXPECT_EQ(button->toolTip(), button->Caption);
+    }
+    EXPECT_EQ(w.clientPathLabel()->text(), QString());
+    EXPECT_EQ(w.clientPathLabel()->accessibleName(), QStringLiteral("Game folder"));
+    EXPECT_EQ(w.clientPathLabel()->accessibleDescription(),
+              QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT"));
+    w.start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    chooseFolder(gameFolder());
+    ASSERT_TRUE(waitUntil([&] { return w.clientPathLabel()->text() == QString::fromStdString(gameFolder()); }));
+    EXPECT_EQ(w.clientPathLabel()->toolTip(), QString::fromStdString(gameFolder()));
 }
 
 TEST_F(MainWindowTest, TheServerMenuWorksFromTheKeyboard)

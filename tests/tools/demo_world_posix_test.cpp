@@ -126,6 +126,9 @@ TEST_F(DemoWorldTest, ServeAnswersFilesAndRangesAndRefusesPathsOutsideItsFolder)
     ASSERT_TRUE(news.ok()) << news.error.text();
     EXPECT_EQ(news.value.Response.StatusCode, 200);
     EXPECT_EQ(news.value.Body, test::readFile(in("site/api/pages")));
+    // The welcome sends the player where the folder is chosen.
+    EXPECT_NE(news.value.Body.find("Open the *Client* tab, press **SELECT CLIENT**"), std::string::npos);
+    EXPECT_EQ(news.value.Body.find("Configuration"), std::string::npos);
 
     const Result<HttpBodyResponse> slice =
         get(demoUpdatesHost, "/downloads/orvane/v2/files/Data/patch-T.mpq", {{"Range", "bytes=2-9"}});

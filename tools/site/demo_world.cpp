@@ -110,7 +110,7 @@ std::string newsJson()
          {"body", "Everything in this window comes from a **server on your own machine**: the signed manifest, "
                   "these news, the addon catalogue and the client files.\n\n"
                   "## Try it\n\n"
-                  "1. Open *Configuration* and select the demo game folder.\n"
+                  "1. Open the *Client* tab, press **SELECT CLIENT** and choose the demo game folder.\n"
                   "2. Watch the launcher validate it, find the patch outdated and install it.\n"
                   "3. Press **PLAY**: a stand-in game reports in the terminal what it was given.\n\n"
                   "Saved accounts, addons and the SERVER menu work too."}},

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -83,13 +84,33 @@ std::string randomSuffix()
     return out;
 }
 
+// A kept copy of these exact bytes, if there is one.
+std::optional<fs::path> keptCopyOf(const fs::path& folder, const std::string& bytes)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string held;
+        if (pathToUtf8(it->path().filename()).starts_with(unreadableSettingsPrefix) &&
+            readWholeFile(it->path(), held) && held == bytes)
+            return it->path();
+    }
+    return std::nullopt;
+}
+
+struct KeptFile {
+    bool safe = true; // false when no copy could be made: the file must then stay
+    fs::path copy;    // empty when the file decodes or there is nothing to keep
+};
+
 // A settings file that exists but does not decode (a hand edit with a typo, say) still holds the user's
-// accounts; keep a copy before the save replaces it. False when no copy could be made: the file must then stay.
-bool keepUndecodableFile(const fs::path& folder, const fs::path& file, std::chrono::system_clock::time_point now)
+// accounts; keep a copy before the save replaces it.
+KeptFile keepUndecodableFile(const fs::path& folder, const fs::path& file, std::chrono::system_clock::time_point now)
 {
     std::string existing;
     if (!readWholeFile(file, existing) || trimSpace(existing).empty() || decodeSettings(existing).ok())
-        return true;
+        return {};
+    if (std::optional<fs::path> kept = keptCopyOf(folder, existing))
+        return {true, *kept};
     const std::string name = std::string(unreadableSettingsPrefix) + utcStamp(now);
     for (int attempt = 1; attempt <= 10; ++attempt) {
         const fs::path copy = folder / pathFromUtf8(attempt == 1 ? name : name + "-" + std::to_string(attempt));
@@ -97,11 +118,11 @@ bool keepUndecodableFile(const fs::path& folder, const fs::path& file, std::chro
         if (fs::exists(copy, ec))
             continue;
         if (platform::writeNewPrivateFile(copy, existing).ok())
-            return true;
+            return {true, copy};
         fs::remove(copy, ec);
-        return false;
+        return {false, {}};
     }
-    return false;
+    return {false, {}};
 }
 
 std::mutex& saveMutex()
@@ -213,6 +234,28 @@ Settings loadSettings(const std::string& folder)
     return s;
 }
 
+SettingsLoad loadSettingsReporting(const std::string& folderText, std::chrono::system_clock::time_point now)
+{
+    SettingsLoad load;
+    load.Record = loadSettings(folderText);
+    const fs::path folder = pathFromUtf8(folderText);
+    std::string text;
+    if (!readWholeFile(folder / pathFromUtf8(settingsFileName), text))
+        return load;
+    if (decodeSettings(text).ok()) {
+        const Result<json::Value> parsed = json::parse(text);
+        const auto environment = parsed.value.find("environment");
+        load.EnvironmentStored =
+            environment != parsed.value.end() && environment->is_string() && !environment->get<std::string>().empty();
+        return load;
+    }
+    std::lock_guard lock(saveMutex());
+    const fs::path copy = keepUndecodableFile(folder, folder / pathFromUtf8(settingsFileName), now).copy;
+    if (!copy.empty())
+        load.UnreadableCopy = pathToUtf8(copy);
+    return load;
+}
+
 void saveSettings(const Settings& s)
 {
     saveSettings(settingsFolder(), s);
@@ -232,7 +275,7 @@ void saveSettings(const std::string& folderText, const Settings& s, std::chrono:
     std::lock_guard lock(saveMutex());
     const std::string bytes = encodeSettings(s);
     (void)platform::makePrivateDirectories(folder);
-    if (!keepUndecodableFile(folder, target, now))
+    if (!keepUndecodableFile(folder, target, now).safe)
         return;
 
     // Write beside the file and move into place, so a crash mid-save leaves the old file or the new one.

@@ -62,6 +62,18 @@ Result<Settings> decodeSettings(std::string_view json);
 Settings loadSettings();
 Settings loadSettings(const std::string& folder);
 
+// What a load found besides the record. A file that does not decode is copied at once to
+// "launcher-settings.json.unreadable-<UTC time>" (the one copy of its bytes: the save that replaces it makes no
+// second one), so that the window can name the copy.
+struct SettingsLoad {
+    Settings Record;
+    // The file chose an environment (a non-empty "environment"); otherwise the record holds the built-in default.
+    bool EnvironmentStored = false;
+    // The copy of an undecodable file; empty when the file decoded or was missing.
+    std::string UnreadableCopy;
+};
+SettingsLoad loadSettingsReporting(const std::string& folder, std::chrono::system_clock::time_point now);
+
 // Writes the whole record. Failures are ignored: the record in memory stays as it is. Saves from several threads
 // are serialised, and the file is replaced in one step, so it always holds a complete old or new record.
 void saveSettings(const Settings& s);

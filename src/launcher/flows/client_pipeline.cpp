@@ -195,7 +195,7 @@ void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::str
 
 void ClientPipeline::finishStartup(const TaskToken& startup)
 {
-    m_shell.setStatus("Ready");
+    m_shell.setStatus(m_startupNotice.empty() ? std::string("Ready") : std::exchange(m_startupNotice, {}));
     if (m_settings.ClientPath.empty()) {
         m_shell.end(startup, {});
         return;

@@ -56,6 +56,8 @@ public:
     // The end of the start-up task, whose token the chain takes over: "Ready", then, with a folder configured, the
     // validation and what it chains to.
     void finishStartup(const TaskToken& startup);
+    // Said once in place of "Ready" when start-up ends (a settings file that could not be read, say).
+    void setStartupNotice(std::string notice) { m_startupNotice = std::move(notice); }
 
 private:
     void validateWith(const TaskToken& token);
@@ -69,6 +71,7 @@ private:
     void clearContentFlags();
 
     Settings& m_settings;
+    std::string m_startupNotice;
     ShellControls& m_shell;
     FlowRunner& m_runner;
     PipelineServices m_services;

@@ -95,7 +95,7 @@ void ServerEnvironments::applyManifestEnvironments(const std::vector<RealmEnviro
     if (realms.empty())
         return;
     m_environments = realms;
-    if (!selectedEnvironment())
+    if (!selectedEnvironment() || (!m_environmentStored && findEnvironment(realms, defaultId)))
         m_settings.Environment = defaultId;
     refreshServerButtons();
 }
@@ -119,6 +119,7 @@ void ServerEnvironments::closeServerMenu()
 void ServerEnvironments::selectEnvironment(const std::string& id)
 {
     m_settings.Environment = id;
+    m_environmentStored = true;
     m_save(m_settings);
     refreshServerButtons();
     closeServerMenu();

@@ -81,6 +81,12 @@ public:
     // manifest's default, kept in memory only while that default exists; otherwise to the first realm, saved.
     void applyManifestEnvironments(const std::vector<RealmEnvironment>& realms, const std::string& defaultId);
 
+    // Whether the settings file chose the environment (the default: true). Until the player chooses one, the
+    // manifest's default wins over the built-in one, and the choice is not written: the operator's default stays
+    // in force for a player who never chose.
+    void setEnvironmentStored(bool stored) { m_environmentStored = stored; }
+    bool environmentStored() const { return m_environmentStored; }
+
     // A tap on SERVER: opens the menu, or closes it when it is open.
     void openServerMenu();
     void closeServerMenu();
@@ -98,6 +104,7 @@ private:
     SaveFunction m_save;
     std::function<bool()> m_contentUpToDate;
     bool m_menuOpen = false;
+    bool m_environmentStored = true;
 };
 
 } // namespace orvane::ui

@@ -25,7 +25,9 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include <vector>
 
@@ -103,7 +105,9 @@ int runNormal(QApplication& app, const LauncherRun& run)
 
     int status = 0;
     {
-        MainWindow window(loadSettings(), defaultWindowServices(run.Services));
+        SettingsLoad loaded = loadSettingsReporting(settingsFolder(), std::chrono::system_clock::now());
+        MainWindow window(std::move(loaded.Record), defaultWindowServices(run.Services));
+        window.noteSettingsLoad(loaded.EnvironmentStored, loaded.UnreadableCopy);
         shown = &window;
         window.start();
         window.show();

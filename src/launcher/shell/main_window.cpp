@@ -382,6 +382,15 @@ void MainWindow::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void MainWindow::noteSettingsLoad(bool environmentStored, const std::string& unreadableCopy)
+{
+    m_servers->setEnvironmentStored(environmentStored);
+    if (!unreadableCopy.empty())
+        m_pipeline->setStartupNotice("Your settings could not be read, so the launcher started afresh; the old file "
+                                     "is kept as " +
+                                     unreadableCopy);
+}
+
 void MainWindow::start()
 {
     m_news->load();
@@ -436,8 +445,16 @@ QString MainWindow::status() const
 
 void MainWindow::save(const Settings& record)
 {
-    if (m_services.saveSettings)
-        m_services.saveSettings(record);
+    if (!m_services.saveSettings)
+        return;
+    if (m_servers && !m_servers->environmentStored()) {
+        // The environment in memory is a default, not the player's choice: the file keeps saying nothing.
+        Settings written = record;
+        written.Environment.clear();
+        m_services.saveSettings(written);
+        return;
+    }
+    m_services.saveSettings(record);
 }
 
 void MainWindow::chooseClientFolder()

@@ -96,6 +96,10 @@ public:
     MainWindow(Settings loaded, WindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // What loading the settings found, before start(): whether the file chose an environment, and where a file
+    // that could not be read was kept (the status line says so once when start-up ends).
+    void noteSettingsLoad(bool environmentStored, const std::string& unreadableCopy);
+
     // The first actions and the start-up task: clean-up, manifest, environments, automatic launcher update,
     // "Ready", and the validation of a configured client. Returns at once.
     void start();

@@ -20,9 +20,13 @@ ClientTab::ClientTab(const std::string& clientPath, std::function<void()> select
 {
     m_icon = new StatusIcon(toQString(iconOf(ClientState::Failed)));
     m_icon->setAccessibleName(describe(ClientState::Failed));
-    m_path = textLabel(QString::fromStdString(clientPath), blackColor, false, 13);
+    m_caption = textLabel(QString(), inputPlaceholderColor, true, 13);
+    m_path = textLabel(QString(), blackColor, false, 13);
+    m_path->setAccessibleName(QStringLiteral("Game folder"));
     m_select = newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(selectClient));
-    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_path)});
+    setClientPathText(clientPath);
+    QWidget* labelled = container(BorderLayout{.left = 0, .spacing = themePadding()}, {m_caption, m_path});
+    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(labelled)});
     QWidget* content = stack({container(ClientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select})});
     content->setParent(this);
     (new GeometryLayout(StackLayout{}, this))->addWidget(content);
@@ -30,7 +34,13 @@ ClientTab::ClientTab(const std::string& clientPath, std::function<void()> select
 
 void ClientTab::setClientPathText(const std::string& text)
 {
-    m_path->setText(QString::fromStdString(text));
+    // The box says what it holds, and what to do while it holds nothing.
+    const QString path = QString::fromStdString(text);
+    m_caption->setText(path.trimmed().isEmpty() ? QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT")
+                                                : QStringLiteral("Game folder:"));
+    m_path->setText(path);
+    m_path->setToolTip(path);
+    m_path->setAccessibleDescription(path.trimmed().isEmpty() ? m_caption->text() : path);
 }
 
 void ClientTab::setClientState(ClientState state)

@@ -27,10 +27,12 @@ public:
 
     StatusIcon* statusIcon() const { return m_icon; }
     QLabel* pathLabel() const { return m_path; }
+    QLabel* pathCaption() const { return m_caption; }
     BorderedButton* selectButton() const { return m_select; }
 
 private:
     StatusIcon* m_icon = nullptr;
+    QLabel* m_caption = nullptr;
     QLabel* m_path = nullptr;
     BorderedButton* m_select = nullptr;
 };

@@ -90,6 +90,14 @@ void HoverIconButton::disable()
     refresh();
 }
 
+bool HoverIconButton::event(QEvent* event)
+{
+    // An icon says nothing to a player who cannot guess it: the name a screen reader hears shows on hover too.
+    if (event->type() == QEvent::ToolTip && toolTip() != Caption)
+        setToolTip(Caption);
+    return DrawnWidget::event(event);
+}
+
 QString HoverIconButton::accessibleText(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name ? Caption : QString();

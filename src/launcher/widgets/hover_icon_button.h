@@ -70,6 +70,9 @@ public:
     QSize minimumSizeHint() const override { return {32, 32}; }
     QSize sizeHint() const override { return {32, 32}; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     bool m_hovered = false;
     bool m_disabled = false;
