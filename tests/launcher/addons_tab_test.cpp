@@ -6,6 +6,7 @@
 #include "launcher/shell/composition.h"
 #include "launcher/tabs/addons_tab.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
 
@@ -178,7 +179,7 @@ protected:
     }
 
     AddonsTab& tab() const { return *window->addonsTab(); }
-    QString status() const { return tab().statusLabel()->text(); }
+    QString status() const { return tab().statusLabel()->fullText(); }
     QString description() const { return tab().descriptionLabel()->text(); }
 
     std::vector<QString> rows() const

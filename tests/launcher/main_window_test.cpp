@@ -8,6 +8,7 @@
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/hover_icon_button.h"
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
     chooseFolder(gameFolder());
     // The path is saved before the validation's outcome is known.
     EXPECT_EQ(savedSettings().ClientPath, gameFolder());
-    EXPECT_EQ(w.clientPathLabel()->text(), QString::fromStdString(gameFolder()));
+    EXPECT_EQ(w.clientPathLabel()->fullText(), QString::fromStdString(gameFolder()));
 
     ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete)) << w.status().toStdString();
     EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340"));
@@ -364,7 +365,7 @@ TEST_F(MainWindowTest, ACancelledDialogChangesNothing)
     EXPECT_EQ(dialogsOpened, 1);
     EXPECT_EQ(w.status(), QStringLiteral("Ready"));
     EXPECT_EQ(row(PipelineStep::Validate).state(), StepState::Pending);
-    EXPECT_EQ(w.clientPathLabel()->text(), QString());
+    EXPECT_EQ(w.clientPathLabel()->fullText(), QString());
 }
 
 TEST_F(MainWindowTest, AFolderWithoutTheGameFailsValidation)
@@ -537,15 +538,41 @@ TEST_F(MainWindowTest, IconButtonsShowTheirNamesOnHoverAndTheFolderBoxSaysWhatIt
         QApplication::sendEvent(button, &hover);
         EXPECT_EQ(button->toolTip(), button->Caption);
     }
-    EXPECT_EQ(w.clientPathLabel()->text(), QString());
+    EXPECT_EQ(w.clientPathLabel()->fullText(), QString());
     EXPECT_EQ(w.clientPathLabel()->accessibleName(), QStringLiteral("Game folder"));
     EXPECT_EQ(w.clientPathLabel()->accessibleDescription(),
               QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT"));
     w.start();
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
     chooseFolder(gameFolder());
-    ASSERT_TRUE(waitUntil([&] { return w.clientPathLabel()->text() == QString::fromStdString(gameFolder()); }));
-    EXPECT_EQ(w.clientPathLabel()->toolTip(), QString::fromStdString(gameFolder()));
+    ASSERT_TRUE(waitUntil([&] { return w.clientPathLabel()->fullText() == QString::fromStdString(gameFolder()); }));
+}
+
+TEST_F(MainWindowTest, ALongErrorFitsTheStatusLineExplainsItsCauseAndKeepsItsWholeText)
+{
+    fixture.config.ManifestBaseUrl = "https://127.0.0.1:1"; // nothing listens there
+    Settings stored;
+    stored.ClientPath = gameFolder();
+    MainWindow& w = openAndStart(stored);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(rowBecomes(PipelineStep::Check, StepState::Failed)) << w.status().toStdString();
+    const QString explanation =
+        QStringLiteral("The server cannot be reached: check your connection, or try again later. ");
+    const QString raw = w.status();
+    EXPECT_FALSE(raw.startsWith(explanation)) << "the flows read back their own text";
+    EXPECT_TRUE(raw.contains(QStringLiteral("connection refused"))) << raw.toStdString();
+    ElidedLabel* line = w.statusLabel();
+    EXPECT_EQ(line->fullText(), explanation + raw);
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("\u2026"))) << line->text().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_EQ(line->toolTip(), explanation + raw);
+    EXPECT_EQ(line->accessibleName(), explanation + raw);
+    // It stays left of the progress bar, the version and the buttons.
+    const auto leftOf = [&w](QWidget* widget) { return widget->mapTo(&w, QPoint(0, 0)).x(); };
+    EXPECT_LE(leftOf(line) + line->width(), leftOf(w.progressBar()));
+    EXPECT_LE(leftOf(line) + line->width(), leftOf(w.updateCheckButton()));
+    // The failed step keeps its own short text.
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Check failed"));
 }
 
 TEST_F(MainWindowTest, TheServerMenuWorksFromTheKeyboard)

@@ -7,6 +7,7 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/theme/palette.h"
 #include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/hover_icon_button.h"
 #include "launcher/widgets/hover_tab_button.h"
 
@@ -217,7 +218,7 @@ TEST(NewsTabLoads, TheNewestRequestWins)
         runner.releaseNext();
         if (newerFirst)
             releaseOlder();
-        EXPECT_EQ(tab.statusLabel()->text(), QStringLiteral("1 server news item(s)"));
+        EXPECT_EQ(tab.statusLabel()->fullText(), QStringLiteral("1 server news item(s)"));
         EXPECT_EQ(tab.cards().size(), 1u);
         EXPECT_FALSE(tab.reloadButton()->disabled());
     }
@@ -258,7 +259,7 @@ protected:
     }
 
     NewsTab& tab() const { return *window->newsTab(); }
-    QString status() const { return tab().statusLabel()->text(); }
+    QString status() const { return tab().statusLabel()->fullText(); }
 
     bool statusBecomes(const QString& text)
     {
@@ -312,7 +313,7 @@ TEST_F(NewsTabTest, TheTabHasItsHeadingButtonLabelAndScrolledList)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->palette().color(found->foregroundRole()), goldColor);
     EXPECT_TRUE(found->font().bold());
-    EXPECT_TRUE(tab().statusLabel()->wordWrap());
+    EXPECT_FALSE(tab().statusLabel()->wordWrap()) << "one line, ended in an ellipsis when too long";
     EXPECT_EQ(tab().reloadButton()->Caption, QStringLiteral("Reload news"));
     EXPECT_EQ(tab().scrollArea()->minimumSizeHint(), QSize(760, 360));
     // The heading at the left edge, the button at the right edge of the same row, the label below them.
@@ -338,7 +339,7 @@ TEST_F(NewsTabTest, NoItemsShowThePlaceholderCardOnItsSlateBackground)
         ASSERT_EQ(tab().cards().size(), 1u) << body;
         EXPECT_EQ(cardTexts()[0], QStringLiteral("News will appear here\nServer announcements, maintenance notices, "
                                                  "events and content updates will be listed here automatically."));
-        tab().statusLabel()->clear();
+        tab().statusLabel()->setFullText(QString());
     }
     const NewsCard* card = tab().cards()[0];
     EXPECT_EQ(card->background()->record().Fill, slateColor);

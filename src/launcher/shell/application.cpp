@@ -15,6 +15,7 @@
 
 #include "launcher/tabs/news_tab.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/step_row.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ bool clientReady(const MainWindow& window)
         if (window.stepRow(step)->state() != StepState::Complete)
             return false;
     return window.playButton()->isEnabled() && window.artworkIsShown() &&
-           !window.newsTab()->statusLabel()->text().startsWith(QStringLiteral("Loading"));
+           !window.newsTab()->statusLabel()->fullText().startsWith(QStringLiteral("Loading"));
 }
 
 // Watches the window until the client is ready, then saves its picture and closes it. Gives up after two minutes.

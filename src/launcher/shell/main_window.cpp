@@ -1,6 +1,7 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/assets/assets.h"
+#include "launcher/flows/readable_error.h"
 #include "launcher/layouts/containers.h"
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
@@ -18,6 +19,7 @@
 #include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/hover_icon_button.h"
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
@@ -203,7 +205,7 @@ BorderedButton* MainWindow::selectClientButton() const
     return m_client->selectButton();
 }
 
-QLabel* MainWindow::clientPathLabel() const
+ElidedLabel* MainWindow::clientPathLabel() const
 {
     return m_client->pathLabel();
 }
@@ -259,7 +261,7 @@ QWidget* MainWindow::buildHeader()
 
 QWidget* MainWindow::buildBottomBar()
 {
-    m_status = textLabel(QStringLiteral("Starting launcher\u2026"), parchmentColor, true, 13);
+    m_status = elidedTextLabel(QStringLiteral("Starting launcher\u2026"), parchmentColor, true, 13);
     m_progress = new QProgressBar;
     m_progress->setRange(0, progressSteps);
     m_progress->setValue(0);
@@ -279,9 +281,11 @@ QWidget* MainWindow::buildBottomBar()
 
     QLabel* version =
         textLabel(QStringLiteral("VERSION ") + QString::fromUtf8(build::launcherVersion), parchmentColor, false, 11);
-    QWidget* left = container(
-        LeftInsetLayout{bottomBarInset},
-        {horizontalBox({m_status, centred(fixedCell(220, 18, m_progress)), centred(fixedCell(90, 30, m_cancel))})});
+    // The status line takes the room the controls leave and ends in "…" where its text is longer.
+    QWidget* left = container(LeftInsetLayout{bottomBarInset},
+                              {border({.right = horizontalBox({centred(fixedCell(220, 18, m_progress)),
+                                                               centred(fixedCell(90, 30, m_cancel))}),
+                                       .centre = m_status})});
     QWidget* right = container(RightInsetLayout{bottomBarInset}, {centred(horizontalBox({
                                                                      centred(horizontalBox({version, m_updateCheck})),
                                                                      fixedCell(150, 42, m_server),
@@ -289,7 +293,7 @@ QWidget* MainWindow::buildBottomBar()
                                                                  }))});
     m_bottomBar =
         container(FixedHeightLayout{bottomBarHeight}, {stack({new CanvasRectangle(bottomBarColor, bronzeStrokeColor, 1),
-                                                              padded(border({.left = left, .right = right}))})});
+                                                              padded(border({.right = right, .centre = left}))})});
     return m_bottomBar;
 }
 
@@ -440,7 +444,7 @@ void MainWindow::selectTab(int index)
 
 QString MainWindow::status() const
 {
-    return m_status->text();
+    return QString::fromStdString(m_statusText);
 }
 
 void MainWindow::save(const Settings& record)
@@ -470,12 +474,14 @@ void MainWindow::chooseClientFolder()
 
 void MainWindow::setStep(PipelineStep step, StepState state, const std::string& detail)
 {
-    stepRow(step)->setState(state, QString::fromStdString(detail));
+    stepRow(step)->setState(state,
+                            QString::fromStdString(state == StepState::Failed ? withExplanation(detail) : detail));
 }
 
 void MainWindow::setStatus(const std::string& text)
 {
-    m_status->setText(QString::fromStdString(text));
+    m_statusText = text;
+    m_status->setFullText(QString::fromStdString(withExplanation(text)));
 }
 
 void MainWindow::showProgressValue(double fraction)
@@ -561,7 +567,7 @@ void MainWindow::hideServerMenu()
 
 std::string MainWindow::statusText() const
 {
-    return m_status->text().toStdString();
+    return m_statusText;
 }
 
 void MainWindow::setStatusText(const std::string& text)

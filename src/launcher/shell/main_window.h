@@ -43,6 +43,7 @@ class ServerMenuOverlay;
 class StatusIcon;
 class StepRow;
 class BorderedButton;
+class ElidedLabel;
 class HoverIconButton;
 class HoverTabButton;
 class NewsTab;
@@ -119,6 +120,7 @@ public:
     const std::vector<RealmEnvironment>& environments() const { return m_environments; }
     const ShellFlags& flags() const { return m_flags; }
     QString status() const;
+    ElidedLabel* statusLabel() const { return m_status; }
 
     // The window's controls, for its tests and its pictures.
     StepRow* stepRow(PipelineStep step) const { return m_steps[static_cast<std::size_t>(step)]; }
@@ -137,7 +139,7 @@ public:
     QWidget* statusColumn() const { return m_statusColumn; }
     QWidget* leftColumn() const { return m_leftColumn; }
     QProgressBar* progressBar() const { return m_progress; }
-    QLabel* clientPathLabel() const;
+    ElidedLabel* clientPathLabel() const;
     StatusIcon* clientStatusIcon() const;
     ClientTab* clientTab() const { return m_client; }
     ConfigurationTab* configurationTab() const { return m_configuration; }
@@ -194,7 +196,8 @@ private:
                     },
                     [this](std::function<void()> next) { QTimer::singleShot(0, this, std::move(next)); }};
 
-    QLabel* m_status = nullptr;
+    ElidedLabel* m_status = nullptr;
+    std::string m_statusText = "Starting launcher\u2026";
     QProgressBar* m_progress = nullptr;
     std::array<StepRow*, 3> m_steps{};
     ClientTab* m_client = nullptr;

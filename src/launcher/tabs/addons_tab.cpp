@@ -1,11 +1,13 @@
 #include "launcher/tabs/addons_tab.h"
 
+#include "launcher/flows/readable_error.h"
 #include "launcher/shell/composition.h"
 #include "launcher/tabs/addon_table_model.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/black_input.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/widgets/elided_label.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -59,7 +61,7 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
     m_filter->setAccessibleName(QStringLiteral("Filter addons"));
     m_search = iconButton(QStringLiteral("Search repositories"), QStringLiteral("search"),
                           QStringLiteral("Search repositories"));
-    m_status = wrappedLabel(QStringLiteral("Loading the 3.3.5a addon catalogue\u2026"));
+    m_status = new ElidedLabel(QStringLiteral("Loading the 3.3.5a addon catalogue\u2026"));
 
     m_model = new AddonTableModel(this);
     m_table = new QTableView;
@@ -146,7 +148,7 @@ void AddonsTab::clearAddonSelection()
 
 void AddonsTab::setAddonStatus(const std::string& text)
 {
-    m_status->setText(QString::fromStdString(text));
+    m_status->setFullText(QString::fromStdString(withExplanation(text)));
 }
 
 void AddonsTab::setAddonDescription(const std::string& text)

@@ -14,6 +14,8 @@ class QTableView;
 
 namespace orvane::ui {
 
+class ElidedLabel;
+
 class AddonTableModel;
 
 // The Addons tab's content: the heading, the filter row, the status line, the addon table, the description, the
@@ -31,7 +33,7 @@ public:
 
     QLineEdit* filterEntry() const { return m_filter; }
     QPushButton* searchButton() const { return m_search; }
-    QLabel* statusLabel() const { return m_status; }
+    ElidedLabel* statusLabel() const { return m_status; }
     QTableView* table() const { return m_table; }
     QLabel* descriptionLabel() const { return m_description; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -54,7 +56,7 @@ private:
     QWidget& m_dialogParent;
     QLineEdit* m_filter = nullptr;
     QPushButton* m_search = nullptr;
-    QLabel* m_status = nullptr;
+    ElidedLabel* m_status = nullptr;
     QTableView* m_table = nullptr;
     AddonTableModel* m_model = nullptr;
     QLabel* m_description = nullptr;

@@ -7,6 +7,7 @@
 #include "launcher/theme/text.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/step_row.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ ClientTab::ClientTab(const std::string& clientPath, std::function<void()> select
     m_icon = new StatusIcon(toQString(iconOf(ClientState::Failed)));
     m_icon->setAccessibleName(describe(ClientState::Failed));
     m_caption = textLabel(QString(), inputPlaceholderColor, true, 13);
-    m_path = textLabel(QString(), blackColor, false, 13);
+    m_path = elidedTextLabel(QString(), blackColor, false, 13);
     m_path->setAccessibleName(QStringLiteral("Game folder"));
     m_select = newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(selectClient));
     setClientPathText(clientPath);
@@ -38,8 +39,8 @@ void ClientTab::setClientPathText(const std::string& text)
     const QString path = QString::fromStdString(text);
     m_caption->setText(path.trimmed().isEmpty() ? QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT")
                                                 : QStringLiteral("Game folder:"));
-    m_path->setText(path);
-    m_path->setToolTip(path);
+    m_path->setFullText(path);
+    m_path->setAccessibleName(QStringLiteral("Game folder"));
     m_path->setAccessibleDescription(path.trimmed().isEmpty() ? m_caption->text() : path);
 }
 

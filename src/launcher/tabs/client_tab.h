@@ -13,6 +13,7 @@ namespace orvane::ui {
 
 class StatusIcon;
 class BorderedButton;
+class ElidedLabel;
 
 // The Client tab's content: the client folder's status icon, the folder box and SELECT CLIENT. It shows what the
 // window tells it; the button's tap goes to `selectClient`. UI thread only.
@@ -26,14 +27,14 @@ public:
     void setClientState(ClientState state);
 
     StatusIcon* statusIcon() const { return m_icon; }
-    QLabel* pathLabel() const { return m_path; }
+    ElidedLabel* pathLabel() const { return m_path; }
     QLabel* pathCaption() const { return m_caption; }
     BorderedButton* selectButton() const { return m_select; }
 
 private:
     StatusIcon* m_icon = nullptr;
     QLabel* m_caption = nullptr;
-    QLabel* m_path = nullptr;
+    ElidedLabel* m_path = nullptr;
     BorderedButton* m_select = nullptr;
 };
 

@@ -7,7 +7,9 @@
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 
+#include "launcher/flows/readable_error.h"
 #include "launcher/theme/text.h"
+#include "launcher/widgets/elided_label.h"
 
 #include <QImage>
 #include <QLabel>
@@ -162,8 +164,7 @@ void NewsCard::resizeEvent(QResizeEvent* event)
 NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget* parent)
     : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open)), m_runner(runner)
 {
-    m_status = new QLabel(toQString(newsLoadingText));
-    m_status->setWordWrap(true);
+    m_status = new ElidedLabel(toQString(newsLoadingText));
     m_reload = new HoverIconButton([this] { load(); });
     m_reload->Caption = QStringLiteral("Reload news");
 
@@ -192,7 +193,7 @@ NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget*
 void NewsTab::load()
 {
     const std::uint64_t run = ++m_loadRun;
-    m_status->setText(toQString(newsLoadingText));
+    m_status->setFullText(toQString(newsLoadingText));
     m_reload->disable();
     runThen<Result<std::vector<NewsItem>>>(
         m_runner,
@@ -211,7 +212,7 @@ void NewsTab::applyResult(const NewsShown& shown)
         m_listLayout->removeWidget(card);
         delete card;
     }
-    m_status->setText(QString::fromStdString(shown.Status));
+    m_status->setFullText(QString::fromStdString(withExplanation(shown.Status)));
     for (const std::string& markdown : shown.Cards)
         m_listLayout->insertWidget(m_listLayout->count() - 1, new NewsCard(QString::fromStdString(markdown),
                                                                            [this](const QUrl& url) { openLink(url); }));

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace orvane::ui {
 
+class ElidedLabel;
+
 class CanvasRectangle;
 class HoverIconButton;
 struct NewsShown;
@@ -109,7 +111,7 @@ public:
     // Where a card's link goes: opened by the opener only when newsLinkMayOpen allows it.
     void openLink(const QUrl& url) const;
 
-    QLabel* statusLabel() const { return m_status; }
+    ElidedLabel* statusLabel() const { return m_status; }
     HoverIconButton* reloadButton() const { return m_reload; }
     QScrollArea* scrollArea() const { return m_scroll; }
     std::vector<NewsCard*> cards() const;
@@ -122,7 +124,7 @@ private:
     FlowRunner& m_runner;
     // Counts loads: only the newest one's result is shown.
     std::uint64_t m_loadRun = 0;
-    QLabel* m_status = nullptr;
+    ElidedLabel* m_status = nullptr;
     HoverIconButton* m_reload = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;

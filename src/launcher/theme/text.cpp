@@ -10,6 +10,12 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    styleLabel(label, colour, bold, pointSize);
+    return label;
+}
+
+void styleLabel(QLabel* label, const QColor& colour, bool bold, qreal pointSize)
+{
     QFont font = installedTheme().font(TextStyle{.Bold = bold});
     setTextSize(font, pointSize);
     label->setFont(font);
@@ -18,7 +24,6 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    return label;
 }
 
 void setTextSize(QFont& font, qreal pointSize)

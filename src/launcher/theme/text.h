@@ -14,6 +14,8 @@ namespace orvane::ui {
 // with no other style flag, aligned to the leading edge (and centred vertically in its box). Callers change the
 // alignment afterwards where they need another one. The colour is the label's own and survives theme changes.
 QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal pointSize);
+// The same look for a label made elsewhere.
+void styleLabel(QLabel* label, const QColor& colour, bool bold, qreal pointSize);
 
 // UTF-8 text from the services, as Qt's string.
 inline QString toQString(std::string_view text)

@@ -1,0 +1,44 @@
+#include "launcher/flows/readable_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvane::ui {
+namespace {
+
+TEST(ReadableError, CommonCausesGetAFirstSentenceAPlayerUnderstands)
+{
+    const std::string unreachable = "The server cannot be reached: check your connection, or try again later.";
+    const std::string slow = "The server did not answer in time: try again later.";
+    const std::string full = "The disk is full: free some space and try again.";
+    const std::string held = "A game file is in use: close the game and try again.";
+    const std::string denied = "The launcher may not write there: check that your user may change that folder.";
+    const struct {
+        const char* text;
+        std::string explanation;
+    } cases[] = {
+        {"Launch error: get \"https://x/manifest.json\": cannot resolve host", unreachable},
+        {"fetch manifest: connection refused", unreachable},
+        {"Unable to load news: get \"https://x\": Could not connect to server", unreachable},
+        {"get \"https://x\": time limit exceeded", slow},
+        {"Patch failed: write Data/patch-T.mpq: No space left on device", full},
+        {"Patch failed: There is not enough space on the disk.", full},
+        {"rename Data/patch-T.mpq: file locked", held},
+        {"The process cannot access the file because it is being used by another process.", held},
+        {"configure Duskhollow: write enUS realmlist: open x: Permission denied", denied},
+        {"install: Access is denied.", denied},
+        {"mkdir Interface/AddOns: Read-only file system", denied},
+        // Nothing to add: no known cause, or the text already says what to do.
+        {"Ready", ""},
+        {"manifest signature verification failed", ""},
+        {"Launch error: configure x: file locked. Close the game and check that the client folder is writable.", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(explanationFor(c.text), c.explanation) << c.text;
+        EXPECT_EQ(withExplanation(c.text), c.explanation.empty() ? c.text : c.explanation + " " + c.text) << c.text;
+    }
+}
+
+} // namespace
+} // namespace orvane::ui
