@@ -28,6 +28,13 @@ Error Error::wrap(std::string context, Error cause, const ErrorKind* kind)
     return Error(std::make_shared<const Node>(Node{std::move(context), kind, {}, std::move(cause.m_node)}));
 }
 
+Error Error::marked(const ErrorKind& kind) const
+{
+    if (!m_node || m_node->kind)
+        return *this;
+    return Error(std::make_shared<const Node>(Node{m_node->message, &kind, m_node->code, m_node->cause}));
+}
+
 std::string Error::text() const
 {
     std::string out;

@@ -41,6 +41,10 @@ public:
     // The wrapped error, or an empty one.
     Error cause() const;
 
+    // The same error with the kind on its outermost link, text unchanged; a link that already carries a kind
+    // keeps it (the error is returned as it is).
+    Error marked(const ErrorKind& kind) const;
+
     // True when this error or any wrapped cause carries the kind.
     bool is(const ErrorKind& kind) const;
     // The first system error code found along the chain, or an empty code.

@@ -41,6 +41,21 @@ TEST(Error, KindIsFoundAnywhereInTheChain)
     EXPECT_FALSE(wrapped.is(lookalike));
 }
 
+TEST(Error, AMarkAddsAKindAndKeepsTheText)
+{
+    static const ErrorKind first{"first"};
+    static const ErrorKind second{"second"};
+    const Error plain = Error::wrap("get x", Error("connection refused"));
+    const Error marked = plain.marked(first);
+    EXPECT_EQ(marked.text(), "get x: connection refused");
+    EXPECT_TRUE(marked.is(first));
+    EXPECT_FALSE(plain.is(first));
+    // A link that carries a kind keeps it.
+    EXPECT_TRUE(marked.marked(second).is(first));
+    EXPECT_FALSE(marked.marked(second).is(second));
+    EXPECT_TRUE(Error().marked(first).ok());
+}
+
 TEST(Error, SystemCodeTravelsWithTheChain)
 {
     const std::error_code code = std::make_error_code(std::errc::permission_denied);

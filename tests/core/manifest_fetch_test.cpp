@@ -94,6 +94,7 @@ TEST_F(FetchManifestTest, RejectsEveryBrokenEnvelope)
         const Result<Manifest> m = FetchManifest(fixture.config);
         ASSERT_FALSE(m.ok()) << c.name;
         EXPECT_EQ(m.error.text(), c.error) << c.name;
+        EXPECT_FALSE(m.error.is(manifestUnreachableKind)) << c.name << ": it arrived";
         EXPECT_EQ(m.value, Manifest{}) << c.name;
     }
 }
@@ -115,6 +116,16 @@ TEST_F(FetchManifestTest, ABadStatusIsReportedWithItsText)
     const Result<Manifest> m = FetchManifest(fixture.config);
     ASSERT_FALSE(m.ok());
     EXPECT_EQ(m.error.text(), "manifest server returned 503 Service Unavailable");
+    EXPECT_TRUE(m.error.is(manifestUnreachableKind));
+}
+
+TEST_F(FetchManifestTest, AServerNobodyAnswersOnIsUnreachable)
+{
+    fixture.config.ManifestBaseUrl = "https://127.0.0.1:1";
+    const Result<Manifest> m = FetchManifest(fixture.config);
+    ASSERT_FALSE(m.ok());
+    EXPECT_TRUE(m.error.is(manifestUnreachableKind)) << m.error.text();
+    EXPECT_EQ(m.error.text().rfind("get \"https://127.0.0.1:1/", 0), 0u) << m.error.text();
 }
 
 TEST_F(FetchManifestTest, AWrongKeyFailsVerification)
@@ -146,6 +157,7 @@ TEST_F(FetchManifestTest, ASlowServerRunsIntoTheTimeLimit)
     const Result<Manifest> m = FetchManifest(fixture.config);
     ASSERT_FALSE(m.ok());
     EXPECT_TRUE(m.error.is(httpTimeoutKind));
+    EXPECT_TRUE(m.error.is(manifestUnreachableKind));
     // The client's own error, without a prefix.
     EXPECT_EQ(m.error.text().rfind("get \"https://updates.orvane.test:", 0), 0u) << m.error.text();
 }

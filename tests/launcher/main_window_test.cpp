@@ -30,7 +30,9 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <atomic>
@@ -795,6 +797,62 @@ TEST_F(PlayTest, PlayDuringStartUpWaitsForItsCheckAndLaunchesOnce)
     EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340")) << "start-up validated";
     EXPECT_FALSE(w.gate().busy());
     EXPECT_FALSE(w.playButton()->disabled());
+}
+
+// PLAY while the update server is down: only a client checked current before, and only a server that cannot be
+// reached, offers to start the game anyway.
+TEST_F(PlayTest, PlayAnywayIsOfferedOnlyWhenTheServerCannotBeReached)
+{
+    const struct {
+        const char* name;
+        bool checkedFirst;
+        std::function<void(test::ServerFixture&)> breakServer;
+        bool offered;
+    } cases[] = {
+        {"server down", true, [](test::ServerFixture& f) { f.publishBody("down", 503); }, true},
+        {"manifest that fails its checks", true, [](test::ServerFixture& f) { f.publishBody("<html>", 200); }, false},
+        {"never checked", false, [](test::ServerFixture& f) { f.publishBody("down", 503); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(record());
+        installByHand();
+        publish();
+        MainWindow& w = openWithFolder();
+        if (c.checkedFirst) {
+            w.start();
+            ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete));
+            ASSERT_TRUE(statusBecomes(QStringLiteral("Client ready")));
+        }
+        c.breakServer(fixture);
+        w.playButton()->activate();
+        ASSERT_TRUE(launchEnds());
+        EXPECT_TRUE(w.status().startsWith(QStringLiteral("Launch error: "))) << w.status().toStdString();
+        auto* box = w.findChild<QMessageBox*>(QStringLiteral("playAnywayConfirmation"));
+        if (!c.offered) {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_FALSE(fs::exists(record()));
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        EXPECT_TRUE(box->text().contains(QStringLiteral("manifest server returned 503"))) << box->text().toStdString();
+        QAbstractButton* play = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Play anyway"))
+                play = button;
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), box->button(QMessageBox::Cancel)->text());
+        play->click();
+        ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Game launched"); }));
+        EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
+        EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Check failed")) << "nothing was checked";
+        // The choice is not remembered: the next PLAY asks again.
+        fs::remove(record());
+        w.playButton()->activate();
+        ASSERT_TRUE(launchEnds());
+        EXPECT_TRUE(waitUntil([&] { return w.findChildren<QMessageBox*>().size() == 1; }));
+    }
 }
 
 TEST_F(PlayTest, OutdatedFilesAreInstalledBeforeTheGameStarts)

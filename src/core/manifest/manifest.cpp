@@ -1,5 +1,7 @@
 #include "core/manifest/manifest.h"
 
+#include "core/progress/cancel.h"
+
 #include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/base64.h"
@@ -13,6 +15,8 @@
 #include <set>
 
 namespace orvane {
+
+const ErrorKind manifestUnreachableKind{"manifest unreachable"};
 
 namespace {
 
@@ -157,9 +161,11 @@ Result<Manifest> FetchManifest(const ServiceConfig& config)
 
     Result<HttpBodyResponse> fetched = httpGetBody(request);
     if (!fetched.ok())
-        return fail<Manifest>(fetched.error);
+        return fail<Manifest>(fetched.error.is(cancelledKind) ? fetched.error
+                                                              : fetched.error.marked(manifestUnreachableKind));
     if (fetched.value.Response.StatusCode != 200)
-        return fail<Manifest>(Error("manifest server returned " + fetched.value.Response.Status));
+        return fail<Manifest>(
+            Error("manifest server returned " + fetched.value.Response.Status, &manifestUnreachableKind));
     return verifyManifest(fetched.value.Body, config.ManifestPublicKey);
 }
 

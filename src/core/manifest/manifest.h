@@ -59,6 +59,10 @@ struct Manifest {
     bool operator==(const Manifest&) const = default;
 };
 
+// Marks a manifest that could not be fetched (the server unreachable, too slow, or answering with an error status),
+// as against one that arrived and failed its checks.
+extern const ErrorKind manifestUnreachableKind;
+
 inline constexpr std::string_view manifestUrlPath = "/downloads/orvane/v2/manifest.json?t=";
 inline constexpr std::int64_t maxManifestBytes = 1048576;
 // Where managed files may lie: the server's patch archive, and anything inside the server's addon folders.

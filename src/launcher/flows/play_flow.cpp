@@ -68,6 +68,11 @@ std::string credentialStoreName()
 
 // What the worker found before the game is started.
 struct PlayFlow::PreparedLaunch {
+    std::optional<std::string> accountId;
+    // The client was checked and current when the launch began.
+    bool wasCurrent = false;
+    // Played anyway: nothing was checked, so the rows keep what they show.
+    bool checkSkipped = false;
     Error checkError;
     bool updateNeeded = false;
     // The update ran and nothing is left outdated.
@@ -113,6 +118,11 @@ void PlayFlow::launchFromTile(const AccountProfile& profile, std::function<void(
 
 void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports)
 {
+    runLaunchPipeline(std::move(accountId), std::move(reports), false);
+}
+
+void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports, bool skipCheck)
+{
     const TaskToken token = m_shell.begin(LauncherTask::play, "Checking for game updates before launch\u2026");
     if (!token) {
         const std::optional<LauncherTask> running = m_shell.gate().holder();
@@ -136,12 +146,17 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
     // The worker gets copies of everything it reads: the settings and the environments change on the UI thread.
     auto pending = std::make_shared<LatestProgress>();
     const std::string folder = m_settings.ClientPath;
+    const bool wasCurrent = m_shell.flags().contentChecked && m_shell.flags().contentUpToDate;
     runThen<PreparedLaunch>(
         m_runner,
-        [this, token, pending, reports, folder, accountId, services = m_services, environment = m_selectedEnvironment(),
-         accounts = m_settings.Accounts](const FlowRunner::Poster& post) {
+        [this, token, pending, reports, folder, accountId, skipCheck, wasCurrent, services = m_services,
+         environment = m_selectedEnvironment(), accounts = m_settings.Accounts](const FlowRunner::Poster& post) {
             PreparedLaunch prepared;
-            const Result<ContentStatus> checked = services.CheckContent(folder);
+            prepared.accountId = accountId;
+            prepared.wasCurrent = wasCurrent;
+            prepared.checkSkipped = skipCheck;
+            const Result<ContentStatus> checked =
+                skipCheck ? Result<ContentStatus>{{"", true, 0}, {}} : services.CheckContent(folder);
             prepared.checkError = checked.error;
             if (checked.ok() && !checked.value.UpToDate) {
                 prepared.updateNeeded = true;
@@ -249,6 +264,20 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
         }
         if (prepared.checkError.failed()) {
             view.setStep(PipelineStep::Check, StepState::Failed, "Check failed");
+            // The server could not be reached, but the files were current when last checked: the player may start
+            // the game anyway (only then: a manifest that fails its checks or outdated files never offer it).
+            if (prepared.checkError.is(manifestUnreachableKind) && prepared.wasCurrent &&
+                m_services.confirmPlayAnyway) {
+                flags.contentChecked = true;
+                flags.contentUpToDate = true;
+                if (reports.error)
+                    reports.error(finalError);
+                m_shell.refreshControls();
+                m_services.confirmPlayAnyway(finalError.text(), [this, accountId = prepared.accountId, reports] {
+                    runLaunchPipeline(accountId, reports, true);
+                });
+                return;
+            }
         } else if (!prepared.updateNeeded || prepared.installed) {
             view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
             view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
@@ -260,12 +289,14 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
         m_shell.refreshControls();
         return;
     }
-    flags.clientValidated = true;
-    flags.contentChecked = true;
-    flags.contentUpToDate = true;
-    view.setClientState(ClientState::Success);
-    view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
-    view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
+    if (!prepared.checkSkipped) {
+        flags.clientValidated = true;
+        flags.contentChecked = true;
+        flags.contentUpToDate = true;
+        view.setClientState(ClientState::Success);
+        view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
+        view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
+    }
     m_shell.setStatus("Game launched");
     m_shell.refreshControls();
     if (reports.success)

@@ -30,6 +30,9 @@ struct LaunchServices {
     std::function<Result<platform::StoredCredential>(const std::string& profileId)> ReadAccountCredential;
     // Puts a saved account's password on the clipboard, replacing what was there.
     std::function<void(const std::string& password)> copyPassword;
+    // Asks whether to start the game although its files could not be checked (the reason names the error);
+    // `playAnyway` runs on the UI thread if the player agrees, never otherwise. Without it the launch just fails.
+    std::function<void(const std::string& reason, std::function<void()> playAnyway)> confirmPlayAnyway;
 };
 
 // The real services (copyPassword excepted: the window sets it), talking to the server that `config` names.
@@ -81,6 +84,9 @@ public:
     void runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports);
 
 private:
+    // `skipCheck`: the player chose to play although the server could not be reached; nothing is checked or
+    // installed, the realm is written and the game started.
+    void runLaunchPipeline(std::optional<std::string> accountId, LaunchReports reports, bool skipCheck);
     struct PreparedLaunch;
     void finish(const TaskToken& token, const PreparedLaunch& prepared, const Error& launchError,
                 const LaunchReports& reports);

@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -154,6 +155,10 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         m_settings, *m_shell, m_runner,
         StartupServices{m_services.CleanupObsoleteVersions, m_services.launcherUpdate.FetchManifest}, *m_servers,
         *m_launcherUpdate, *m_pipeline);
+    if (!m_services.launch.confirmPlayAnyway)
+        m_services.launch.confirmPlayAnyway = [this](const std::string& reason, std::function<void()> playAnyway) {
+            confirmPlayAnyway(reason, std::move(playAnyway));
+        };
     m_playFlow = std::make_unique<PlayFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
     m_accounts->setLaunchAccount([this](const AccountProfile& profile) {
@@ -384,6 +389,27 @@ void MainWindow::setTabOrder()
     };
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Play without checking?"),
+        QStringLiteral("The launcher cannot check the game files: ") + QString::fromStdString(withExplanation(reason)) +
+            QStringLiteral("\n\nThe files were up to date when they were last checked. Start the game anyway?"),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("playAnywayConfirmation"));
+    QPushButton* play = box->addButton(QStringLiteral("Play anyway"), QMessageBox::AcceptRole);
+    play->setAccessibleName(QStringLiteral("Play anyway without checking the game files"));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this,
+            [play, playAnyway = std::move(playAnyway)](QAbstractButton* button) {
+                if (button == play)
+                    playAnyway();
+            });
+    box->open();
 }
 
 void MainWindow::noteSettingsLoad(bool environmentStored, const std::string& unreadableCopy)

@@ -164,6 +164,7 @@ private:
     void setTabOrder();
     void save(const Settings& record);
     void chooseClientFolder();
+    void confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway);
 
     // PipelineView
     void setStep(PipelineStep step, StepState state, const std::string& detail) override;
