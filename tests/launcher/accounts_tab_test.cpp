@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -134,7 +135,8 @@ TEST_F(AccountsTabTest, ShowsItsTextsAndOnlyTheAddTileWithoutAccounts)
     EXPECT_TRUE(t.tiles().empty());
     EXPECT_TRUE(t.addTile()->isVisible());
     EXPECT_EQ(t.addTile()->Label, QStringLiteral("+  ADD ACCOUNT"));
-    EXPECT_GE(t.tileScroll()->minimumWidth(), 700);
+    // One tile wide: the grid takes as many columns as the tab holds, and no tile reaches past the tab.
+    EXPECT_EQ(t.tileScroll()->minimumWidth(), 300);
     EXPECT_GE(t.tileScroll()->minimumHeight(), 215);
     EXPECT_EQ(t.addTile()->size(), QSize(300, 96));
     EXPECT_EQ(t.dialog()->passwordInput()->echoMode(), QLineEdit::Password);
@@ -183,16 +185,23 @@ TEST_F(AccountsTabTest, EditingKeepsTheIdentifierPlaceAndDefaultAndReplacesThePa
     EXPECT_EQ(dialog.displayNameInput()->text(), QStringLiteral("Main"));
     EXPECT_EQ(dialog.accountNameInput()->text(), QStringLiteral("mainacc"));
     EXPECT_TRUE(dialog.passwordInput()->text().isEmpty());
-    EXPECT_EQ(t.status(), QStringLiteral("Enter the password again only when saving account changes."));
+    EXPECT_EQ(dialog.passwordInput()->placeholderText(), QStringLiteral("Leave empty to keep the saved password"));
+    EXPECT_TRUE(dialog.deleteButton()->isVisible());
+    EXPECT_EQ(t.status(), QString::fromLatin1(editAccountPromptText));
 
-    // Without the password nothing changes.
-    dialog.displayNameInput()->setText(QStringLiteral("Renamed"));
+    // Without a password the saved one stays; the star and DEFAULT stay on the edited default account.
+    dialog.displayNameInput()->setText(QStringLiteral("Kept"));
     QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
-    EXPECT_EQ(t.status(), QStringLiteral("A display name, account name and password are required."));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(record.Accounts[0].Label, "Main");
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Account saved securely.")));
+    EXPECT_EQ(record.Accounts[0].Label, "Kept");
     EXPECT_EQ(storedPassword(mainId), "first");
+    ASSERT_TRUE(t.tiles()[0]->Default);
+    EXPECT_EQ(t.tiles()[0]->renderer().star.resource().Name, QStringLiteral("star-filled.svg"));
+    EXPECT_EQ(t.tiles()[0]->renderer().action.Text, QStringLiteral("DEFAULT"));
 
+    QTest::mouseClick(t.tiles()[0], Qt::LeftButton, {}, editOf(*t.tiles()[0]));
+    ASSERT_TRUE(dialog.isVisible());
+    dialog.displayNameInput()->setText(QStringLiteral("Renamed"));
     QTest::keyClicks(dialog.passwordInput(), QStringLiteral("changed"));
     QTest::keyClick(dialog.passwordInput(), Qt::Key_Return);
     ASSERT_TRUE(statusBecomes(QStringLiteral("Account saved securely.")));
@@ -220,7 +229,10 @@ TEST_F(AccountsTabTest, MissingFieldsAreRefusedAndNothingIsAdded)
     AccountsTab& t = open();
     for (const TestCase& c : cases) {
         addThroughDialog(c.label, c.account, c.password);
-        EXPECT_EQ(t.status(), QStringLiteral("A display name, account name and password are required."));
+        // In the dialog, where the player looks while it is open.
+        EXPECT_EQ(t.dialog()->messageLabel()->text(),
+                  QStringLiteral("A display name, account name and password are required."));
+        EXPECT_TRUE(t.dialog()->messageLabel()->isVisible());
         EXPECT_TRUE(t.dialog()->isVisible());
         QTest::mouseClick(t.dialog()->cancelButton(), Qt::LeftButton);
         EXPECT_FALSE(t.dialog()->isVisible());
@@ -239,7 +251,10 @@ TEST_F(AccountsTabTest, ARefusingStoreLeavesTheListAndTheDialogAsTheyWere)
     };
     AccountsTab& t = open(refusing);
     addThroughDialog(QStringLiteral("New"), QStringLiteral("newacc"), QStringLiteral("pw"));
-    ASSERT_TRUE(statusBecomes(QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("the keyring is locked")));
+    ASSERT_TRUE(waitUntil([&] {
+        return t.dialog()->messageLabel()->text() ==
+               QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("the keyring is locked");
+    }));
     EXPECT_EQ(record.Accounts, (std::vector<AccountProfile>{{"keptprofile", "Kept", "kept"}}));
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(t.dialog()->isVisible());
@@ -256,14 +271,30 @@ TEST_F(AccountsTabTest, DeletingTheDefaultRemovesItsCredentialAndClearsTheDefaul
     ids.insert(mainId);
     EXPECT_EQ(t.status(), QStringLiteral("Main is now the default account."));
 
-    // Delete while adding does nothing.
+    // Adding shows no Delete.
     t.addTile()->tapZone(TileZone::Body);
-    QTest::mouseClick(t.dialog()->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(t.dialog()->isVisible());
-    EXPECT_EQ(record.Accounts.size(), 2u);
+    EXPECT_FALSE(t.dialog()->deleteButton()->isVisible());
+    QTest::mouseClick(t.dialog()->cancelButton(), Qt::LeftButton);
 
+    // Delete asks first; declining keeps everything.
+    const auto confirmation = [&t] {
+        return t.dialog()->findChild<QMessageBox*>(QStringLiteral("deleteAccountConfirmation"));
+    };
     QTest::mouseClick(t.tiles()[0], Qt::LeftButton, {}, editOf(*t.tiles()[0]));
     QTest::mouseClick(t.dialog()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    EXPECT_TRUE(confirmation()->text().contains(QStringLiteral("Main"))) << confirmation()->text().toStdString();
+    confirmation()->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(waitUntil([&] { return !confirmation() || !confirmation()->isVisible(); }));
+    EXPECT_EQ(record.Accounts.size(), 2u);
+    EXPECT_EQ(storedPassword(mainId), "pw1");
+
+    QTest::mouseClick(t.dialog()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    for (QAbstractButton* button : confirmation()->buttons())
+        if (button->text() == QStringLiteral("Delete account"))
+            button->click();
     ASSERT_TRUE(statusBecomes(QStringLiteral("Account removed.")));
     EXPECT_FALSE(t.dialog()->isVisible());
     EXPECT_EQ(record.DefaultAccount, "");

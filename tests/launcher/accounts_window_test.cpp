@@ -25,9 +25,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
@@ -66,9 +69,11 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    MainWindow& open(Settings loaded, CredentialServices credentials = defaultCredentialServices())
+    MainWindow& open(Settings loaded, CredentialServices credentials = defaultCredentialServices(),
+                     std::chrono::milliseconds clipboardKeep = std::chrono::minutes(1))
     {
         WindowServices s = defaultWindowServices(fixture.config);
+        s.clipboardKeep = clipboardKeep;
         s.saveSettings = [folder = settingsFolder()](const Settings& record) { saveSettings(folder, record); };
         s.credentials = std::move(credentials);
         window = std::make_unique<MainWindow>(std::move(loaded), std::move(s));
@@ -173,8 +178,10 @@ TEST_F(AccountsWindowTest, TheWindowsCredentialServicesAreTheOnesTheTabUses)
     tab.dialog()->accountNameInput()->setText(QStringLiteral("mainacc"));
     tab.dialog()->passwordInput()->setText(QStringLiteral("pw"));
     QTest::mouseClick(tab.dialog()->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil(
-        [&] { return tab.status() == QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("refused"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return tab.dialog()->messageLabel()->text() ==
+               QString::fromUtf8(test::storeFailurePrefix) + QStringLiteral("refused");
+    }));
     EXPECT_TRUE(w.currentSettings().Accounts.empty());
     EXPECT_TRUE(settingsFileText().empty()) << "nothing was saved";
 }
@@ -224,7 +231,10 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
     w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
     EXPECT_EQ(w.accountsTab()->status(), QStringLiteral("Checking for game updates before launching Main\u2026"));
     ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Game launched"); })) << w.status().toStdString();
-    EXPECT_EQ(w.accountsTab()->status(), QStringLiteral("Game launched"));
+    // The Accounts status says the password was copied and until when.
+    const QRegularExpression copied(
+        QStringLiteral("^Game launched\\. The password is on the clipboard until \\d\\d:\\d\\d:\\d\\d\\.$"));
+    EXPECT_TRUE(copied.match(w.accountsTab()->status()).hasMatch()) << w.accountsTab()->status().toStdString();
 
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(clipboard, nullptr);
@@ -236,6 +246,49 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
     const std::string config = test::readFile(fs::path(client()) / "WTF" / "Config.wtf");
     EXPECT_NE(config.find("stored-name"), std::string::npos) << config;
     EXPECT_EQ(settingsFileText().find("pa55"), std::string::npos);
+}
+
+// A copied password leaves the clipboard after its time, or when its account is deleted; what the player copied
+// meanwhile stays.
+TEST_F(TileLaunchTest, TheCopiedPasswordIsClearedInTimeOrWithItsAccount)
+{
+    for (const bool deleteAccount : {false, true}) {
+        SCOPED_TRACE(deleteAccount ? "account deleted" : "time passed");
+        if (deleteAccount)
+            ASSERT_EQ(platform::StoreAccountCredential("t1", "stored-name", "pa55 word").text(), "");
+        fs::remove(record());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        MainWindow& w = open(withAccount(), defaultCredentialServices(),
+                             deleteAccount ? std::chrono::minutes(1) : std::chrono::milliseconds(400));
+        w.selectTab(static_cast<int>(TabIndex::Accounts));
+        w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
+        ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Game launched"); }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pa55 word"));
+        if (deleteAccount) {
+            AccountTile* tile = w.accountsTab()->tiles()[0];
+            tile->tapZone(TileZone::Edit);
+            QTest::mouseClick(w.accountsTab()->dialog()->deleteButton(), Qt::LeftButton);
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                box = w.accountsTab()->dialog()->findChild<QMessageBox*>(QStringLiteral("deleteAccountConfirmation"));
+                return box && box->isVisible();
+            }));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Delete account"))
+                    button->click();
+            ASSERT_TRUE(waitUntil([&] { return w.currentSettings().Accounts.empty(); }));
+        }
+        EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }))
+            << QGuiApplication::clipboard()->text().toStdString();
+        test::awaitRecord(record());
+        window.reset();
+    }
+    // Something of the player's own on the clipboard is never cleared.
+    SecretClipboard clipboard(std::chrono::milliseconds(50));
+    clipboard.copy(QStringLiteral("pa55 word"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    QTest::qWait(200);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
 }
 
 TEST_F(TileLaunchTest, ATileTappedWhileATaskRunsStopsAtOnce)

@@ -5,7 +5,9 @@
 
 #include "launcher/shell/composition.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/tabs/accounts_tab.h"
 #include "launcher/tabs/configuration_tab.h"
+#include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/elided_label.h"
@@ -575,6 +577,26 @@ TEST_F(MainWindowTest, ALongErrorFitsTheStatusLineExplainsItsCauseAndKeepsItsWho
     EXPECT_LE(leftOf(line) + line->width(), leftOf(w.updateCheckButton()));
     // The failed step keeps its own short text.
     EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("Check failed"));
+}
+
+TEST_F(MainWindowTest, EveryAccountTileLiesWhollyInsideTheTab)
+{
+    Settings stored;
+    stored.Accounts = {{"a", "Main", "main"}, {"b", "Alt", "alt"}, {"c", "Third", "third"}};
+    stored.DefaultAccount = "b";
+    MainWindow& w = open(stored);
+    w.tabButton(static_cast<int>(TabIndex::Accounts))->activate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    AccountsTab* tab = w.accountsTab();
+    ASSERT_EQ(tab->tiles().size(), 3u);
+    const QRect panel(tab->mapTo(&w, QPoint(0, 0)), tab->size());
+    for (AccountTile* tile : tab->tiles()) {
+        ASSERT_TRUE(waitUntil([&] { return tile->isVisible() && tile->width() > 0; }));
+        const QRect shown(tile->mapTo(&w, QPoint(0, 0)), tile->size());
+        EXPECT_TRUE(panel.contains(shown)) << tile->Label.toStdString();
+    }
+    // The default's star and DEFAULT show from the first frame.
+    EXPECT_EQ(tab->tiles()[1]->renderer().action.Text, QStringLiteral("DEFAULT"));
 }
 
 TEST_F(MainWindowTest, TheServerMenuWorksFromTheKeyboard)

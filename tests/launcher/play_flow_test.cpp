@@ -68,7 +68,10 @@ struct ScriptedLaunch {
             calls.push_back("read credential " + id);
             return credential;
         };
-        s.copyPassword = [this](const std::string& password) { calls.push_back("clipboard " + password); };
+        s.copyPassword = [this](const std::string& password) {
+            calls.push_back("clipboard " + password);
+            return std::string();
+        };
         return s;
     }
 };

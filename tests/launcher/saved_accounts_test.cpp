@@ -49,6 +49,22 @@ public:
         dialogOpen = false;
         events.push_back("close");
     }
+    void setDialogEditing(bool editing) override { events.push_back(editing ? "editing" : "adding"); }
+    void setDialogMessage(const std::string& text) override
+    {
+        dialogMessage = text;
+        if (!text.empty())
+            events.push_back("message " + text);
+    }
+    void confirmDelete(const std::string& label, std::function<void()> confirmed) override
+    {
+        events.push_back("confirm delete " + label);
+        if (agreeToDelete)
+            confirmed();
+    }
+
+    std::string dialogMessage;
+    bool agreeToDelete = true;
 };
 
 using testing::HeldRunner;
@@ -67,6 +83,12 @@ struct MemoryStore {
                 return Error(*refusal);
             stored[id] = {name, password};
             return Error();
+        };
+        s.ReadAccountCredential = [this](const std::string& id) {
+            const auto found = stored.find(id);
+            if (found == stored.end())
+                return Result<platform::StoredCredential>::failure(Error("no such item"));
+            return Result<platform::StoredCredential>{{found->second.first, found->second.second}, {}};
         };
         s.DeleteAccountCredential = [this](const std::string& id) {
             deleted.push_back(id);
@@ -144,15 +166,13 @@ TEST_F(SavedAccountsTest, OpenersSetTheModeTheInputsAndTheHeading)
     make();
     flow->openEdit("a");
     EXPECT_EQ(flow->editingId(), "a");
-    EXPECT_EQ(view.events, (std::vector<std::string>{"inputs Main account|main", "heading EDIT MAIN ACCOUNT",
-                                                     "status Enter the password again only when saving account "
-                                                     "changes.",
-                                                     "open"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"inputs Main account|main", "heading EDIT MAIN ACCOUNT", "editing",
+                                                     std::string("status ") + editAccountPromptText, "open"}));
     view.events.clear();
     flow->openAdd();
     EXPECT_EQ(flow->editingId(), "");
     EXPECT_EQ(view.events,
-              (std::vector<std::string>{"inputs |", "heading ADD ACCOUNT",
+              (std::vector<std::string>{"inputs |", "heading ADD ACCOUNT", "adding",
                                         "status Enter the new account details, then click Save account.", "open"}));
     view.events.clear();
     flow->cancel();
@@ -170,34 +190,45 @@ TEST_F(SavedAccountsTest, SaveStoresTheCredentialThenTheProfile)
         std::string editing; // empty: the add mode
         AccountInputs typed;
         std::optional<std::string> refusal;
-        std::string status;
+        // Saved, or the line the dialog shows instead.
+        std::string message;
         std::vector<AccountProfile> accounts;
-        // The credential stored under the id, when one is.
+        // The credential stored under the account's id afterwards.
         std::optional<std::pair<std::string, std::string>> credential;
     };
     const std::string newId = newAccountId(fixedTime);
     const AccountProfile main{"a", "Main", "main"};
+    const std::pair<std::string, std::string> kept{"main", "old"};
     const TestCase cases[] = {
         {"blank display name", "", {"   ", "acc", "pw"}, {}, required, {main}, {}},
         {"no account name", "", {"Alt", "", "pw"}, {}, required, {main}, {}},
         {"no password", "", {"Alt", "acc", ""}, {}, required, {main}, {}},
-        {"edit without the password", "a", {"Main", "main", ""}, {}, required, {main}, {}},
+        {"edit without a name", "a", {"Main", " ", ""}, {}, editRequiredText, {main}, kept},
         {"refused", "", {"Alt", "acc", "pw"}, "access denied", refused, {main}, {}},
-        {"refused edit", "a", {"Renamed", "acc", "pw"}, "access denied", refused, {main}, {}},
+        {"refused edit", "a", {"Renamed", "acc", "pw"}, "access denied", refused, {main}, kept},
         {"new, trimmed names, password as typed",
          "",
          {" Alt\t", " acc ", " p w "},
          {},
-         accountSavedText,
+         "",
          {main, {newId, "Alt", "acc"}},
          std::pair<std::string, std::string>{"acc", " p w "}},
         {"edited",
          "a",
          {"Renamed", "newname", "secret"},
          {},
-         accountSavedText,
+         "",
          {{"a", "Renamed", "newname"}},
          std::pair<std::string, std::string>{"newname", "secret"}},
+        // An empty password keeps the saved one, also under a new account name.
+        {"edit keeps the saved password", "a", {"Renamed", "main", ""}, {}, "", {{"a", "Renamed", "main"}}, kept},
+        {"new account name with the saved password",
+         "a",
+         {"Main", "other", ""},
+         {},
+         "",
+         {{"a", "Main", "other"}},
+         std::pair<std::string, std::string>{"other", "old"}},
     };
     for (const TestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +237,7 @@ TEST_F(SavedAccountsTest, SaveStoresTheCredentialThenTheProfile)
         record.DefaultAccount = "a";
         saved.clear();
         store = {};
+        store.stored["a"] = kept;
         store.refusal = c.refusal;
         view = {};
         make();
@@ -217,23 +249,27 @@ TEST_F(SavedAccountsTest, SaveStoresTheCredentialThenTheProfile)
         flow->saveAccount(c.typed);
         runner.releaseAll();
 
-        EXPECT_EQ(view.status, c.status);
         EXPECT_EQ(record.Accounts, c.accounts);
         EXPECT_EQ(record.DefaultAccount, "a") << "the default mark stays";
-        const bool stored = c.status == accountSavedText;
+        const bool stored = c.message.empty();
         EXPECT_EQ(view.dialogOpen, !stored) << "a refused or incomplete save leaves the dialog open";
+        const std::string id = c.editing.empty() ? newId : c.editing;
+        if (c.credential)
+            EXPECT_EQ(store.stored.at(id), *c.credential);
+        else
+            EXPECT_EQ(store.stored.count(id), 0u);
         if (stored) {
             ASSERT_EQ(saved.size(), 1u);
             EXPECT_EQ(saved.back(), record);
-            const std::string id = c.editing.empty() ? newId : c.editing;
-            ASSERT_TRUE(c.credential);
-            EXPECT_EQ(store.stored.at(id), *c.credential);
-            EXPECT_EQ(view.events, (std::vector<std::string>{"clear password", "status " + c.status, "close",
-                                                             "tiles " + std::to_string(c.accounts.size())}));
+            EXPECT_EQ(view.status, accountSavedText);
+            EXPECT_EQ(view.events,
+                      (std::vector<std::string>{"clear password", std::string("status ") + accountSavedText, "close",
+                                                "tiles " + std::to_string(c.accounts.size())}));
         } else {
             EXPECT_TRUE(saved.empty());
-            EXPECT_TRUE(store.stored.empty());
-            EXPECT_EQ(view.events, (std::vector<std::string>{"status " + c.status}));
+            // Said in the dialog, where the player looks, not on the tab behind it.
+            EXPECT_EQ(view.dialogMessage, c.message);
+            EXPECT_EQ(view.events, (std::vector<std::string>{"message " + c.message}));
         }
     }
 }
@@ -282,6 +318,9 @@ TEST_F(SavedAccountsTest, DeleteRemovesTheProfileAndItsCredentialAndClearsTheDef
         view.events.clear();
         flow->deleteAccount();
         runner.releaseAll();
+        ASSERT_FALSE(view.events.empty());
+        EXPECT_EQ(view.events.front(), "confirm delete Alt") << "asked first";
+        view.events.erase(view.events.begin());
         EXPECT_EQ(store.deleted, std::vector<std::string>{"b"});
         EXPECT_EQ(record.Accounts, (std::vector<AccountProfile>{{"a", "Main", "main"}, {"c", "Third", "third"}}));
         EXPECT_EQ(record.DefaultAccount, c.defaultAfter);
@@ -289,6 +328,22 @@ TEST_F(SavedAccountsTest, DeleteRemovesTheProfileAndItsCredentialAndClearsTheDef
         EXPECT_EQ(saved.back(), record);
         EXPECT_EQ(view.events, (std::vector<std::string>{"inputs |", "status Account removed.", "close", "tiles 2"}));
     }
+}
+
+TEST_F(SavedAccountsTest, ADeleteThePlayerDeclinesChangesNothing)
+{
+    record.Accounts = {{"a", "Main", "main"}};
+    store.stored["a"] = {"main", "pw"};
+    make();
+    flow->openEdit("a");
+    view.agreeToDelete = false;
+    view.events.clear();
+    flow->deleteAccount();
+    EXPECT_EQ(view.events, std::vector<std::string>{"confirm delete Main"});
+    EXPECT_TRUE(runner.held.empty());
+    EXPECT_EQ(record.Accounts.size(), 1u);
+    EXPECT_TRUE(view.dialogOpen);
+    EXPECT_TRUE(saved.empty());
 }
 
 TEST_F(SavedAccountsTest, DeleteWhileAddingDoesNothing)

@@ -107,7 +107,9 @@ void PlayFlow::launchFromTile(const AccountProfile& profile, std::function<void(
     showAccountsStatus("Checking for game updates before launching " + profile.Label + "\u2026");
     LaunchReports reports;
     reports.progress = showAccountsStatus;
-    reports.success = [showAccountsStatus] { showAccountsStatus("Game launched"); };
+    reports.success = [this, showAccountsStatus] {
+        showAccountsStatus(m_copyNote.empty() ? std::string("Game launched") : "Game launched. " + m_copyNote);
+    };
     reports.error = [this, showAccountsStatus](const Error& error) {
         const std::string text = "Launch stopped: " + error.text();
         showAccountsStatus(text);
@@ -214,10 +216,11 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
                 return;
             }
             std::optional<std::string> accountName;
+            m_copyNote.clear();
             if (prepared.credential) {
                 // On the clipboard before the game starts, and left there whatever the start does.
                 if (m_services.copyPassword)
-                    m_services.copyPassword(prepared.credential->Password);
+                    m_copyNote = m_services.copyPassword(prepared.credential->Password);
                 accountName = prepared.credential->AccountName;
                 prepared.credential->Password.assign(prepared.credential->Password.size(), '\0');
                 prepared.credential->Password.clear();

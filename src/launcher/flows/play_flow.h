@@ -28,8 +28,9 @@ struct LaunchServices {
     std::function<Error(const std::string& clientFolder)> Launch;
     std::function<Error(const std::string& clientFolder, const std::string& accountName)> LaunchWithAccount;
     std::function<Result<platform::StoredCredential>(const std::string& profileId)> ReadAccountCredential;
-    // Puts a saved account's password on the clipboard, replacing what was there.
-    std::function<void(const std::string& password)> copyPassword;
+    // Puts a saved account's password on the clipboard, replacing what was there; returns a sentence for the
+    // player about it (when it will be cleared), or nothing.
+    std::function<std::string(const std::string& password)> copyPassword;
     // Asks whether to start the game although its files could not be checked (the reason names the error);
     // `playAnyway` runs on the UI thread if the player agrees, never otherwise. Without it the launch just fails.
     std::function<void(const std::string& reason, std::function<void()> playAnyway)> confirmPlayAnyway;
@@ -97,6 +98,8 @@ private:
     ShellControls& m_shell;
     FlowRunner& m_runner;
     LaunchServices m_services;
+    // What the last launch said about the password it put on the clipboard.
+    std::string m_copyNote;
 };
 
 } // namespace orvane::ui

@@ -93,6 +93,8 @@ void SavedAccounts::openAdd()
     m_editingId.clear();
     m_view.setInputs({}, {});
     m_view.setDialogHeading("ADD ACCOUNT");
+    m_view.setDialogEditing(false);
+    m_view.setDialogMessage({});
     m_view.setAccountsStatus(addAccountPromptText);
     m_view.openAccountDialog();
 }
@@ -105,6 +107,8 @@ void SavedAccounts::openEdit(const std::string& profileId)
     m_editingId = profile->ID;
     m_view.setInputs(profile->Label, profile->Username);
     m_view.setDialogHeading("EDIT " + upperCased(profile->Label));
+    m_view.setDialogEditing(true);
+    m_view.setDialogMessage({});
     m_view.setAccountsStatus(editAccountPromptText);
     m_view.openAccountDialog();
 }
@@ -134,18 +138,35 @@ void SavedAccounts::saveAccount(const AccountInputs& typed)
         return;
     const std::string label(trimSpace(typed.DisplayName));
     const std::string accountName(trimSpace(typed.AccountName));
-    if (label.empty() || accountName.empty() || typed.Password.empty()) {
-        m_view.setAccountsStatus(accountsRequiredText);
+    const bool isNew = m_editingId.empty();
+    // An edit keeps the stored password when the input is left empty.
+    if (label.empty() || accountName.empty() || (isNew && typed.Password.empty())) {
+        m_view.setDialogMessage(isNew ? accountsRequiredText : editRequiredText);
         return;
     }
-    const bool isNew = m_editingId.empty();
     std::string profileId = isNew ? newAccountId(m_now()) : m_editingId;
+    const AccountProfile* editing = isNew ? nullptr : find(profileId);
+    const bool nameChanged = editing && editing->Username != accountName;
     m_working = true;
     runThen<Error>(
         m_runner,
-        [store = m_services.StoreAccountCredential, profileId, accountName,
-         password = typed.Password](const FlowRunner::Poster&) {
-            return store ? store(profileId, accountName, password) : Error("no credential store");
+        [store = m_services.StoreAccountCredential, read = m_services.ReadAccountCredential, profileId, accountName,
+         nameChanged, password = typed.Password](const FlowRunner::Poster&) {
+            if (!store)
+                return Error("no credential store");
+            if (!password.empty())
+                return store(profileId, accountName, password);
+            if (!nameChanged)
+                return Error();
+            // A new account name with the kept password: the store holds both together.
+            if (!read)
+                return Error("no credential store");
+            Result<platform::StoredCredential> kept = read(profileId);
+            if (!kept.ok())
+                return Error::wrap("read the saved password", kept.error);
+            Error stored = store(profileId, accountName, kept.value.Password);
+            kept.value.Password.assign(kept.value.Password.size(), '\0');
+            return stored;
         },
         [this, profileId, isNew, label, accountName](const Error& stored) {
             finishSave(stored, profileId, isNew, label, accountName);
@@ -157,7 +178,7 @@ void SavedAccounts::finishSave(const Error& stored, const std::string& profileId
 {
     m_working = false;
     if (stored.failed()) {
-        m_view.setAccountsStatus(credentialStoreFailurePrefix() + stored.text());
+        m_view.setDialogMessage(credentialStoreFailurePrefix() + stored.text());
         return;
     }
     if (isNew) {
@@ -179,16 +200,26 @@ void SavedAccounts::finishSave(const Error& stored, const std::string& profileId
 
 void SavedAccounts::deleteAccount()
 {
-    if (m_working || m_editingId.empty())
+    const AccountProfile* profile = find(m_editingId);
+    if (m_working || m_editingId.empty() || !profile)
         return;
+    // A deleted account and its password cannot be brought back: ask first.
+    m_view.confirmDelete(profile->Label, [this, profileId = m_editingId] {
+        if (!m_working && m_editingId == profileId)
+            removeAccount(profileId);
+    });
+}
+
+void SavedAccounts::removeAccount(const std::string& profileId)
+{
     m_working = true;
     runThen<Error>(
         m_runner,
-        [remove = m_services.DeleteAccountCredential, profileId = m_editingId](const FlowRunner::Poster&) {
+        [remove = m_services.DeleteAccountCredential, profileId](const FlowRunner::Poster&) {
             return remove ? remove(profileId) : Error();
         },
         // A credential that could not be deleted does not keep the profile.
-        [this, profileId = m_editingId](const Error&) { finishDelete(profileId); });
+        [this, profileId](const Error&) { finishDelete(profileId); });
 }
 
 void SavedAccounts::finishDelete(const std::string& profileId)
@@ -203,6 +234,8 @@ void SavedAccounts::finishDelete(const std::string& profileId)
     m_view.setInputs({}, {});
     m_view.setAccountsStatus(accountRemovedText);
     m_view.closeAccountDialog();
+    if (m_services.ForgetCopiedPassword)
+        m_services.ForgetCopiedPassword();
     rebuildTiles();
 }
 

@@ -19,6 +19,8 @@ struct CredentialServices {
         StoreAccountCredential;
     std::function<Result<platform::StoredCredential>(const std::string& profileId)> ReadAccountCredential;
     std::function<Error(const std::string& profileId)> DeleteAccountCredential;
+    // UI thread, after an account is deleted: a password of the launcher's still on the clipboard goes too.
+    std::function<void()> ForgetCopiedPassword;
 };
 
 CredentialServices defaultCredentialServices();
@@ -27,16 +29,20 @@ CredentialServices defaultCredentialServices();
 // elsewhere.
 std::string credentialStoreStatusText();
 std::string passwordPlaceholderText();
+// The password input's placeholder while an account is edited.
+inline constexpr const char* keepPasswordPlaceholderText = "Leave empty to keep the saved password";
 std::string credentialStoreNoteText();
 std::string credentialStoreFailurePrefix();
 
 inline constexpr const char* accountsHintText =
     "Click an account tile to launch the game and copy its password. Use the star to make it the default account.";
 inline constexpr const char* accountsRequiredText = "A display name, account name and password are required.";
+inline constexpr const char* editRequiredText = "A display name and account name are required.";
 inline constexpr const char* accountSavedText = "Account saved securely.";
 inline constexpr const char* accountRemovedText = "Account removed.";
 inline constexpr const char* addAccountPromptText = "Enter the new account details, then click Save account.";
-inline constexpr const char* editAccountPromptText = "Enter the password again only when saving account changes.";
+inline constexpr const char* editAccountPromptText =
+    "Change what you need; leave the password empty to keep the saved one.";
 
 // A new profile's identifier: the nanoseconds since the Unix epoch in base 36 (0-9, a-z).
 std::string newAccountId(std::chrono::system_clock::time_point now);
@@ -65,6 +71,12 @@ public:
     // Shows the account dialog over the window, hiding it first when it is already open.
     virtual void openAccountDialog() = 0;
     virtual void closeAccountDialog() = 0;
+    // Editing: Delete shown and the password optional; adding: neither.
+    virtual void setDialogEditing(bool editing) = 0;
+    // A line inside the dialog, where the player looks while it is open (empty: none).
+    virtual void setDialogMessage(const std::string& text) = 0;
+    // Asks before an account is deleted; `confirmed` runs on the UI thread only if the player agrees.
+    virtual void confirmDelete(const std::string& label, std::function<void()> confirmed) = 0;
 };
 
 // What the dialog's inputs hold when Save is pressed.
@@ -109,6 +121,7 @@ private:
     const AccountProfile* find(const std::string& profileId) const;
     void finishSave(const Error& stored, const std::string& profileId, bool isNew, const std::string& label,
                     const std::string& accountName);
+    void removeAccount(const std::string& profileId);
     void finishDelete(const std::string& profileId);
 
     Settings& m_record;

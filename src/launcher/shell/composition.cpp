@@ -8,6 +8,8 @@
 #include "launcher/widgets/hover_icon_button.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace orvane::ui {
 
@@ -79,6 +81,23 @@ QWidget* framedPanel(const QColor& fill, QWidget* content)
 QLabel* heading(const QString& text)
 {
     return textLabel(text, goldColor, true, 12);
+}
+
+void askToConfirm(QWidget* parent, const Confirmation& asked, std::function<void()> proceed)
+{
+    auto* box = new QMessageBox(asked.destructive ? QMessageBox::Warning : QMessageBox::Question, asked.title,
+                                asked.question, QMessageBox::NoButton, parent);
+    box->setObjectName(asked.objectName);
+    QPushButton* ahead =
+        box->addButton(asked.proceed, asked.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    ahead->setAccessibleName(asked.proceedAccessibleName);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [ahead, proceed = std::move(proceed)](QAbstractButton* b) {
+        if (b == ahead)
+            proceed();
+    });
+    box->open();
 }
 
 } // namespace orvane::ui

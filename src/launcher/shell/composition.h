@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QLabel;
@@ -51,5 +52,19 @@ QWidget* border(const BorderParts& parts);
 QWidget* framedPanel(const QColor& fill, QWidget* content);
 // A gold section heading ("STATUS", "LATEST NEWS", ...).
 QLabel* heading(const QString& text);
+
+// What a confirmation asks: its title and question, the button that goes ahead (and its name for screen readers),
+// and the object name tests find it by.
+struct Confirmation {
+    QString objectName;
+    QString title;
+    QString question;
+    QString proceed;
+    QString proceedAccessibleName;
+    bool destructive = false;
+};
+// Opens a window-modal question over `parent` and returns at once; Cancel is the default. `proceed` runs on the UI
+// thread only when the player presses the button that goes ahead.
+void askToConfirm(QWidget* parent, const Confirmation& asked, std::function<void()> proceed);
 
 } // namespace orvane::ui

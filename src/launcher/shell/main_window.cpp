@@ -118,9 +118,6 @@ WindowServices defaultWindowServices(const ServiceConfig& config)
     services.pipeline = defaultPipelineServices(config);
     services.launcherUpdate = launcherUpdateServicesFor(config);
     services.launch = defaultLaunchServices(config);
-    services.launch.copyPassword = [](const std::string& password) {
-        copySecretToClipboard(QString::fromStdString(password));
-    };
     services.chooseFolder = openFolderDialog;
     services.FetchNews = [config] { return orvane::FetchNews(config); };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -137,6 +134,15 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
     setFixedSize(windowWidth, windowHeight);
     applyDefaultEnvironment(m_settings);
     m_services.pipeline.saveSettings = [this](const Settings& record) { save(record); };
+    m_clipboard = new SecretClipboard(m_services.clipboardKeep, this);
+    if (!m_services.launch.copyPassword)
+        m_services.launch.copyPassword = [this](const std::string& password) {
+            const QTime cleared = m_clipboard->copy(QString::fromStdString(password));
+            return "The password is on the clipboard until " +
+                   cleared.toString(QStringLiteral("HH:mm:ss")).toStdString() + ".";
+        };
+    if (!m_services.credentials.ForgetCopiedPassword)
+        m_services.credentials.ForgetCopiedPassword = [this] { m_clipboard->clearIfOurs(); };
 
     build();
 
@@ -393,23 +399,14 @@ void MainWindow::setTabOrder()
 
 void MainWindow::confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway)
 {
-    auto* box = new QMessageBox(
-        QMessageBox::Question, QStringLiteral("Play without checking?"),
-        QStringLiteral("The launcher cannot check the game files: ") + QString::fromStdString(withExplanation(reason)) +
-            QStringLiteral("\n\nThe files were up to date when they were last checked. Start the game anyway?"),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("playAnywayConfirmation"));
-    QPushButton* play = box->addButton(QStringLiteral("Play anyway"), QMessageBox::AcceptRole);
-    play->setAccessibleName(QStringLiteral("Play anyway without checking the game files"));
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::buttonClicked, this,
-            [play, playAnyway = std::move(playAnyway)](QAbstractButton* button) {
-                if (button == play)
-                    playAnyway();
-            });
-    box->open();
+    askToConfirm(
+        this,
+        {QStringLiteral("playAnywayConfirmation"), QStringLiteral("Play without checking?"),
+         QStringLiteral("The launcher cannot check the game files: ") +
+             QString::fromStdString(withExplanation(reason)) +
+             QStringLiteral("\n\nThe files were up to date when they were last checked. Start the game anyway?"),
+         QStringLiteral("Play anyway"), QStringLiteral("Play anyway without checking the game files")},
+        std::move(playAnyway));
 }
 
 void MainWindow::noteSettingsLoad(bool environmentStored, const std::string& unreadableCopy)

@@ -39,6 +39,7 @@ class AddonsTab;
 class ClientTab;
 class CanvasImage;
 class ConfigurationTab;
+class SecretClipboard;
 class ServerMenuOverlay;
 class StatusIcon;
 class StepRow;
@@ -69,8 +70,9 @@ struct WindowServices {
     // The news list, on a worker; and the system browser, for the web links of the news cards.
     std::function<Result<std::vector<NewsItem>>()> FetchNews;
     std::function<void(const QUrl& url)> openUrl;
-    // Saved accounts' passwords.
+    // Saved accounts' passwords, and how long one stays on the clipboard after a launch put it there.
     CredentialServices credentials;
+    std::chrono::milliseconds clipboardKeep = std::chrono::minutes(1);
     // The Addons tab's search, validation and installation.
     AddonServices addons;
 };
@@ -198,6 +200,7 @@ private:
                     [this](std::function<void()> next) { QTimer::singleShot(0, this, std::move(next)); }};
 
     ElidedLabel* m_status = nullptr;
+    SecretClipboard* m_clipboard = nullptr;
     std::string m_statusText = "Starting launcher\u2026";
     QProgressBar* m_progress = nullptr;
     std::array<StepRow*, 3> m_steps{};

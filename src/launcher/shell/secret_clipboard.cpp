@@ -1,6 +1,8 @@
 #include "launcher/shell/secret_clipboard.h"
 
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
@@ -30,6 +32,47 @@ void copySecretToClipboard(const QString& text)
     Q_ASSERT(QThread::currentThread() == QGuiApplication::instance()->thread());
     // The clipboard takes ownership of the data.
     QGuiApplication::clipboard()->setMimeData(secretClipboardData(text));
+}
+
+namespace {
+
+QByteArray digestOf(const QString& text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+SecretClipboard::SecretClipboard(std::chrono::milliseconds keep, QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(keep);
+    connect(&m_timer, &QTimer::timeout, this, &SecretClipboard::clearIfOurs);
+}
+
+QTime SecretClipboard::copy(const QString& secret)
+{
+    copySecretToClipboard(secret);
+    m_digest = digestOf(secret);
+    m_timer.start();
+    return QTime::currentTime().addMSecs(m_timer.interval());
+}
+
+bool SecretClipboard::holdsOurs() const
+{
+    if (m_digest.isEmpty())
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->data(QString::fromLatin1(passwordManagerHintFormat)) == QByteArrayLiteral("secret") &&
+           digestOf(data->text()) == m_digest;
+}
+
+void SecretClipboard::clearIfOurs()
+{
+    m_timer.stop();
+    if (holdsOurs())
+        QGuiApplication::clipboard()->clear();
+    m_digest.clear();
 }
 
 } // namespace orvane::ui

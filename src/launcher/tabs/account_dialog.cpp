@@ -48,6 +48,13 @@ AccountDialog::AccountDialog(QWidget* parent) : QDialog(parent)
 
     auto* note = new QLabel(QString::fromStdString(credentialStoreNoteText()));
     note->setWordWrap(true);
+    m_message = new QLabel;
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    QPalette warning = m_message->palette();
+    warning.setColor(QPalette::WindowText, errorColor);
+    m_message->setPalette(warning);
+    m_message->hide();
 
     const Theme& theme = installedTheme();
     m_save = new QPushButton(theme.icon(QStringLiteral("documentSave")), QStringLiteral("Save account"));
@@ -74,6 +81,7 @@ AccountDialog::AccountDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Password"), blackInput(m_password));
     column->addLayout(form);
     column->addWidget(note);
+    column->addWidget(m_message);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(padding);
@@ -97,6 +105,31 @@ void AccountDialog::showDialog()
     resize(560, 340);
     open();
     m_displayName->setFocus(Qt::OtherFocusReason);
+}
+
+void AccountDialog::setEditing(bool editing)
+{
+    m_delete->setVisible(editing);
+    m_password->setPlaceholderText(
+        QString::fromStdString(editing ? std::string(keepPasswordPlaceholderText) : passwordPlaceholderText()));
+}
+
+void AccountDialog::setMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+    m_message->setAccessibleName(text);
+}
+
+void AccountDialog::confirmDelete(const QString& label, std::function<void()> confirmed)
+{
+    askToConfirm(this,
+                 {QStringLiteral("deleteAccountConfirmation"), QStringLiteral("Delete account?"),
+                  QStringLiteral("Delete the saved account \u201c%1\u201d? Its password is removed from the credential "
+                                 "store; this cannot be undone.")
+                      .arg(label),
+                  QStringLiteral("Delete account"), QStringLiteral("Delete the account and its saved password"), true},
+                 std::move(confirmed));
 }
 
 void AccountDialog::hideEvent(QHideEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,14 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* messageLabel() const { return m_message; }
+
+    // Editing shows Delete and lets the password be left empty; adding does neither.
+    void setEditing(bool editing);
+    // A line above the buttons (a refusal, say); empty hides it.
+    void setMessage(const QString& text);
+    // Asks before the account is deleted, over the dialog.
+    void confirmDelete(const QString& label, std::function<void()> confirmed);
 
 Q_SIGNALS:
     void saveRequested();
@@ -41,6 +51,7 @@ protected:
 
 private:
     QLabel* m_heading = nullptr;
+    QLabel* m_message = nullptr;
     QLineEdit* m_displayName = nullptr;
     QLineEdit* m_accountName = nullptr;
     QLineEdit* m_password = nullptr;

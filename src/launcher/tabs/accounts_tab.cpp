@@ -48,7 +48,8 @@ AccountsTab::AccountsTab(Settings& record, SavedAccounts::SaveFunction save, Flo
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_grid);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setMinimumSize(700, 215);
+    // One tile wide at least: the grid fits as many columns as the tab's width holds, so no tile reaches past it.
+    m_scroll->setMinimumSize(300, 215);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The tiles are the stops; the area itself only scrolls the focused one into view.
@@ -170,6 +171,21 @@ void AccountsTab::openAccountDialog()
 void AccountsTab::closeAccountDialog()
 {
     m_dialog->hide();
+}
+
+void AccountsTab::setDialogEditing(bool editing)
+{
+    m_dialog->setEditing(editing);
+}
+
+void AccountsTab::setDialogMessage(const std::string& text)
+{
+    m_dialog->setMessage(toQString(text));
+}
+
+void AccountsTab::confirmDelete(const std::string& label, std::function<void()> confirmed)
+{
+    m_dialog->confirmDelete(toQString(label), std::move(confirmed));
 }
 
 } // namespace orvane::ui

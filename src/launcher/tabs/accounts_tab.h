@@ -51,6 +51,9 @@ private:
     void clearPassword() override;
     void openAccountDialog() override;
     void closeAccountDialog() override;
+    void setDialogEditing(bool editing) override;
+    void setDialogMessage(const std::string& text) override;
+    void confirmDelete(const std::string& label, std::function<void()> confirmed) override;
 
     QLabel* m_status = nullptr;
     QScrollArea* m_scroll = nullptr;

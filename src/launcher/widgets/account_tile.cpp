@@ -393,6 +393,8 @@ AccountTile* newAccountTile(const QString& label, const QString& username, bool 
     tile->OnLaunch = std::move(onLaunch);
     tile->OnDefault = std::move(onDefault);
     tile->OnEdit = std::move(onEdit);
+    // Drawn from these flags at once: a default tile shows its star and DEFAULT from the first frame.
+    tile->refresh();
     return tile;
 }
 
