@@ -14,4 +14,8 @@ Result<std::string> userConfigDir();
 // $XDG_CACHE_HOME or ~/.cache elsewhere.
 Result<std::string> userCacheDir();
 
+// The per-user state folder, for logs: the local application-data folder (%LocalAppData%) on Windows,
+// $XDG_STATE_HOME or ~/.local/state elsewhere.
+Result<std::string> userStateDir();
+
 } // namespace orvane::platform

@@ -35,4 +35,9 @@ Result<std::string> userCacheDir()
     return xdgDir("XDG_CACHE_HOME", ".cache");
 }
 
+Result<std::string> userStateDir()
+{
+    return xdgDir("XDG_STATE_HOME", ".local/state");
+}
+
 } // namespace orvane::platform

@@ -34,4 +34,9 @@ Result<std::string> userCacheDir()
     return folderFromEnvironment(L"LocalAppData", "LocalAppData");
 }
 
+Result<std::string> userStateDir()
+{
+    return folderFromEnvironment(L"LocalAppData", "LocalAppData");
+}
+
 } // namespace orvane::platform

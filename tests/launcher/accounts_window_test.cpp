@@ -4,6 +4,8 @@
 #include "launcher/shell/main_window.h"
 
 #include "launcher/shell/secret_clipboard.h"
+
+#include "core/log/log.h"
 #include "launcher/tabs/account_dialog.h"
 #include "launcher/tabs/accounts_tab.h"
 #include "launcher/tasks/background_task.h"
@@ -74,6 +76,9 @@ protected:
     {
         WindowServices s = defaultWindowServices(fixture.config);
         s.clipboardKeep = clipboardKeep;
+        s.log = [log = std::make_shared<RotatingLog>(pathToUtf8(dir / "logs"))](const std::string& line) {
+            log->write(line);
+        };
         s.saveSettings = [folder = settingsFolder()](const Settings& record) { saveSettings(folder, record); };
         s.credentials = std::move(credentials);
         window = std::make_unique<MainWindow>(std::move(loaded), std::move(s));
@@ -246,6 +251,13 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
     const std::string config = test::readFile(fs::path(client()) / "WTF" / "Config.wtf");
     EXPECT_NE(config.find("stored-name"), std::string::npos) << config;
     EXPECT_EQ(settingsFileText().find("pa55"), std::string::npos);
+
+    // The log tells what happened and never holds the password.
+    window.reset();
+    const std::string logged = test::readFile(dir / "logs" / "launcher.log");
+    for (const char* expected : {"task play started", "task play ended after ", "status: Game launched"})
+        EXPECT_NE(logged.find(expected), std::string::npos) << expected << "\n" << logged;
+    EXPECT_EQ(logged.find("pa55"), std::string::npos) << logged;
 }
 
 // A copied password leaves the clipboard after its time, or when its account is deleted; what the player copied

@@ -15,6 +15,7 @@
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
 
+#include "core/log/log.h"
 #include "core/server_fixture.h"
 #include "event_wait.h"
 
@@ -684,6 +685,38 @@ TEST_F(MainWindowTest, TheConfigurationCheckBoxSavesTheChoice)
     EXPECT_FALSE(savedSettings().AutoUpdate);
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(savedSettings().AutoUpdate);
+}
+
+TEST_F(MainWindowTest, TheLogNamesTheServersAndEachTaskAndTheConfigurationTabOpensItsFolder)
+{
+    std::vector<QUrl> opened;
+    WindowServices s = services();
+    const fs::path logs = dir / "logs";
+    auto log = std::make_shared<RotatingLog>(pathToUtf8(logs));
+    s.log = [log](const std::string& line) { log->write(line); };
+    s.logFolder = pathToUtf8(logs);
+    s.serverAddresses = "manifest https://updates.orvane.test";
+    s.openUrl = [&opened](const QUrl& url) { opened.push_back(url); };
+    Settings stored;
+    stored.ClientPath = gameFolder();
+    window = std::make_unique<MainWindow>(stored, std::move(s));
+    window->show();
+    window->start();
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete));
+    ASSERT_TRUE(waitUntil([&] { return !window->gate().busy(); }));
+    const std::string logged = test::readFile(logs / "launcher.log");
+    for (const char* expected :
+         {"Orvane Launcher 2.5.2 started; settings in ", "servers: manifest https://updates.orvane.test",
+          "task start-up started", "task start-up ended after "})
+        EXPECT_NE(logged.find(expected), std::string::npos) << expected << "\n" << logged;
+
+    window->tabButton(static_cast<int>(TabIndex::Configuration))->activate();
+    QPushButton* button = window->configurationTab()->openLogButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Open the folder of the launcher's log"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pathToUtf8(logs)))});
 }
 
 TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)

@@ -25,6 +25,7 @@
 #include "launcher/widgets/step_row.h"
 
 #include "core/cleanup/cleanup.h"
+#include "core/log/log.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -112,6 +113,12 @@ QWidget* statusCard(StepRow* row)
 WindowServices defaultWindowServices(const ServiceConfig& config)
 {
     WindowServices services;
+    auto logFile = std::make_shared<RotatingLog>(logFolder());
+    services.log = [logFile](const std::string& line) { logFile->write(line); };
+    services.logFolder = logFile->folder();
+    services.serverAddresses = "manifest " + config.ManifestBaseUrl + ", news " + config.NewsBaseUrl + ", addons " +
+                               config.AddonCatalogueBaseUrl + " and " + config.GithubApiUrl + ", logon " +
+                               config.LogonHost;
     services.LogonHost = config.LogonHost;
     services.saveSettings = [](const Settings& record) { saveSettings(record); };
     services.CleanupObsoleteVersions = [](const std::string& clientPath) { (void)CleanupObsoleteVersions(clientPath); };
@@ -344,7 +351,13 @@ QWidget* MainWindow::buildTabArea()
                          {stack({new CanvasRectangle(transparentColor, tabBarStrokeColor, 1), new TabStrip(m_tabs)})});
 
     auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
-    m_configuration = new ConfigurationTab(m_settings, [this](const Settings& record) { save(record); });
+    std::function<void()> openLogFolder;
+    if (!m_services.logFolder.empty() && m_services.openUrl)
+        openLogFolder = [this] {
+            m_services.openUrl(QUrl::fromLocalFile(QString::fromStdString(m_services.logFolder)));
+        };
+    m_configuration = new ConfigurationTab(
+        m_settings, [this](const Settings& record) { save(record); }, std::move(openLogFolder));
     m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
     m_accounts = new AccountsTab(
         m_settings, [this](const Settings& record) { save(record); }, m_runner, m_services.credentials);
@@ -418,8 +431,33 @@ void MainWindow::noteSettingsLoad(bool environmentStored, const std::string& unr
                                      unreadableCopy);
 }
 
+void MainWindow::log(const std::string& line) const
+{
+    if (m_services.log)
+        m_services.log(line);
+}
+
+void MainWindow::logTaskChange()
+{
+    const std::optional<LauncherTask> now = m_gate.holder();
+    if (now == m_loggedTask)
+        return;
+    const auto at = std::chrono::steady_clock::now();
+    if (m_loggedTask) {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(at - m_loggedTaskStart).count();
+        log(std::string("task ") + taskName(*m_loggedTask) + " ended after " + std::to_string(took) +
+            " ms: " + m_statusText);
+    }
+    if (now)
+        log(std::string("task ") + taskName(*now) + " started");
+    m_loggedTask = now;
+    m_loggedTaskStart = at;
+}
+
 void MainWindow::start()
 {
+    log("Orvane Launcher " + std::string(build::launcherVersion) + " started; settings in " + settingsFolder() +
+        (m_services.serverAddresses.empty() ? std::string() : "; servers: " + m_services.serverAddresses));
     m_news->load();
     m_addons->flow().startAddonSearch();
     m_startup->start();
@@ -503,6 +541,9 @@ void MainWindow::setStep(PipelineStep step, StepState state, const std::string& 
 
 void MainWindow::setStatus(const std::string& text)
 {
+    // Every outcome and error with its whole chain; not each progress report of a download.
+    if (text != m_statusText && !m_progress->isVisible())
+        log("status: " + text);
     m_statusText = text;
     m_status->setFullText(QString::fromStdString(withExplanation(text)));
 }

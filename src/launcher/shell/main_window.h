@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,11 @@ struct WindowServices {
     // The news list, on a worker; and the system browser, for the web links of the news cards.
     std::function<Result<std::vector<NewsItem>>()> FetchNews;
     std::function<void(const QUrl& url)> openUrl;
+    // The launcher's log (a line at a time, from the UI thread) and the folder that holds it; the servers it talks
+    // to, for the log's first lines.
+    std::function<void(const std::string& line)> log;
+    std::string logFolder;
+    std::string serverAddresses;
     // Saved accounts' passwords, and how long one stays on the clipboard after a launch put it there.
     CredentialServices credentials;
     std::chrono::milliseconds clipboardKeep = std::chrono::minutes(1);
@@ -167,6 +173,9 @@ private:
     void save(const Settings& record);
     void chooseClientFolder();
     void confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway);
+    void log(const std::string& line) const;
+    // A task that starts or ends goes to the log, an ended one with its duration and the status it left.
+    void logTaskChange();
 
     // PipelineView
     void setStep(PipelineStep step, StepState state, const std::string& detail) override;
@@ -194,6 +203,7 @@ private:
     // Before the flows, which it outlives. Work waiting for it starts from the event loop, after the step that
     // freed it.
     TaskGate m_gate{[this] {
+                        logTaskChange();
                         if (m_shell)
                             m_shell->refreshControls();
                     },
@@ -201,6 +211,8 @@ private:
 
     ElidedLabel* m_status = nullptr;
     SecretClipboard* m_clipboard = nullptr;
+    std::optional<LauncherTask> m_loggedTask;
+    std::chrono::steady_clock::time_point m_loggedTaskStart;
     std::string m_statusText = "Starting launcher\u2026";
     QProgressBar* m_progress = nullptr;
     std::array<StepRow*, 3> m_steps{};

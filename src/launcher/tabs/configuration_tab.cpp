@@ -6,13 +6,16 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace orvane::ui {
 
-ConfigurationTab::ConfigurationTab(Settings& record, SaveFunction save, QWidget* parent)
+ConfigurationTab::ConfigurationTab(Settings& record, SaveFunction save, std::function<void()> openLogFolder,
+                                   QWidget* parent)
     : QWidget(parent), m_record(record), m_save(std::move(save))
 {
     // A vertical box of the launcher's own: no margins, the theme's padding between the rows.
@@ -29,9 +32,26 @@ ConfigurationTab::ConfigurationTab(Settings& record, SaveFunction save, QWidget*
             "Saved account passwords are copied to the clipboard at launch and are never typed automatically."),
         this);
     note->setWordWrap(true);
-    QWidget* const children[] = {heading, behaviour, m_autoUpdate, separator, note};
+    auto* logNote = new QLabel(QStringLiteral("The launcher keeps a log of what it did, to send to the server's staff "
+                                              "when something goes wrong. It never holds a password."),
+                               this);
+    logNote->setWordWrap(true);
+    m_openLog = new QPushButton(QStringLiteral("Open log folder"), this);
+    m_openLog->setAccessibleName(QStringLiteral("Open the folder of the launcher's log"));
+    m_openLog->setFocusPolicy(Qt::StrongFocus);
+    m_openLog->setEnabled(static_cast<bool>(openLogFolder));
+    connect(m_openLog, &QPushButton::clicked, this, [open = std::move(openLogFolder)] {
+        if (open)
+            open();
+    });
+    auto* logRow = new QHBoxLayout;
+    logRow->setContentsMargins(0, 0, 0, 0);
+    logRow->addWidget(m_openLog);
+    logRow->addStretch();
+    QWidget* const children[] = {heading, behaviour, m_autoUpdate, separator, note, logNote};
     for (QWidget* child : children)
         layout->addWidget(child);
+    layout->addLayout(logRow);
     layout->addStretch();
 
     syncAutoUpdateChecks();

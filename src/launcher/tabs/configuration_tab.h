@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QPushButton;
 
 namespace orvane::ui {
 
@@ -19,12 +20,15 @@ class ConfigurationTab : public QWidget {
 public:
     using SaveFunction = std::function<void(const Settings& record)>;
 
-    ConfigurationTab(Settings& record, SaveFunction save, QWidget* parent = nullptr);
+    // `openLogFolder` shows the folder of the launcher's log; without it the button is disabled.
+    ConfigurationTab(Settings& record, SaveFunction save, std::function<void()> openLogFolder = {},
+                     QWidget* parent = nullptr);
 
     // Sets the check box from `AutoUpdate`; the change this causes is not taken for the user's and saves nothing.
     void syncAutoUpdateChecks();
 
     QCheckBox* autoUpdateCheck() const { return m_autoUpdate; }
+    QPushButton* openLogButton() const { return m_openLog; }
 
 private:
     void autoUpdateChanged(bool checked);
@@ -32,6 +36,7 @@ private:
     Settings& m_record;
     SaveFunction m_save;
     QCheckBox* m_autoUpdate = nullptr;
+    QPushButton* m_openLog = nullptr;
     bool m_syncing = false;
 };
 

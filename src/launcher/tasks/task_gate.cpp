@@ -6,6 +6,25 @@
 
 namespace orvane::ui {
 
+const char* taskName(LauncherTask task)
+{
+    switch (task) {
+    case LauncherTask::startup:
+        return "start-up";
+    case LauncherTask::clientCheck:
+        return "client check";
+    case LauncherTask::contentInstall:
+        return "content install";
+    case LauncherTask::play:
+        return "play";
+    case LauncherTask::launcherUpdate:
+        return "launcher update";
+    case LauncherTask::addonInstall:
+        return "addon install";
+    }
+    return "task";
+}
+
 bool cancellable(LauncherTask task)
 {
     switch (task) {

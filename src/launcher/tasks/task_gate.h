@@ -26,6 +26,9 @@ enum class LauncherTask {
     addonInstall,
 };
 
+// The task's name in the log: "start-up", "client check", ...
+const char* taskName(LauncherTask task);
+
 // Whether a task's work is long enough (downloads) that the window offers to cancel it.
 bool cancellable(LauncherTask task);
 
