@@ -73,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
                           {"3 server news item(s)", {"## A\n\n2025\n\na", "## B\n\n\n\nb", "## \n\n2025-01-02\n\nc"}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A long answer is bounded before the tab lays anything out: the first cards, and of each body its first bytes.
+TEST(NewsOutcome, ShowsTheFirstCardsAndTheStartOfALongBody)
+{
+    std::vector<NewsItem> many(maxNewsCards + 5, NewsItem{"", "T", "b", ""});
+    const NewsShown shown = newsOutcome(Result<std::vector<NewsItem>>{many, {}});
+    EXPECT_EQ(shown.Cards.size(), maxNewsCards);
+    EXPECT_EQ(shown.Status, "The first " + std::to_string(maxNewsCards) + " of " + std::to_string(maxNewsCards + 5) +
+                                " server news items are shown");
+
+    const std::string note = "\u2026\n\n*The rest of this item is not shown here.*";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string shown;
+    } cases[] = {
+        {"at the limit", std::string(maxNewsBodyBytes, 'a'), std::string(maxNewsBodyBytes, 'a')},
+        {"one byte over", std::string(maxNewsBodyBytes + 1, 'a'), std::string(maxNewsBodyBytes, 'a') + note},
+        // "é" is two bytes: the cut falls before a sequence, never inside it.
+        {"inside a character", std::string(maxNewsBodyBytes - 1, 'a') + "\xC3\xA9" + "zz",
+         std::string(maxNewsBodyBytes - 1, 'a') + note},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newsCardMarkdown({"", "T", c.body, "2025-03-14"}), "## T\n\n2025-03-14\n\n" + c.shown) << c.name;
+}
+
 TEST(NewsCardMarkdown, TheDateIsItsFirstTenBytes)
 {
     EXPECT_EQ(newsCardMarkdown({"", "T", "", "2025-03-14"}), "## T\n\n2025-03-14\n\n");
@@ -367,6 +392,26 @@ TEST_F(NewsTabTest, TheCountSaysItemsForEveryNumber)
         ASSERT_TRUE(statusBecomes(expected)) << status().toStdString();
         EXPECT_EQ(tab().cards().size(), static_cast<std::size_t>(count));
     }
+}
+
+TEST_F(NewsTabTest, AnAnswerOfAThousandItemsShowsTheFirstCardsBuiltAFewAtATime)
+{
+    serve(nlohmann::json::array());
+    MainWindow& w = open();
+    w.start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("No server news has been published yet.")));
+    nlohmann::json pages = nlohmann::json::array();
+    // Within the reader's 2 MiB.
+    for (int i = 0; i < 1200; ++i)
+        pages.push_back({{"title", "News " + std::to_string(i)}, {"body", std::string(maxNewsBodyBytes + 200, 'w')}});
+    serve(pages);
+    tab().reloadButton()->activate();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("The first %1 of 1200 server news items are shown").arg(maxNewsCards)));
+    // The cards are built a few at a time.
+    ASSERT_TRUE(waitUntil([&] { return !tab().building(); }));
+    EXPECT_EQ(tab().cards().size(), maxNewsCards);
+    EXPECT_TRUE(
+        tab().cards()[0]->text()->toPlainText().endsWith(QStringLiteral("The rest of this item is not shown here.")));
 }
 
 TEST_F(NewsTabTest, AReloadAfterAFailureStartsOverAndShowsTheNewResult)

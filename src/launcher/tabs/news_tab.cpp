@@ -11,11 +11,14 @@
 #include "launcher/theme/text.h"
 #include "launcher/widgets/elided_label.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -121,8 +124,15 @@ NewsCardText::NewsCardText(const QString& markdown, UrlOpener open, QWidget* par
 
 int NewsCardText::heightForWidth(int width) const
 {
+    // Laid out once per width: layouts ask for the same width many times, and each layout shapes the whole text.
+    for (const auto& [measuredWidth, height] : m_measured)
+        if (measuredWidth == width)
+            return height;
     m_document->setTextWidth(std::max(width - 2 * frameWidth(), 1));
-    return static_cast<int>(std::ceil(m_document->size().height())) + 2 * frameWidth();
+    const int height = static_cast<int>(std::ceil(m_document->size().height())) + 2 * frameWidth();
+    m_measured[1] = m_measured[0];
+    m_measured[0] = {width, height};
+    return height;
 }
 
 QSize NewsCardText::sizeHint() const
@@ -195,13 +205,16 @@ void NewsTab::load()
     const std::uint64_t run = ++m_loadRun;
     m_status->setFullText(toQString(newsLoadingText));
     m_reload->disable();
-    runThen<Result<std::vector<NewsItem>>>(
+    // The answer is read and turned into cards' text on the worker; the UI thread only builds the cards.
+    runThen<NewsShown>(
         m_runner,
-        [fetch = m_fetch](const FlowRunner::Poster&) { return fetch ? fetch() : Result<std::vector<NewsItem>>{}; },
-        [this, run](const Result<std::vector<NewsItem>>& fetched) {
+        [fetch = m_fetch](const FlowRunner::Poster&) {
+            return newsOutcome(fetch ? fetch() : Result<std::vector<NewsItem>>{});
+        },
+        [this, run](const NewsShown& shown) {
             if (run != m_loadRun)
                 return;
-            applyResult(newsOutcome(fetched));
+            applyResult(shown);
             m_reload->enable();
         });
 }
@@ -213,10 +226,39 @@ void NewsTab::applyResult(const NewsShown& shown)
         delete card;
     }
     m_status->setFullText(QString::fromStdString(withExplanation(shown.Status)));
-    for (const std::string& markdown : shown.Cards)
-        m_listLayout->insertWidget(m_listLayout->count() - 1, new NewsCard(QString::fromStdString(markdown),
-                                                                           [this](const QUrl& url) { openLink(url); }));
-    m_listLayout->activate();
+    m_pending = shown.Cards;
+    m_nextCard = 0;
+    addPendingCards(m_loadRun);
+}
+
+void NewsTab::addPendingCards(std::uint64_t run)
+{
+    // A few cards at a time, then back to the event loop, so that the window keeps answering while they are built.
+    QElapsedTimer slice;
+    slice.start();
+    // Each card is measured here, within its slice, at the widths the list will have with and without its scroll
+    // bar, so that the list's layout finds every height ready instead of shaping every text at once.
+    const int inset = 2 * twicePadded();
+    const int width = m_scroll->viewport()->width();
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    while (building() && slice.elapsed() < 8) {
+        auto* card =
+            new NewsCard(QString::fromStdString(m_pending[m_nextCard]), [this](const QUrl& url) { openLink(url); });
+        for (const int listWidth : {width - bar, width})
+            if (listWidth > inset)
+                card->text()->heightForWidth(listWidth - inset);
+        m_listLayout->insertWidget(m_listLayout->count() - 1, card);
+        ++m_nextCard;
+    }
+    if (!building()) {
+        m_pending.clear();
+        m_nextCard = 0;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, run] {
+        if (run == m_loadRun)
+            addPendingCards(run);
+    });
 }
 
 void NewsTab::openLink(const QUrl& url) const

@@ -10,8 +10,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -74,6 +76,8 @@ protected:
 
 private:
     NewsDocument* m_document = nullptr;
+    // The last two widths measured and their heights: the list's width with and without its scroll bar.
+    mutable std::array<std::pair<int, int>, 2> m_measured{{{-1, 0}, {-1, 0}}};
 };
 
 // One news card: the text, twice padded, over a slate rectangle with a bronze outline.
@@ -115,9 +119,12 @@ public:
     HoverIconButton* reloadButton() const { return m_reload; }
     QScrollArea* scrollArea() const { return m_scroll; }
     std::vector<NewsCard*> cards() const;
+    // Cards of the last result are still being built.
+    bool building() const { return m_nextCard < m_pending.size(); }
 
 private:
     void applyResult(const NewsShown& shown);
+    void addPendingCards(std::uint64_t run);
 
     NewsFetcher m_fetch;
     UrlOpener m_open;
@@ -129,6 +136,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
+    std::vector<std::string> m_pending;
+    std::size_t m_nextCard = 0;
 };
 
 } // namespace orvane::ui
