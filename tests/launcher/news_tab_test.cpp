@@ -286,9 +286,10 @@ protected:
     NewsTab& tab() const { return *window->newsTab(); }
     QString status() const { return tab().statusLabel()->fullText(); }
 
+    // The status is set with the result; the cards follow a few at a time.
     bool statusBecomes(const QString& text)
     {
-        return waitUntil([&] { return status() == text; });
+        return waitUntil([&] { return status() == text && !tab().building(); });
     }
 
     std::vector<QString> cardTexts() const
