@@ -3,6 +3,7 @@
 #include "base/error.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,36 @@ Error copyAsBackup(const std::filesystem::path& existing, const std::filesystem:
 
 // Gives `target` the permission bits of `model` (nothing to do where files have none).
 Error copyPermissions(const std::filesystem::path& model, const std::filesystem::path& target);
+
+// A file that grows piece by piece and stays open between pieces, as a download's partial file does: it can be
+// read from the start (to hash what an earlier try kept), appended to, emptied, and flushed to the disk. Errors read
+// "<operation> <path>: <reason>".
+class GrowingFile {
+public:
+    // Opens the file for reading and appending, creating it (0644 where the system has permission bits) when it is
+    // missing; `empty` truncates it.
+    static Result<std::unique_ptr<GrowingFile>> open(const std::filesystem::path& file, bool empty);
+    ~GrowingFile();
+    GrowingFile(const GrowingFile&) = delete;
+    GrowingFile& operator=(const GrowingFile&) = delete;
+
+    // Reads on from the start of the file (or from where the last read ended); 0 at the end.
+    Result<std::size_t> read(char* buffer, std::size_t size);
+    // Writes all bytes at the end of the file.
+    Error append(std::string_view bytes);
+    // Empties the file.
+    Error truncate();
+    Error flushToDisk();
+    // Closes it; the first failure of the close is returned. Closing twice does nothing.
+    Error close();
+
+private:
+    struct Native;
+    GrowingFile() = default;
+
+    std::filesystem::path m_file;
+    std::unique_ptr<Native> m_native;
+};
 
 // Removes a file when it goes out of scope, whatever way the scope is left; a file already moved away is simply
 // not found.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -305,6 +306,73 @@ Error copyPermissions(const std::filesystem::path& model, const std::filesystem:
         return errnoError("stat " + pathToUtf8(model), errno);
     if (::chmod(target.c_str(), st.st_mode & 07777) != 0)
         return errnoError("chmod " + pathToUtf8(target), errno);
+    return {};
+}
+
+struct GrowingFile::Native {
+    int fd = -1;
+    off_t readAt = 0;
+};
+
+GrowingFile::~GrowingFile()
+{
+    (void)close();
+}
+
+Result<std::unique_ptr<GrowingFile>> GrowingFile::open(const std::filesystem::path& file, bool empty)
+{
+    using R = Result<std::unique_ptr<GrowingFile>>;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0), 0644);
+    if (fd < 0)
+        return R::failure(errnoError("open " + pathToUtf8(file), errno));
+    auto native = std::make_unique<Native>();
+    native->fd = fd;
+    std::unique_ptr<GrowingFile> opened(new GrowingFile());
+    opened->m_file = file;
+    opened->m_native = std::move(native);
+    return {std::move(opened), {}};
+}
+
+Result<std::size_t> GrowingFile::read(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::pread(m_native->fd, buffer, size, m_native->readAt);
+        if (n >= 0) {
+            m_native->readAt += n;
+            return {static_cast<std::size_t>(n), {}};
+        }
+        if (errno != EINTR)
+            return Result<std::size_t>::failure(errnoError("read " + pathToUtf8(m_file), errno));
+    }
+}
+
+Error GrowingFile::append(std::string_view bytes)
+{
+    return writeAll(m_native->fd, m_file, bytes);
+}
+
+Error GrowingFile::truncate()
+{
+    if (::ftruncate(m_native->fd, 0) != 0)
+        return errnoError("truncate " + pathToUtf8(m_file), errno);
+    m_native->readAt = 0;
+    return {};
+}
+
+Error GrowingFile::flushToDisk()
+{
+    if (::fsync(m_native->fd) != 0)
+        return errnoError("sync " + pathToUtf8(m_file), errno);
+    return {};
+}
+
+Error GrowingFile::close()
+{
+    if (m_native->fd < 0)
+        return {};
+    const int fd = std::exchange(m_native->fd, -1);
+    if (::close(fd) != 0)
+        return errnoError("close " + pathToUtf8(m_file), errno);
     return {};
 }
 

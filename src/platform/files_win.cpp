@@ -3,7 +3,9 @@
 
 #include "base/paths.h"
 
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace orvane::platform {
@@ -280,6 +282,90 @@ Error replaceWholeFile(const std::filesystem::path& file, std::string_view bytes
 
 Error copyPermissions(const std::filesystem::path&, const std::filesystem::path&)
 {
+    return {};
+}
+
+struct GrowingFile::Native {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::uint64_t readAt = 0;
+};
+
+GrowingFile::~GrowingFile()
+{
+    (void)close();
+}
+
+Result<std::unique_ptr<GrowingFile>> GrowingFile::open(const std::filesystem::path& file, bool empty)
+{
+    using R = Result<std::unique_ptr<GrowingFile>>;
+    // Others may read it and it may be deleted or renamed while open; nobody else writes it.
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           empty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return R::failure(lastError("open " + pathToUtf8(file)));
+    auto native = std::make_unique<Native>();
+    native->handle = h;
+    std::unique_ptr<GrowingFile> opened(new GrowingFile());
+    opened->m_file = file;
+    opened->m_native = std::move(native);
+    return {std::move(opened), {}};
+}
+
+Result<std::size_t> GrowingFile::read(char* buffer, std::size_t size)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(m_native->readAt);
+    at.OffsetHigh = static_cast<DWORD>(m_native->readAt >> 32);
+    DWORD got = 0;
+    const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!ReadFile(m_native->handle, buffer, ask, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        return Result<std::size_t>::failure(lastError("read " + pathToUtf8(m_file)));
+    m_native->readAt += got;
+    return {static_cast<std::size_t>(got), {}};
+}
+
+Error GrowingFile::append(std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        // An offset of all ones writes at the end of the file.
+        OVERLAPPED end{};
+        end.Offset = 0xFFFFFFFF;
+        end.OffsetHigh = 0xFFFFFFFF;
+        const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(m_native->handle, data, chunk, &written, &end))
+            return lastError("write " + pathToUtf8(m_file));
+        data += written;
+        left -= written;
+    }
+    return {};
+}
+
+Error GrowingFile::truncate()
+{
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(m_native->handle, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(m_native->handle))
+        return lastError("truncate " + pathToUtf8(m_file));
+    m_native->readAt = 0;
+    return {};
+}
+
+Error GrowingFile::flushToDisk()
+{
+    if (!FlushFileBuffers(m_native->handle))
+        return lastError("sync " + pathToUtf8(m_file));
+    return {};
+}
+
+Error GrowingFile::close()
+{
+    if (m_native->handle == INVALID_HANDLE_VALUE)
+        return {};
+    HANDLE h = std::exchange(m_native->handle, INVALID_HANDLE_VALUE);
+    if (!CloseHandle(h))
+        return lastError("close " + pathToUtf8(m_file));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "core/content/content.h"
 
 #include "core/crypto/sha256.h"
+#include "core/download/download.h"
 #include "core/server_fixture.h"
 
 #include "support/pe_builder.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace orvane {
@@ -53,6 +56,27 @@ protected:
             test::writeFile(client() / pathFromUtf8(path), bytes);
     }
 
+    // The client's files, by path relative to the client folder, leaving out the partial downloads.
+    std::map<std::string, std::string> clientFiles() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(client()))
+            if (e.is_regular_file() && pathToUtf8(e.path().filename()).rfind(partialPrefix, 0) != 0)
+                out[pathToUtf8(fs::relative(e.path(), client()))] = test::readFile(e.path());
+        return out;
+    }
+
+    // The partial downloads in the client folder, by path relative to it.
+    std::vector<std::string> partials() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(client()))
+            if (pathToUtf8(e.path().filename()).rfind(partialPrefix, 0) == 0)
+                out.push_back(pathToUtf8(fs::relative(e.path(), client())));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     std::vector<fs::path> backupRoots() const
     {
         std::vector<fs::path> out;
@@ -86,6 +110,10 @@ TEST_F(ContentTest, AFreshClientIsOutdatedAndAnUpdateInstallsEverything)
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Validating your World of Warcraft installation\u2026",
                             "Checking the signed Orvane content manifest\u2026",
+                            "Verifying file 1 of 3: patch-T.mpq",
+                            "Verifying file 2 of 3: Orvane.toc",
+                            "Verifying file 3 of 3: core.lua",
+                            "3 file(s), 0.2 MiB to download",
                             "Downloading update file 1 of 3: patch-T.mpq",
                             "Downloading update file 2 of 3: Orvane.toc",
                             "Downloading update file 3 of 3: core.lua",
@@ -114,8 +142,8 @@ TEST_F(ContentTest, ACurrentClientIsLeftAlone)
     EXPECT_EQ(summary.value, "Client content 2025.12 is already current.");
     EXPECT_EQ(messages.back(), "Verification complete. Your client is already up to date.");
     EXPECT_TRUE(backupRoots().empty());
-    // Every file is downloaded all the same, so the whole set is verified before anything is written.
-    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u);
+    // A current file is not downloaded again.
+    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 0u);
 }
 
 TEST_F(ContentTest, AnExtraByteMakesAFileOutdatedAndTheUpdateKeepsTheOldOne)
@@ -172,16 +200,62 @@ TEST_F(ContentTest, AnUpperCaseDigestDoesNotMakeAFileOutdated)
     EXPECT_TRUE(status.value.UpToDate);
 }
 
-TEST_F(ContentTest, ADownloadFailureChangesNothing)
+TEST_F(ContentTest, ADownloadFailureChangesNothingAndKeepsWhatArrivedVerified)
 {
     test::writeFile(client() / "Data/patch-T.mpq", "old archive");
     fixture.server.serveBytes("/files/Interface/AddOns/OrvaneHeroicUI/core.lua", "tampered!!!!");
+    const std::map<std::string, std::string> before = clientFiles();
     const Result<std::string> summary = update();
     ASSERT_FALSE(summary.ok());
     EXPECT_EQ(summary.error.text(), "download Interface/AddOns/OrvaneHeroicUI/core.lua failed SHA-256 verification");
-    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
-    EXPECT_FALSE(fs::exists(client() / "Interface"));
+    EXPECT_EQ(clientFiles(), before);
     EXPECT_TRUE(backupRoots().empty());
+    // The two files that arrived whole wait beside their targets; the tampered one is gone.
+    EXPECT_EQ(partials(), (std::vector<std::string>{
+                              "Data/" + pathToUtf8(partialFileFor("", sha256Hex(files[0].second))),
+                              "Interface/AddOns/Orvane/" + pathToUtf8(partialFileFor("", sha256Hex(files[1].second))),
+                          }));
+
+    // The next try downloads only the file that failed.
+    publish();
+    const Result<std::string> again = update();
+    ASSERT_TRUE(again.ok()) << again.error.text();
+    EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u);
+    EXPECT_EQ(fixture.server.requestCount("/files/Interface/AddOns/OrvaneHeroicUI/core.lua"), 2u);
+    EXPECT_TRUE(partials().empty());
+    for (const auto& [path, bytes] : files)
+        EXPECT_TRUE(test::readFile(client() / pathFromUtf8(path)) == bytes) << path;
+}
+
+TEST_F(ContentTest, PartialDownloadsOfContentTheManifestNoLongerNamesAreRemoved)
+{
+    installAllByHand();
+    test::writeFile(client() / "Data/patch-T.mpq", "old archive");
+    const fs::path stale = partialFileFor(client() / "Data", sha256Hex("an older patch"));
+    test::writeFile(stale, "an older pa");
+    test::writeFile(validatorFileFor(stale), "\"7\"");
+    // A partial of a file that is current now goes too.
+    const fs::path current = partialFileFor(client() / "Interface/AddOns/Orvane", sha256Hex(files[1].second));
+    test::writeFile(current, "## Inter");
+    const Result<std::string> summary = update();
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_TRUE(partials().empty());
+    EXPECT_TRUE(test::readFile(client() / "Data/patch-T.mpq") == files[0].second);
+}
+
+TEST_F(ContentTest, VerifyFilesSaysWhatItRepaired)
+{
+    installAllByHand();
+    Result<std::string> summary = VerifyFiles(fixture.config, clientText(), nullptr);
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "All 3 files verified");
+
+    test::writeFile(client() / "Interface/AddOns/Orvane/Orvane.toc", "changed by hand");
+    fs::remove(client() / "Data/patch-T.mpq");
+    summary = VerifyFiles(fixture.config, clientText(), nullptr);
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Repaired 2 of 3 files: patch-T.mpq, Orvane.toc");
+    EXPECT_EQ(test::readFile(client() / "Interface/AddOns/Orvane/Orvane.toc"), files[1].second);
 }
 
 // A cancel while a file's bytes stall ends the update within moments, long before the download's time limit, and
@@ -213,8 +287,11 @@ TEST_F(ContentTest, ACancelledUpdateChangesNothing)
     EXPECT_EQ(fixture.server.requestCount("/files/Data/patch-T.mpq"), 1u) << "only the first try downloaded it";
 
     EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
-    EXPECT_FALSE(fs::exists(client() / "Interface"));
+    EXPECT_FALSE(fs::exists(client() / "Interface/AddOns/Orvane/Orvane.toc"));
     EXPECT_TRUE(backupRoots().empty());
+    // What arrived before the cancel stays for the next try.
+    EXPECT_EQ(test::readFile(partialFileFor(client() / "Interface/AddOns/Orvane", sha256Hex(files[1].second))),
+              "## Inter");
 }
 
 TEST_F(ContentTest, AnInvalidClientOrManifestStopsBeforeAnything)

@@ -3,127 +3,284 @@
 #include "core/crypto/sha256.h"
 #include "core/server_fixture.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace orvane {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Bytes where no two stretches are alike, so a piece written twice or left out changes the digest.
+std::string patterned(std::size_t size, unsigned seed = 1)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(((i + seed) * 2654435761u) >> 13);
+    return bytes;
+}
+
 class DownloadTest : public ::testing::Test {
 protected:
     test::ServerFixture fixture;
+    test::TempDir dir;
+    fs::path partial = dir / ".orvane-partial-x.part";
+    std::vector<std::pair<int, int>> retries;
 
-    Result<std::string> download(const std::string& url, const std::string& bytes, std::int64_t size,
-                                 const ByteProgress& progress = {})
+    Error download(const std::string& url, const std::string& bytes, std::int64_t size,
+                   std::function<void(std::int64_t, std::int64_t)> counts = {}, const CancelSignal& cancel = {})
     {
-        return downloadVerifiedWithProgress(fixture.config, url, sha256Hex(bytes), size, "Data/patch-T.mpq", progress);
+        DownloadEvents events;
+        events.Bytes = std::move(counts);
+        events.Retrying = [this](int retry, int of, const Error&) { retries.emplace_back(retry, of); };
+        return downloadVerifiedWithProgress(fixture.config, {url, sha256Hex(bytes), size, "Data/patch-T.mpq", partial},
+                                            events, cancel);
     }
+
+    std::string held() const { return fs::exists(partial) ? test::readFile(partial) : std::string("(none)"); }
+
+    // A file served with ranges and validators at /files/<name>: its address.
+    std::string serve(const std::string& name, test::ServedFile file)
+    {
+        fixture.server.serveFile("/files/" + name, std::move(file));
+        return fixture.fileUrl(name);
+    }
+    std::uint64_t served(const std::string& name) const { return fixture.server.bytesServed("/files/" + name); }
 };
 
-TEST_F(DownloadTest, ReturnsVerifiedBytesAndCountsThem)
+TEST_F(DownloadTest, WritesTheVerifiedBytesToThePartialFileAndCountsThem)
 {
     const std::string bytes(300000, 'p');
     const std::string url = fixture.serveFile("patch", bytes);
     std::vector<std::int64_t> counts;
-    const Result<std::string> got = download(url, bytes, 300000, [&](std::int64_t n) { counts.push_back(n); });
-    ASSERT_TRUE(got.ok()) << got.error.text();
-    EXPECT_EQ(got.value, bytes);
+    const Error e = download(url, bytes, 300000, [&](std::int64_t held, std::int64_t) { counts.push_back(held); });
+    ASSERT_TRUE(e.ok()) << e.text();
+    EXPECT_TRUE(held() == bytes);
     ASSERT_FALSE(counts.empty());
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     EXPECT_EQ(counts.back(), 300000);
 }
 
-TEST_F(DownloadTest, AFileOfSeveralMegabytesIsHashedWhole)
+TEST_F(DownloadTest, AFileOfSeveralMegabytesIsWrittenAndHashedWhole)
 {
-    // Several of the hasher's batches and a part batch at the end; no two stretches alike, so a piece hashed twice
-    // or left out changes the digest.
-    std::string bytes((std::size_t{5} << 20) + 12345, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    // Several of the writer's blocks and a part block at the end.
+    const std::string bytes = patterned((std::size_t{5} << 20) + 12345);
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::string url = fixture.serveFile("large", bytes);
-    std::int64_t last = 0;
-    const Result<std::string> got = download(url, bytes, size, [&](std::int64_t n) { last = n; });
-    ASSERT_TRUE(got.ok()) << got.error.text();
-    EXPECT_TRUE(got.value == bytes);
-    EXPECT_EQ(last, size);
+    ASSERT_TRUE(download(url, bytes, size).ok());
+    EXPECT_TRUE(held() == bytes);
 
     std::string changed = bytes;
     changed[changed.size() - 1] ^= 1;
-    EXPECT_EQ(download(url, changed, size).error.text(), "download Data/patch-T.mpq failed SHA-256 verification");
+    fs::remove(partial);
+    EXPECT_EQ(download(url, changed, size).text(), "download Data/patch-T.mpq failed SHA-256 verification");
+    EXPECT_FALSE(fs::exists(partial));
 }
 
-TEST_F(DownloadTest, AnUpperCaseDigestMatches)
+TEST_F(DownloadTest, AnUpperCaseDigestAndAnEmptyFileVerify)
 {
-    const std::string bytes = "content";
-    std::string digest = sha256Hex(bytes);
+    std::string digest = sha256Hex("content");
     std::transform(digest.begin(), digest.end(), digest.begin(), [](char c) { return std::toupper(c); });
-    const Result<std::string> got =
-        downloadVerifiedWithProgress(fixture.config, fixture.serveFile("f", bytes), digest, 7, "f", nullptr);
-    EXPECT_TRUE(got.ok()) << got.error.text();
+    EXPECT_TRUE(
+        downloadVerifiedWithProgress(fixture.config, {fixture.serveFile("f", "content"), digest, 7, "f", partial}, {})
+            .ok());
+    EXPECT_EQ(held(), "content");
+
+    fs::remove(partial);
+    ASSERT_TRUE(download(fixture.serveFile("empty", ""), "", 0).ok());
+    EXPECT_EQ(held(), "");
 }
 
-TEST_F(DownloadTest, AnEmptyFileDownloadsAsEmpty)
-{
-    const Result<std::string> got = download(fixture.serveFile("empty", ""), "", 0);
-    ASSERT_TRUE(got.ok()) << got.error.text();
-    EXPECT_EQ(got.value, "");
-}
-
-TEST_F(DownloadTest, RejectsWrongSizesDigestsAndStatuses)
+TEST_F(DownloadTest, WrongSizesAndDigestsRemoveThePartialFileAndStatusesKeepIt)
 {
     const std::string url = fixture.serveFile("patch", "0123456789+");
-    EXPECT_EQ(download(url, "0123456789", 10).error.text(),
-              "download Data/patch-T.mpq: expected 10 bytes, received 11");
-    EXPECT_EQ(download(url, "0123456789+!", 12).error.text(),
-              "download Data/patch-T.mpq: expected 12 bytes, received 11");
-    EXPECT_EQ(download(url, "other bytes", 11).error.text(), "download Data/patch-T.mpq failed SHA-256 verification");
-    EXPECT_EQ(download(fixture.fileUrl("missing"), "", 0).error.text(),
+    const struct {
+        std::string expected;
+        std::int64_t size;
+        std::string error;
+    } cases[] = {
+        {"0123456789", 10, "download Data/patch-T.mpq: expected 10 bytes, received 11"},
+        {"0123456789+!", 12, "download Data/patch-T.mpq: expected 12 bytes, received 11"},
+        {"other bytes", 11, "download Data/patch-T.mpq failed SHA-256 verification"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(download(url, c.expected, c.size).text(), c.error);
+        EXPECT_FALSE(fs::exists(partial)) << c.error;
+    }
+    test::writeFile(partial, "01234");
+    EXPECT_EQ(download(fixture.fileUrl("missing"), "0123456789", 10).text(),
               "download Data/patch-T.mpq: server returned 404 Not Found");
+    EXPECT_EQ(held(), "01234");
+    EXPECT_TRUE(retries.empty());
 }
 
 TEST_F(DownloadTest, ABodyFarLongerThanAnnouncedIsCountedWhole)
 {
-    // No length announced, and far more than the manifest's size: the buffer grows while it is being hashed.
     fixture.server.serveChunked("/files/long", {std::string(40000, 'a'), std::string(40000, 'b'), "c"});
-    EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3).error.text(),
+    EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3).text(),
               "download Data/patch-T.mpq: expected 3 bytes, received 80001");
-}
 
-TEST_F(DownloadTest, ABodyOfSeveralMegabytesBeyondTheAnnouncedSizeIsCountedWhole)
-{
-    // The buffer outgrows its reservation while earlier batches are being hashed.
+    // Beyond the writer's blocks too.
     std::vector<std::string> chunks;
     for (char c = 'a'; c < 'a' + 24; ++c)
         chunks.emplace_back(std::size_t{1} << 17, c);
     fixture.server.serveChunked("/files/longer", chunks);
-    EXPECT_EQ(download(fixture.fileUrl("longer"), "abc", 3).error.text(),
+    EXPECT_EQ(download(fixture.fileUrl("longer"), "abc", 3).text(),
               "download Data/patch-T.mpq: expected 3 bytes, received 3145728");
 }
 
-TEST_F(DownloadTest, AStalledBodyFailsWithTheTransportError)
+TEST_F(DownloadTest, AStallEndsTheAttemptAndKeepsWhatArrived)
 {
     fixture.server.serveStalled("/files/slow", "abc", 10);
-    fixture.config.DownloadTimeout = std::chrono::milliseconds(300);
-    const Result<std::string> got = download(fixture.fileUrl("slow"), "abcdefghij", 10);
-    ASSERT_FALSE(got.ok());
-    EXPECT_TRUE(got.error.is(httpTimeoutKind));
-    EXPECT_EQ(got.error.text(),
-              "download Data/patch-T.mpq: get \"" + fixture.fileUrl("slow") + "\": time limit exceeded");
+    fixture.config.DownloadStall = std::chrono::seconds(1);
+    fixture.config.DownloadRetryWaits = {};
+    const Error e = download(fixture.fileUrl("slow"), "abcdefghij", 10);
+    EXPECT_TRUE(e.is(httpTimeoutKind));
+    EXPECT_TRUE(isTransientDownloadFailure(e));
+    EXPECT_EQ(e.text(),
+              "download Data/patch-T.mpq: get \"" + fixture.fileUrl("slow") + "\": no data received for 1 second");
+    EXPECT_EQ(held(), "abc");
+}
+
+// A line that breaks off, stalls or answers 503 is tried again, resuming where the bytes stopped.
+TEST_F(DownloadTest, TransientFailuresAreRetriedAndResumeWhereTheyStopped)
+{
+    const std::string bytes = patterned(std::size_t{3} << 20);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    fixture.config.DownloadStall = std::chrono::seconds(1);
+    const struct {
+        const char* name;
+        test::ServedFile file;
+        std::size_t ranges; // requests that asked for the rest
+    } cases[] = {
+        {"dropped", {.body = bytes, .dropAt = 1000000}, 1},
+        {"stalled", {.body = bytes, .stallAt = 1500000}, 1},
+        {"without-validator", {.body = bytes, .etag = "", .dropAt = 1000000}, 1},
+        {"dated", {.body = bytes, .etag = "", .lastModified = "Wed, 16 Dec 2026 08:00:00 GMT", .dropAt = 1000000}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        retries.clear();
+        fs::remove(partial);
+        const std::string url = serve(c.name, c.file);
+        std::int64_t network = 0;
+        const Error e = download(url, bytes, size, [&](std::int64_t, std::int64_t received) { network = received; });
+        ASSERT_TRUE(e.ok()) << e.text();
+        EXPECT_TRUE(held() == bytes);
+        // Nothing came twice.
+        EXPECT_EQ(network, size);
+        EXPECT_EQ(served(c.name), static_cast<std::uint64_t>(size));
+        const std::vector<test::RecordedRequest> requests = fixture.server.requestsTo("/files/" + std::string(c.name));
+        ASSERT_EQ(requests.size(), c.ranges + 1);
+        EXPECT_FALSE(requests[0].hasHeader("Range"));
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].header("Range").rfind("bytes=", 0), 0u);
+            const std::string validator = c.file.etag.empty() ? c.file.lastModified : c.file.etag;
+            EXPECT_EQ(requests[i].header("If-Range"), validator);
+        }
+        ASSERT_EQ(retries.size(), c.ranges);
+        EXPECT_EQ(retries.back(), std::make_pair(static_cast<int>(c.ranges), 3));
+    }
+}
+
+TEST_F(DownloadTest, AServerErrorIsRetriedAndTheLastOneIsReturnedWithThePartialFileKept)
+{
+    fixture.server.serveSequence("/files/busy", {{503, ""}, {200, "0123456789"}});
+    ASSERT_TRUE(download(fixture.fileUrl("busy"), "0123456789", 10).ok());
+    EXPECT_EQ(retries, (std::vector<std::pair<int, int>>{{1, 3}}));
+
+    // A server that stays busy: the last answer is returned, and what an earlier try kept stays for the next.
+    retries.clear();
+    test::writeFile(partial, "01234");
+    fixture.server.serveSequence("/files/down", {{503, ""}});
+    const Error e = download(fixture.fileUrl("down"), "0123456789", 10);
+    EXPECT_EQ(e.text(), "download Data/patch-T.mpq: server returned 503 Service Unavailable");
+    EXPECT_TRUE(isTransientDownloadFailure(e));
+    EXPECT_EQ(retries.size(), 3u);
+    EXPECT_EQ(fixture.server.requestCount("/files/down"), 4u);
+    EXPECT_EQ(held(), "01234");
+}
+
+// The kept part is only trusted as far as the server's answer and the final digest agree with it.
+TEST_F(DownloadTest, AResumeThatCannotContinueStartsOver)
+{
+    const std::string bytes = patterned(2000000);
+    const std::string other = patterned(2000000, 7);
+    const struct {
+        const char* name;
+        std::string kept;          // the partial file before the download
+        std::string keptValidator; // its validator
+        test::ServedFile file;
+        std::uint64_t servedBytes; // what the server sent in all
+    } cases[] = {
+        // The server sends the whole file in answer to the range.
+        {"ignored", bytes.substr(0, 500000), "\"1\"", {.body = bytes, .ignoreRange = true}, 2000000},
+        // The file changed on the server since: its new validator no longer matches.
+        {"changed", other.substr(0, 500000), "\"old\"", {.body = bytes, .etag = "\"new\""}, 2000000},
+        // No validator, and the kept bytes are not the file's: the digest fails, the second try starts at zero.
+        {"spoiled", other.substr(0, 500000), "", {.body = bytes, .etag = ""}, 1500000 + 2000000},
+        // A partial file as long as the file but wrong is not resumed at all.
+        {"too-long", other + "x", "", {.body = bytes}, 2000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(partial, c.kept);
+        fs::remove(validatorFileFor(partial));
+        if (!c.keptValidator.empty())
+            test::writeFile(validatorFileFor(partial), c.keptValidator);
+        const Error e = download(serve(c.name, c.file), bytes, 2000000);
+        ASSERT_TRUE(e.ok()) << e.text();
+        EXPECT_TRUE(held() == bytes);
+        EXPECT_EQ(served(c.name), c.servedBytes);
+    }
+
+    // A server whose bytes never match fails after the one fresh start, and nothing of it stays.
+    test::writeFile(partial, bytes.substr(0, 500000));
+    fs::remove(validatorFileFor(partial));
+    EXPECT_EQ(download(serve("wrong", {.body = other, .etag = ""}), bytes, 2000000).text(),
+              "download Data/patch-T.mpq failed SHA-256 verification");
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(fixture.server.requestCount("/files/wrong"), 2u);
+}
+
+TEST_F(DownloadTest, APartialFileHeldWholeNeedsNoRequest)
+{
+    test::writeFile(partial, "0123456789");
+    ASSERT_TRUE(download(fixture.fileUrl("never-asked"), "0123456789", 10).ok());
+    EXPECT_EQ(fixture.server.requestCount("/files/never-asked"), 0u);
+}
+
+TEST_F(DownloadTest, ACancelStopsAtOnceAndKeepsThePartialFile)
+{
+    const std::string bytes = patterned(3000000);
+    const std::string url = serve("held", {.body = bytes, .stallAt = 1000000});
+    CancelSignal cancel;
+    const Error e = download(
+        url, bytes, 3000000,
+        [&](std::int64_t held, std::int64_t) {
+            if (held >= 1000000)
+                cancel.request();
+        },
+        cancel);
+    EXPECT_TRUE(e.is(cancelledKind)) << e.text();
+    EXPECT_TRUE(retries.empty());
+    EXPECT_TRUE(held() == bytes.substr(0, 1000000)) << held().size();
 }
 
 TEST_F(DownloadTest, ABatchStopsAtItsFirstFailure)
 {
     const std::string one = "first file", three = "third file";
-    Manifest m;
-    m.Version = "1";
-    m.Files = {{"Data/patch-T.mpq", fixture.serveFile("1", one), sha256Hex(one), 10},
-               {"Interface/AddOns/Orvane/Orvane.toc", fixture.fileUrl("gone"), sha256Hex("x"), 1},
-               {"Interface/AddOns/Orvane/x.lua", fixture.serveFile("3", three), sha256Hex(three), 10}};
+    const std::vector<ManifestFile> files = {
+        {"Data/patch-T.mpq", fixture.serveFile("1", one), sha256Hex(one), 10},
+        {"Interface/AddOns/Orvane/Orvane.toc", fixture.fileUrl("gone"), sha256Hex("x"), 1},
+        {"Interface/AddOns/Orvane/x.lua", fixture.serveFile("3", three), sha256Hex(three), 10}};
     std::vector<UpdateProgress> reports;
-    const auto got = downloadManifestFilesWithDetailedProgress(fixture.config, m,
+    const auto got = downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(),
                                                                [&](const UpdateProgress& p) { reports.push_back(p); });
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error.text(), "download Interface/AddOns/Orvane/Orvane.toc: server returned 404 Not Found");
@@ -138,27 +295,42 @@ TEST_F(DownloadTest, ABatchStopsAtItsFirstFailure)
     EXPECT_EQ(fixture.server.requestCount("/files/3"), 0u);
 }
 
-TEST_F(DownloadTest, ABatchReportsBytesOfTheWholeBatch)
+TEST_F(DownloadTest, ABatchGathersEachFileBesideItsTargetAndReportsTheWholeBatch)
 {
     const std::string a(1000, 'a'), b(3000, 'b');
-    Manifest m;
-    m.Files = {{"Data/patch-T.mpq", fixture.serveFile("a", a), sha256Hex(a), 1000},
-               {"Interface\\AddOns\\Orvane\\b.lua", fixture.serveFile("b", b), sha256Hex(b), 3000}};
+    const std::vector<ManifestFile> files = {
+        {"Data/patch-T.mpq", fixture.serveFile("a", a), sha256Hex(a), 1000},
+        {"Interface\\AddOns\\Orvane\\b.lua", fixture.serveFile("b", b), sha256Hex(b), 3000}};
     std::vector<UpdateProgress> reports;
-    const auto got = downloadManifestFilesWithDetailedProgress(fixture.config, m,
+    const auto got = downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(),
                                                                [&](const UpdateProgress& p) { reports.push_back(p); });
     ASSERT_TRUE(got.ok()) << got.error.text();
     ASSERT_EQ(got.value.size(), 2u);
-    EXPECT_EQ(got.value[1].Bytes, b);
-    EXPECT_EQ(got.value[1].File, m.Files[1]);
+    EXPECT_EQ(got.value[1].File, files[1]);
+    EXPECT_EQ(got.value[1].Verified, partialFileFor(dir / "Interface" / "AddOns" / "Orvane", sha256Hex(b)));
+    EXPECT_EQ(test::readFile(got.value[1].Verified), b);
     EXPECT_EQ(reports.front().Message, "Downloading update file 1 of 2: patch-T.mpq");
     EXPECT_EQ(reports.front().BytesDownloaded, 0);
+    EXPECT_EQ(reports.front().Transfer, "0.0 of 0.0 MiB");
     EXPECT_EQ(reports.back().Message, "Downloading update file 2 of 2: b.lua");
     EXPECT_EQ(reports.back().BytesDownloaded, 4000);
     for (std::size_t i = 1; i < reports.size(); ++i)
         EXPECT_LE(reports[i - 1].BytesDownloaded, reports[i].BytesDownloaded);
     // No progress callback at all is fine too.
-    EXPECT_TRUE(downloadManifestFilesWithDetailedProgress(fixture.config, m, nullptr).ok());
+    EXPECT_TRUE(downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(), nullptr).ok());
+}
+
+TEST_F(DownloadTest, ARetryIsAnnouncedInTheBatchProgress)
+{
+    fixture.server.serveSequence("/files/busy", {{503, ""}, {200, "0123456789"}});
+    const std::vector<ManifestFile> files = {
+        {"Data/patch-T.mpq", fixture.fileUrl("busy"), sha256Hex("0123456789"), 10}};
+    std::vector<std::string> transfers;
+    ASSERT_TRUE(
+        downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(), [&](const UpdateProgress& p) {
+            transfers.push_back(p.Transfer);
+        }).ok());
+    EXPECT_NE(std::find(transfers.begin(), transfers.end(), "Retrying (1 of 3)\u2026"), transfers.end());
 }
 
 TEST(ProgressReader, CountsOnlyReadsThatCarriedBytes)

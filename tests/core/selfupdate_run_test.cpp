@@ -1,3 +1,4 @@
+#include "core/selfupdate/safe_version.h"
 #include "core/selfupdate/selfupdate.h"
 
 #include "core/crypto/sha256.h"
@@ -146,6 +147,26 @@ TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
 }
 
+// The release gathers in the update cache as a content file does: a dropped line resumes, and a try that gave up
+// leaves its bytes for the next one.
+TEST_F(StartUpdateTest, ADroppedLineResumesTheRelease)
+{
+    Manifest m = manifest("2.6.0", sha256Hex(release));
+    const std::size_t half = release.size() / 2;
+    fixture.server.serveFile("/files/launcher", {.body = release, .dropAt = half});
+    fixture.config.DownloadRetryWaits = {};
+    const Result<bool> failed = start(m);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error.is(httpConnectionLostKind)) << failed.error.text();
+
+    const Result<bool> started = start(m);
+    ASSERT_TRUE(started.ok()) << started.error.text();
+    EXPECT_TRUE(started.value);
+    EXPECT_EQ(fixture.server.bytesServed("/files/launcher"), release.size());
+    EXPECT_TRUE(test::readFile(dir / "cache" / "updates" / pathFromUtf8(stagedLauncherName("2.6.0"))) == release);
+    EXPECT_EQ(test::awaitRecord(dir / "updater.txt").size(), 5u);
+}
+
 TEST_F(StartUpdateTest, NothingNewerNothingDone)
 {
     for (const char* version : {"2.5.2", "2.5.1", "v2.5.2"}) {
@@ -166,7 +187,8 @@ TEST_F(StartUpdateTest, ABadDownloadStartsNothing)
     const Result<bool> r = start(manifest("2.6.0", sha256Hex("something else")));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text(), "download launcher 2.6.0 failed SHA-256 verification");
-    EXPECT_FALSE(fs::exists(dir / "cache"));
+    // Nothing staged, and nothing of the bad download kept.
+    EXPECT_TRUE(fs::is_empty(dir / "cache" / "updates"));
     EXPECT_FALSE(fs::exists(dir / "updater.txt"));
 }
 

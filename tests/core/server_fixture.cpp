@@ -23,7 +23,9 @@ ServerFixture::ServerFixture()
     // Generous: a loaded CI machine running the sanitizer build must not turn into a false failure. Tests of the
     // time limits set short ones themselves.
     config.ManifestTimeout = std::chrono::seconds(30);
-    config.DownloadTimeout = std::chrono::seconds(60);
+    config.DownloadStall = std::chrono::seconds(5);
+    config.DownloadRetryWaits = {std::chrono::milliseconds(10), std::chrono::milliseconds(20),
+                                 std::chrono::milliseconds(40)};
     config.TestTrust.CaPem = server.caPem();
     config.TestTrust.Resolve = server.resolveEntries();
     server.start();

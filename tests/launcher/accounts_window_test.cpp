@@ -266,8 +266,9 @@ TEST_F(TileLaunchTest, TheCopiedPasswordIsClearedInTimeOrWithItsAccount)
 {
     for (const bool deleteAccount : {false, true}) {
         SCOPED_TRACE(deleteAccount ? "account deleted" : "time passed");
-        if (deleteAccount)
+        if (deleteAccount) {
             ASSERT_EQ(platform::StoreAccountCredential("t1", "stored-name", "pa55 word").text(), "");
+        }
         fs::remove(record());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         MainWindow& w = open(withAccount(), defaultCredentialServices(),

@@ -8,7 +8,9 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace orvane::test {
@@ -29,6 +31,82 @@ struct OpenSslFree {
 };
 
 template <typename T> using Owned = std::unique_ptr<T, OpenSslFree>;
+
+// A served file goes out in pieces this large, so that a fault lands mid-body and a stopped client leaves the rest
+// unsent (and uncounted).
+constexpr std::size_t filePiece = 64 * 1024;
+
+// What every answer for one serveFile() call shares.
+struct ServedFileState {
+    ServedFile file;
+    std::atomic<int> dropsLeft;
+    std::atomic<int> stallsLeft;
+    std::shared_ptr<std::atomic<std::uint64_t>> bytesServed;
+};
+
+// Takes one of the faults left, also when several answers reach the offset at once.
+bool takeFault(std::atomic<int>& left)
+{
+    int count = left.load();
+    while (count > 0)
+        if (left.compare_exchange_weak(count, count - 1))
+            return true;
+    return false;
+}
+
+// The part of the file one answer sends: [first, end).
+struct FileSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    bool partial = false;
+
+    // Whether this answer runs into a fault at `offset`. A resumed download that starts at the offset must get
+    // through, or every retry would be spent without progress.
+    bool reaches(std::size_t offset) const { return offset < end && (offset > first || (offset == 0 && !partial)); }
+};
+
+std::optional<std::size_t> parseOffset(std::string_view text)
+{
+    std::size_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// "bytes=N-" or "bytes=N-M" as the first and last offsets asked for; nullopt for every other form, which gets the
+// whole file, as servers answer ranges they do not support. (httplib answers 416 to the forms it cannot parse itself,
+// before any handler runs.)
+std::optional<std::pair<std::size_t, std::optional<std::size_t>>> parseRange(std::string_view header)
+{
+    constexpr std::string_view unit = "bytes=";
+    if (header.substr(0, unit.size()) != unit)
+        return std::nullopt;
+    header.remove_prefix(unit.size());
+    const std::size_t dash = header.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<std::size_t> first = parseOffset(header.substr(0, dash));
+    if (!first)
+        return std::nullopt;
+    if (dash + 1 == header.size())
+        return std::pair{*first, std::optional<std::size_t>()};
+    const std::optional<std::size_t> last = parseOffset(header.substr(dash + 1));
+    if (!last || *last < *first)
+        return std::nullopt;
+    return std::pair{*first, last};
+}
+
+// If-Range names the version the client already holds part of; a range of another version would corrupt its copy.
+bool ifRangeHolds(const httplib::Request& request, const ServedFile& file)
+{
+    if (!request.has_header("If-Range"))
+        return true;
+    const std::string validator = request.get_header_value("If-Range");
+    return (!file.etag.empty() && validator == file.etag) ||
+           (!file.lastModified.empty() && validator == file.lastModified);
+}
 
 // httplib answers a Range request by slicing the body, but keeps a status the handler set. Leaving 200 unset lets
 // it choose between 200 and 206, so a resumed download sees the same status a real web server would send.
@@ -234,6 +312,90 @@ void HttpsServer::redirect(const std::string& path, std::string location, int st
     setRoute(path, [location = std::move(location), status](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(location, status);
     });
+}
+
+void HttpsServer::serveFile(const std::string& path, ServedFile file)
+{
+    auto state = std::make_shared<ServedFileState>();
+    state->dropsLeft = file.dropTimes;
+    state->stallsLeft = file.stallTimes;
+    state->file = std::move(file);
+    {
+        const std::lock_guard lock(m_mutex);
+        std::shared_ptr<std::atomic<std::uint64_t>>& served = m_bytesServed[path];
+        if (!served)
+            served = std::make_shared<std::atomic<std::uint64_t>>(0);
+        state->bytesServed = served;
+    }
+    setRoute(path, [this, state](const httplib::Request& request, httplib::Response& response) {
+        // httplib parsed the Range header into request.ranges before routing and, after the handler, slices any
+        // body or length-announcing provider by it, even under a status the handler chose (a 200 with the whole
+        // file would carry a slice; several ranges would turn the Content-Type into multipart/byteranges). This
+        // answer applies the range itself, so httplib must not see it. The request is httplib's own non-const
+        // object, lent to the handler as const.
+        const_cast<httplib::Request&>(request).ranges.clear();
+
+        const ServedFile& current = state->file;
+        const std::size_t size = current.body.size();
+        FileSpan span{0, size, false};
+        const auto range = current.ignoreRange || !request.has_header("Range")
+                               ? std::nullopt
+                               : parseRange(request.get_header_value("Range"));
+        if (range && ifRangeHolds(request, current)) {
+            if (range->first >= size) {
+                response.status = 416;
+                response.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return;
+            }
+            const std::size_t end = range->second && *range->second < size ? *range->second + 1 : size;
+            span = FileSpan{range->first, end, true};
+            response.set_header("Content-Range", "bytes " + std::to_string(span.first) + '-' +
+                                                     std::to_string(span.end - 1) + '/' + std::to_string(size));
+        }
+        response.status = span.partial ? 206 : 200;
+        response.set_header("Accept-Ranges", current.ignoreRange ? "none" : "bytes");
+        if (!current.etag.empty())
+            response.set_header("ETag", current.etag);
+        if (!current.lastModified.empty())
+            response.set_header("Last-Modified", current.lastModified);
+        if (span.first == span.end) {
+            // A provider announcing no length would be taken for one that sends until it says done.
+            response.set_content("", "application/octet-stream");
+            return;
+        }
+        // httplib calls it until the announced length is written or it fails, with the count written so far.
+        const auto sendPiece = [this, state, span](std::size_t sent, std::size_t, httplib::DataSink& sink) {
+            const ServedFile& served = state->file;
+            const std::size_t at = span.first + sent;
+            std::size_t stop = std::min(span.end, at + filePiece);
+            if (served.dropAt && span.reaches(*served.dropAt)) {
+                // Failing makes httplib drop the connection, short of the length it announced.
+                if (at == *served.dropAt && takeFault(state->dropsLeft))
+                    return false;
+                if (at < *served.dropAt)
+                    stop = std::min(stop, *served.dropAt);
+            }
+            if (served.stallAt && span.reaches(*served.stallAt)) {
+                if (at == *served.stallAt && takeFault(state->stallsLeft)) {
+                    waitForStop(stallLimit);
+                    return false;
+                }
+                if (at < *served.stallAt)
+                    stop = std::min(stop, *served.stallAt);
+            }
+            // Counted before the write, so a client that has the bytes never sees a count without them.
+            *state->bytesServed += stop - at;
+            return sink.write(served.body.data() + at, stop - at);
+        };
+        response.set_content_provider(span.end - span.first, "application/octet-stream", sendPiece);
+    });
+}
+
+std::uint64_t HttpsServer::bytesServed(std::string_view path) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto served = m_bytesServed.find(path);
+    return served == m_bytesServed.end() ? 0 : served->second->load();
 }
 
 std::vector<RecordedRequest> HttpsServer::requests() const

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,7 +41,25 @@ struct CannedResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/octet-stream";
-    httplib::Headers headers;
+    httplib::Headers headers{};
+};
+
+// One file served with ranges, validators and faults, for download tests.
+struct ServedFile {
+    std::string body{};
+    std::string etag = "\"1\""; // sent as ETag when not empty
+    std::string lastModified{}; // sent as Last-Modified when not empty
+    bool ignoreRange = false;   // every request gets 200 and the whole body, as servers without range support do
+    // The connection is dropped once the body has reached this offset of the file (counted from the file's start,
+    // also for a range request that starts later), for the first dropTimes requests that reach it. A range that
+    // starts at or after the offset is not dropped and does not count, so a resumed download gets through; nor is an
+    // answer that ends at or before it. At 0 an answer with the whole file sends its headers and no body.
+    std::optional<std::size_t> dropAt{};
+    int dropTimes = 1;
+    // The body stops at this offset of the file and nothing more is sent until the server stops or the stall limit
+    // passes, for the first stallTimes requests that reach it (counted as for dropAt); then the connection is closed.
+    std::optional<std::size_t> stallAt{};
+    int stallTimes = 1;
 };
 
 // A real HTTPS server on 127.0.0.1 for the HTTP client's tests. It presents a certificate, from a CA made for this
@@ -81,7 +101,9 @@ public:
 
     // The helpers answer GET and HEAD at a literal path (not a pattern; the query is ignored) and may be called at
     // any time, also while serving; a later call for the same path replaces the earlier answer. httplib answers a
-    // Range request to a fixed body with 206 and the slice, as a real web server would.
+    // Range request to a fixed body with 206 and the slice, as a real web server would. A Range header httplib cannot
+    // parse (another unit, a last byte before the first) gets 416 from httplib itself, before any helper runs or the
+    // request is recorded.
     void serveBytes(const std::string& path, std::string body, int status = 200,
                     std::string contentType = "application/octet-stream");
     // Sends the chunks with chunked transfer encoding and no Content-Length; empty chunks are skipped because an
@@ -94,6 +116,12 @@ public:
     void serveSequence(const std::string& path, std::vector<CannedResponse> responses);
     // Answers with `status` and a Location header; location may be a path or a full URL.
     void redirect(const std::string& path, std::string location, int status = 302);
+    // Unlike serveBytes(), answers only "bytes=N-" and "bytes=N-M" with 206 (and If-Range), a start past the end with
+    // 416, any other range with 200 and the whole file. A later call starts the fault counts afresh.
+    void serveFile(const std::string& path, ServedFile file);
+    // Body bytes of the file at this path handed to clients so far, over every request (for "how much was downloaded
+    // again"), each piece counted as it is written; a later serveFile() at the path does not reset it.
+    std::uint64_t bytesServed(std::string_view path) const;
 
     // Requests received so far, oldest first.
     std::vector<RecordedRequest> requests() const;
@@ -121,6 +149,7 @@ private:
     std::condition_variable m_stopSignal;
     bool m_stopping = false;
     std::map<std::string, Handler, std::less<>> m_routes;
+    std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> m_bytesServed;
     std::vector<RecordedRequest> m_requests;
 };
 

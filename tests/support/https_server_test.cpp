@@ -10,9 +10,11 @@
 #include <openssl/x509v3.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -111,6 +113,7 @@ public:
         return it == m_responseHeaders.end() ? std::string() : it->second;
     }
     bool hasHeader(const std::string& name) const { return m_responseHeaders.count(name) != 0; }
+    std::size_t headerCount(const std::string& name) const { return m_responseHeaders.count(name); }
     std::string error() const { return m_error.data(); }
 
 private:
@@ -154,6 +157,16 @@ std::string everyByte()
     std::string bytes;
     for (int value = 0; value < 256; ++value)
         bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+// Several of serveFile()'s pieces with no stretch repeated, so that a slice from a wrong offset shows.
+std::string fileBytes()
+{
+    std::minstd_rand random(20240601);
+    std::string bytes(200000, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() >> 8);
     return bytes;
 }
 
@@ -353,6 +366,156 @@ TEST(HttpsServerTest, StopEndsAStalledAnswer)
     EXPECT_NE(result, CURLE_OK);
     EXPECT_NE(result, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(body, "first part");
+}
+
+struct RangeCase {
+    const char* name;
+    bool ignoreRange;
+    const char* range;   // CURLOPT_RANGE, nullptr for none
+    const char* ifRange; // nullptr for none
+    long status;
+    std::size_t from, to; // the part of the file expected as the body
+    const char* contentRange;
+};
+
+TEST(HttpsServerTest, ServedFileAnswersRangesAsAWebServerDoes)
+{
+    const std::string file = fileBytes();
+    const std::size_t size = file.size();
+    // Each case is something a resuming download meets; most also need httplib kept from applying the range its own
+    // way (a second Content-Range, a sliced 200, a multipart type).
+    const std::vector<RangeCase> cases{
+        {"no range", false, nullptr, nullptr, 200, 0, size, nullptr},
+        {"resume with the ETag", false, "70000-", "\"1\"", 206, 70000, size, "bytes 70000-199999/200000"},
+        {"resume with the date", false, "10-19", "Sat, 01 Jun 2024 10:00:00 GMT", 206, 10, 20, "bytes 10-19/200000"},
+        {"last byte past the end", false, "199990-300000", nullptr, 206, 199990, size, "bytes 199990-199999/200000"},
+        {"stale ETag", false, "70000-", "\"0\"", 200, 0, size, nullptr},
+        {"stale date", false, "70000-", "Fri, 31 May 2024 10:00:00 GMT", 200, 0, size, nullptr},
+        {"server without ranges", true, "70000-", nullptr, 200, 0, size, nullptr},
+        {"start at the end", false, "200000-", nullptr, 416, 0, 0, "bytes */200000"},
+        {"stale ETag past the end", false, "300000-", "\"0\"", 200, 0, size, nullptr},
+        {"several ranges", false, "0-1,3-4", nullptr, 200, 0, size, nullptr},
+        {"suffix range", false, "-5", nullptr, 200, 0, size, nullptr},
+    };
+    HttpsServer server;
+    server.start();
+    std::uint64_t bodyBytes = 0;
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serveFile("/client/patch.mpq",
+                         {.body = file, .lastModified = "Sat, 01 Jun 2024 10:00:00 GMT", .ignoreRange = c.ignoreRange});
+        Transfer transfer(server.url("cdn.orvane.test", "/client/patch.mpq"));
+        transfer.resolve(server.resolveEntries()).trust(server.caPem());
+        if (c.range != nullptr)
+            transfer.range(c.range);
+        if (c.ifRange != nullptr)
+            transfer.sendHeader(std::string("If-Range: ") + c.ifRange);
+        ASSERT_EQ(transfer.perform(), CURLE_OK) << transfer.error();
+        EXPECT_EQ(transfer.status(), c.status);
+        EXPECT_TRUE(transfer.body() == file.substr(c.from, c.to - c.from))
+            << transfer.body().size() << " bytes, expected file bytes " << c.from << " to " << c.to;
+        EXPECT_EQ(transfer.headerCount("Content-Length"), 1u);
+        EXPECT_EQ(transfer.header("Content-Length"), std::to_string(c.to - c.from));
+        bodyBytes += transfer.body().size();
+        EXPECT_EQ(transfer.headerCount("Content-Range"), c.contentRange != nullptr ? 1u : 0u);
+        if (c.contentRange != nullptr) {
+            EXPECT_EQ(transfer.header("Content-Range"), c.contentRange);
+        }
+        if (c.status != 416) {
+            EXPECT_EQ(transfer.header("Content-Type"), "application/octet-stream");
+            EXPECT_EQ(transfer.header("ETag"), "\"1\"");
+            EXPECT_EQ(transfer.header("Last-Modified"), "Sat, 01 Jun 2024 10:00:00 GMT");
+        }
+    }
+    // Each case served the file anew at the same path; the count went on. Stopping waits for the last count.
+    server.stop();
+    EXPECT_EQ(server.bytesServed("/client/patch.mpq"), bodyBytes);
+}
+
+enum class Outcome { Completes, Dropped, Stalls };
+
+struct Fetch {
+    const char* range; // CURLOPT_RANGE, nullptr for none
+    Outcome outcome;
+    long status;
+    std::size_t from, to; // the part of the file expected as the body
+};
+
+struct FaultCase {
+    const char* name;
+    ServedFile file; // the body is filled in
+    std::vector<Fetch> fetches;
+    std::uint64_t bytesServed;
+};
+
+TEST(HttpsServerTest, ServedFileFaultsHitTheirOffsetAndWearOff)
+{
+    const std::string file = fileBytes();
+    const std::size_t size = file.size();
+    using enum Outcome;
+    // 70000 lies in the second piece the server writes, so a drop cuts a piece short.
+    const std::vector<FaultCase> cases{
+        {"a resume at the drop gets through and leaves the next drop",
+         {.dropAt = 70000, .dropTimes = 2},
+         {{nullptr, Dropped, 200, 0, 70000},
+          {"70000-", Completes, 206, 70000, size},
+          {"1000-", Dropped, 206, 1000, 70000},
+          {nullptr, Completes, 200, 0, size}},
+         70000 + 130000 + 69000 + size},
+        {"a range that ends before the drop leaves it for the next",
+         {.dropAt = 70000},
+         {{"0-9999", Completes, 206, 0, 10000}, {nullptr, Dropped, 200, 0, 70000}, {nullptr, Completes, 200, 0, size}},
+         10000 + 70000 + size},
+        {"drop at 0 sends no body",
+         {.dropAt = 0},
+         {{nullptr, Dropped, 200, 0, 0}, {nullptr, Completes, 200, 0, size}},
+         size},
+        {"a server without ranges sends everything again",
+         {.ignoreRange = true, .dropAt = 70000},
+         {{nullptr, Dropped, 200, 0, 70000}, {"70000-", Completes, 200, 0, size}},
+         70000 + size},
+        {"stall, then resume at the stall",
+         {.stallAt = 70000},
+         {{nullptr, Stalls, 200, 0, 70000}, {"70000-", Completes, 206, 70000, size}},
+         size},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsServer server;
+        ServedFile served = c.file;
+        served.body = file;
+        server.serveFile("/client/patch.mpq", std::move(served));
+        server.start();
+        for (const Fetch& fetch : c.fetches) {
+            SCOPED_TRACE(fetch.range != nullptr ? fetch.range : "whole file");
+            Transfer transfer(server.url("cdn.orvane.test", "/client/patch.mpq"));
+            transfer.resolve(server.resolveEntries()).trust(server.caPem());
+            if (fetch.range != nullptr)
+                transfer.range(fetch.range);
+            if (fetch.outcome == Stalls)
+                transfer.timeoutMs(1000);
+            const CURLcode result = transfer.perform();
+            switch (fetch.outcome) {
+            case Completes:
+                EXPECT_EQ(result, CURLE_OK) << transfer.error();
+                break;
+            case Dropped:
+                // Closed short of the announced length, not left waiting.
+                EXPECT_EQ(result, CURLE_PARTIAL_FILE) << transfer.error();
+                break;
+            case Stalls:
+                EXPECT_EQ(result, CURLE_OPERATION_TIMEDOUT) << transfer.error();
+                break;
+            }
+            EXPECT_EQ(transfer.status(), fetch.status);
+            EXPECT_TRUE(transfer.body() == file.substr(fetch.from, fetch.to - fetch.from))
+                << transfer.body().size() << " bytes, expected file bytes " << fetch.from << " to " << fetch.to;
+        }
+        // The server counts a piece after writing it, which may be after the client has it; stopping waits for
+        // every answer.
+        server.stop();
+        EXPECT_EQ(server.bytesServed("/client/patch.mpq"), c.bytesServed);
+    }
 }
 
 TEST(HttpsServerTest, RecordsRequestHeadersAndQuery)

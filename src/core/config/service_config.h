@@ -23,7 +23,11 @@ struct ServiceConfig {
     std::vector<std::string> AddonTrustedHosts;
 
     std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
-    std::chrono::milliseconds DownloadTimeout{std::chrono::seconds(90)};
+    // A download ends when no byte arrives for this long (whole seconds); a dropped line, a stall or a 5xx answer
+    // is tried again after each of these waits in turn, resuming where it stopped.
+    std::chrono::milliseconds DownloadStall{std::chrono::seconds(20)};
+    std::vector<std::chrono::milliseconds> DownloadRetryWaits{std::chrono::seconds(2), std::chrono::seconds(4),
+                                                              std::chrono::seconds(8)};
     std::chrono::milliseconds AddonTimeout{std::chrono::seconds(180)};
     std::chrono::milliseconds NewsTimeout{std::chrono::seconds(8)};
 

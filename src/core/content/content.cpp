@@ -8,11 +8,14 @@
 #include "core/download/download.h"
 #include "core/install/install.h"
 #include "core/manifest/manifest.h"
+#include "core/progress/transfer.h"
 #include "platform/files.h"
 #include "platform/local_paths.h"
 
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace orvane {
 
@@ -49,17 +52,54 @@ Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::strin
     status.Version = manifest.value.Version;
     const fs::path root = pathFromUtf8(client.value.Root);
     for (const ManifestFile& file : manifest.value.Files) {
-        if (!isCurrent(platform::resolveGamePath(root, file.Path), file))
+        if (!isCurrent(platform::resolveGamePath(root, file.Path), file)) {
             ++status.Outdated;
+            status.OutdatedBytes += file.Size;
+        }
     }
     status.UpToDate = status.Outdated == 0;
     return {status, {}};
 }
 
-Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, const std::string& clientFolder,
-                                               const ProgressCallback& progress, const CancelSignal& cancel)
+namespace {
+
+struct UpdateRun {
+    std::string Version;
+    std::size_t Managed = 0;                // files in the manifest
+    std::vector<std::string> RepairedFiles; // file names of the managed files replaced or created
+    int Changed = 0;                        // those plus the legacy addon folders moved
+};
+
+// Removes the partial downloads in the managed files' folders that belong to no file still to download: content
+// the manifest no longer names, or a file that is current now.
+void removeStalePartials(const fs::path& root, const std::vector<ManifestFile>& all,
+                         const std::vector<ManifestFile>& outdated)
 {
-    using R = Result<std::string>;
+    std::set<fs::path> folders;
+    std::set<fs::path> wanted;
+    for (const ManifestFile& file : all)
+        folders.insert(platform::resolveGamePath(root, file.Path).parent_path());
+    for (const ManifestFile& file : outdated) {
+        const fs::path partial = partialFileFor(platform::resolveGamePath(root, file.Path).parent_path(), file.SHA256);
+        wanted.insert(partial);
+        wanted.insert(validatorFileFor(partial));
+    }
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = pathToUtf8(it->path().filename());
+            if (name.rfind(partialPrefix, 0) == 0 && wanted.count(it->path()) == 0 && it->is_regular_file(ec)) {
+                std::error_code ignored;
+                fs::remove(it->path(), ignored);
+            }
+        }
+    }
+}
+
+Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clientFolder,
+                            const ProgressCallback& progress, const CancelSignal& cancel)
+{
+    using R = Result<UpdateRun>;
     report(progress, "Validating your World of Warcraft installation\u2026");
     const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
@@ -69,33 +109,62 @@ Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, cons
     const Result<Manifest> manifest = FetchManifest(config);
     if (!manifest.ok())
         return R::failure(manifest.error);
+    const fs::path root = pathFromUtf8(client.value.Root);
+    UpdateRun run;
+    run.Version = manifest.value.Version;
+    run.Managed = manifest.value.Files.size();
 
-    Result<std::vector<DownloadedFile>> files =
-        downloadManifestFilesWithDetailedProgress(config, manifest.value, progress, cancel);
-    if (!files.ok())
-        return R::failure(files.error);
+    // Only what differs is downloaded: each file arrives on the disk beside its target, so the whole set is still
+    // verified before anything is installed.
+    std::int64_t total = 0;
+    for (const ManifestFile& file : manifest.value.Files)
+        total += file.Size;
+    std::vector<ManifestFile> outdated;
+    std::int64_t checked = 0;
+    std::int64_t outdatedBytes = 0;
+    const std::size_t n = manifest.value.Files.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Error e = cancel.check(); e.failed())
+            return R::failure(e);
+        const ManifestFile& file = manifest.value.Files[i];
+        report(progress,
+               "Verifying file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " + fileNameOf(file.Path),
+               checked, total);
+        if (!isCurrent(platform::resolveGamePath(root, file.Path), file)) {
+            outdated.push_back(file);
+            outdatedBytes += file.Size;
+        }
+        checked += file.Size;
+    }
+    removeStalePartials(root, manifest.value.Files, outdated);
+
+    std::vector<DownloadedFile> files;
+    if (!outdated.empty()) {
+        report(progress, downloadSizeText(outdated.size(), outdatedBytes), 0, outdatedBytes);
+        Result<std::vector<DownloadedFile>> downloaded =
+            downloadManifestFilesWithDetailedProgress(config, outdated, root, progress, cancel);
+        if (!downloaded.ok())
+            return R::failure(downloaded.error);
+        files = std::move(downloaded.value);
+    }
     // The last moment to stop: from here on every file is replaced, as a whole batch.
     if (Error e = cancel.check(); e.failed())
         return R::failure(e);
 
-    const fs::path root = pathFromUtf8(client.value.Root);
     const fs::path backupRoot = root / pathFromUtf8(backupFolderName) / utcStamp(config.Clock());
     const std::string backupRootText = pathToUtf8(backupRoot);
-
-    int changed = 0;
-    const std::size_t n = files.value.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        DownloadedFile& file = files.value[i];
-        report(progress, "Installing update file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
-                             fileNameOf(file.File.Path));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const DownloadedFile& file = files[i];
+        report(progress, "Installing update file " + std::to_string(i + 1) + " of " + std::to_string(files.size()) +
+                             ": " + fileNameOf(file.File.Path));
         const Result<bool> installed =
-            installManagedFile(client.value.Root, file.File.Path, backupRootText, file.Bytes);
+            installVerifiedFile(client.value.Root, file.File.Path, backupRootText, file.Verified, file.File.SHA256);
         if (!installed.ok())
             return R::failure(Error::wrap("install " + file.File.Path, installed.error));
-        if (installed.value)
-            ++changed;
-        // Free each file once it is on disk.
-        std::string().swap(file.Bytes);
+        if (installed.value) {
+            ++run.Changed;
+            run.RepairedFiles.push_back(fileNameOf(file.File.Path));
+        }
     }
 
     for (std::string_view legacy : legacyAddonFolders) {
@@ -109,16 +178,46 @@ Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, cons
             return R::failure(Error::wrap("prepare legacy addon backup", e));
         if (Error e = platform::renameReplacing(source, destination); e.failed())
             return R::failure(Error::wrap("remove legacy addon", e));
-        ++changed;
+        ++run.Changed;
     }
+    return {std::move(run), {}};
+}
 
-    const std::string& version = manifest.value.Version;
-    if (changed > 0) {
+} // namespace
+
+Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, const std::string& clientFolder,
+                                               const ProgressCallback& progress, const CancelSignal& cancel)
+{
+    const Result<UpdateRun> run = runUpdate(config, clientFolder, progress, cancel);
+    if (!run.ok())
+        return Result<std::string>::failure(run.error);
+    if (run.value.Changed > 0) {
         report(progress, "Installation complete. Your client is ready to play.");
-        return {"Installed client content " + version + " (" + std::to_string(changed) + " files updated).", {}};
+        return {"Installed client content " + run.value.Version + " (" + std::to_string(run.value.Changed) +
+                    " files updated).",
+                {}};
     }
     report(progress, "Verification complete. Your client is already up to date.");
-    return {"Client content " + version + " is already current.", {}};
+    return {"Client content " + run.value.Version + " is already current.", {}};
+}
+
+Result<std::string> VerifyFiles(const ServiceConfig& config, const std::string& clientFolder,
+                                const ProgressCallback& progress, const CancelSignal& cancel)
+{
+    const Result<UpdateRun> run = runUpdate(config, clientFolder, progress, cancel);
+    if (!run.ok())
+        return Result<std::string>::failure(run.error);
+    const std::vector<std::string>& repaired = run.value.RepairedFiles;
+    const std::string managed = std::to_string(run.value.Managed);
+    if (repaired.empty())
+        return {"All " + managed + " files verified", {}};
+    std::string names;
+    const std::size_t shown = std::min<std::size_t>(repaired.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i)
+        names += (i > 0 ? ", " : "") + repaired[i];
+    if (repaired.size() > shown)
+        names += " and " + std::to_string(repaired.size() - shown) + " more";
+    return {"Repaired " + std::to_string(repaired.size()) + " of " + managed + " files: " + names, {}};
 }
 
 } // namespace orvane

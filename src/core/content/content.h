@@ -5,6 +5,7 @@
 #include "core/progress/cancel.h"
 #include "core/progress/progress.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,16 +18,24 @@ inline constexpr std::string_view legacyAddonFolders[] = {"ToCloud9Client", "Orv
 struct ContentStatus {
     std::string Version; // the manifest's content version
     bool UpToDate = false;
-    int Outdated = 0; // managed files that are missing or differ
+    int Outdated = 0;               // managed files that are missing or differ
+    std::int64_t OutdatedBytes = 0; // their size by the manifest: what an update downloads
 };
 
 // Compares every managed file with the signed manifest; writes nothing.
 Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::string& clientFolder);
 
-// Downloads and verifies every managed file, then installs those that differ (keeping the replaced ones in a
+// Compares every managed file with the manifest, downloads and verifies those that differ (each into a partial
+// file beside its target, resuming what an earlier try kept), then installs them (keeping the replaced ones in a
 // time-stamped backup folder) and moves the obsolete addon folders into it. Returns the summary for the status
-// line. A cancel request is honoured until the installation begins, and changes no file of the client.
+// line. A cancel request is honoured until the installation begins, keeps the partial files, and changes no file
+// of the client.
 Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, const std::string& clientFolder,
                                                const ProgressCallback& progress, const CancelSignal& cancel = {});
+
+// The same run, asked for by a player who wants every file checked: "All N files verified", or "Repaired K of N
+// files: " and the names of the first few.
+Result<std::string> VerifyFiles(const ServiceConfig& config, const std::string& clientFolder,
+                                const ProgressCallback& progress, const CancelSignal& cancel = {});
 
 } // namespace orvane

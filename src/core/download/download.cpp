@@ -3,14 +3,53 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "core/crypto/sha256.h"
-#include "platform/memory.h"
+#include "core/progress/transfer.h"
+#include "platform/files.h"
+#include "platform/local_paths.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace orvane {
+
+namespace fs = std::filesystem;
+
+std::filesystem::path partialFileFor(const std::filesystem::path& folder, std::string_view sha256)
+{
+    return folder / pathFromUtf8(std::string(partialPrefix) + asciiLower(sha256) + std::string(partialSuffix));
+}
+
+std::filesystem::path validatorFileFor(const std::filesystem::path& partial)
+{
+    fs::path file = partial;
+    file.replace_extension(pathFromUtf8(std::string(validatorSuffix)));
+    return file;
+}
+
+void removePartial(const std::filesystem::path& partial)
+{
+    std::error_code ec;
+    fs::remove(partial, ec);
+    fs::remove(validatorFileFor(partial), ec);
+}
+
+namespace {
+
+// Marks an answer of the server worth asking again (HTTP 5xx).
+const ErrorKind serverBusyKind{"server busy"};
+// Marks an answer that shows the kept part of a file cannot be resumed: start again from the first byte.
+const ErrorKind startOverKind{"start over"};
+
+} // namespace
+
+bool isTransientDownloadFailure(const Error& error)
+{
+    return error.is(httpTimeoutKind) || error.is(httpConnectionLostKind) || error.is(serverBusyKind);
+}
 
 Error ProgressReader::read(std::string_view chunk, const std::function<Error(std::string_view)>& sink)
 {
@@ -25,190 +64,402 @@ Error ProgressReader::read(std::string_view chunk, const std::function<Error(std
 
 namespace {
 
-// Hashes a growing buffer on a second thread while the body arrives, so a large file is verified almost as soon
-// as its last byte is in. The buffer may only move (grow past its capacity) while the hasher has caught up.
+// Writes a download's bytes to its partial file and hashes them on a thread of its own, so the transfer never
+// waits for the disk or the digest. The receiving thread fills blocks and hands them over, a few at most in
+// flight, so memory stays small whatever the file's size.
 //
-// The body arrives in pieces of one TLS record (16 KiB). Handing each one over on its own woke the hasher thousands
-// of times per file, and on two cores those switches took time from the transfer itself; the pieces are handed
-// over in batches instead.
-class BackgroundHasher {
+// The body arrives in pieces of one TLS record (16 KiB) or of curl's buffer; handing each one over on its own woke
+// the writer thousands of times per file, and on two cores those switches took time from the transfer itself.
+class PartialWriter {
 public:
-    BackgroundHasher() : m_thread([this] { run(); }) {}
-    ~BackgroundHasher()
+    explicit PartialWriter(std::unique_ptr<platform::GrowingFile> file)
+        : m_file(std::move(file)), m_sha(std::make_unique<Sha256>()), m_thread([this] { run(); })
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_block.reserve(blockBytes);
     }
-    BackgroundHasher(const BackgroundHasher&) = delete;
-    BackgroundHasher& operator=(const BackgroundHasher&) = delete;
-
-    // Appends a piece to the buffer; the hasher gets it with the batch it completes.
-    void append(std::string& buffer, std::string_view chunk)
+    ~PartialWriter()
     {
-        if (buffer.size() + chunk.size() > buffer.capacity())
-            waitUntilCaughtUp();
-        buffer.append(chunk);
-        if (buffer.size() - m_handedOver >= handOverBytes)
-            handOver(buffer);
-    }
-
-    // The digest of the buffer, which holds everything appended, as 64 lower-case hexadecimal digits.
-    std::string finishHex(const std::string& buffer)
-    {
-        handOver(buffer);
         {
             std::lock_guard lock(m_mutex);
             m_closed = true;
         }
         m_wake.notify_all();
         m_thread.join();
-        return m_sha.finishHex();
+    }
+    PartialWriter(const PartialWriter&) = delete;
+    PartialWriter& operator=(const PartialWriter&) = delete;
+
+    // Hashes what the file already holds; called before any append. Returns the number of bytes kept.
+    Result<std::int64_t> hashKept()
+    {
+        std::string buffer(blockBytes, '\0');
+        std::int64_t kept = 0;
+        for (;;) {
+            const Result<std::size_t> n = m_file->read(buffer.data(), buffer.size());
+            if (!n.ok())
+                return Result<std::int64_t>::failure(n.error);
+            if (n.value == 0)
+                return {kept, {}};
+            m_sha->update(buffer.data(), n.value);
+            kept += static_cast<std::int64_t>(n.value);
+        }
+    }
+
+    Error append(std::string_view chunk)
+    {
+        while (!chunk.empty()) {
+            const std::size_t take = std::min(chunk.size(), blockBytes - m_block.size());
+            m_block.append(chunk.substr(0, take));
+            chunk.remove_prefix(take);
+            if (m_block.size() == blockBytes) {
+                if (Error e = handOver(); e.failed())
+                    return e;
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+    // Empties the file and the digest: the server sent the whole file in answer to a range request.
+    Error restart()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+        m_block.clear();
+        if (m_error.failed())
+            return m_error;
+        m_sha = std::make_unique<Sha256>();
+        m_error = m_file->truncate();
+        return m_error;
+    }
+
+    // Writes out what is still held and closes the file; with `digest`, flushes it to the disk first and returns
+    // the digest of every byte of the file.
+    Result<std::string> finish(bool digest)
+    {
+        Error e = handOver();
+        {
+            std::unique_lock lock(m_mutex);
+            m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+            if (e.ok())
+                e = m_error;
+        }
+        if (e.ok() && digest)
+            e = m_file->flushToDisk();
+        const Error closed = m_file->close();
+        if (e.ok())
+            e = closed;
+        if (e.failed())
+            return Result<std::string>::failure(e);
+        return {digest ? m_sha->finishHex() : std::string(), {}};
     }
 
 private:
-    // Large enough that waking the hasher is rare, small enough that it stays close behind the transfer.
-    static constexpr std::size_t handOverBytes = std::size_t{1} << 20;
+    static constexpr std::size_t blockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t blocksInFlight = 4;
 
-    void handOver(const std::string& buffer)
+    Error handOver()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            // The hasher reads the bytes through this pointer, never through the string another thread appends to.
-            m_base = buffer.data();
-            m_published = buffer.size();
-        }
-        m_handedOver = buffer.size();
-        m_wake.notify_all();
-    }
-
-    void waitUntilCaughtUp()
-    {
+        if (m_block.empty())
+            return {};
         std::unique_lock lock(m_mutex);
-        m_caughtUp.wait(lock, [this] { return m_hashed == m_published; });
+        m_idle.wait(lock, [this] { return m_queue.size() < blocksInFlight; });
+        if (m_error.failed())
+            return m_error;
+        m_queue.push_back(std::exchange(m_block, std::string()));
+        lock.unlock();
+        m_block.reserve(blockBytes);
+        m_wake.notify_all();
+        return {};
     }
 
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_hashed < m_published || m_closed; });
-            if (m_hashed == m_published) {
-                if (m_closed)
-                    return;
-                continue;
-            }
-            const char* data = m_base + m_hashed;
-            const std::size_t n = m_published - m_hashed;
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+            if (m_queue.empty())
+                return;
+            std::string block = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_writing = true;
+            const bool failed = m_error.failed();
             lock.unlock();
-            m_sha.update(data, n);
+            Error e;
+            if (!failed) {
+                e = m_file->append(block);
+                if (e.ok())
+                    m_sha->update(block);
+            }
             lock.lock();
-            m_hashed += n;
-            if (m_hashed == m_published)
-                m_caughtUp.notify_all();
+            m_writing = false;
+            if (e.failed() && m_error.ok())
+                m_error = e;
+            m_idle.notify_all();
         }
     }
 
-    const char* m_base = nullptr;
-    Sha256 m_sha;
+    std::unique_ptr<platform::GrowingFile> m_file;
+    std::unique_ptr<Sha256> m_sha; // replaced only while the writer is idle
+    std::string m_block;           // only the receiving thread touches it
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_caughtUp;
-    std::size_t m_published = 0;
-    std::size_t m_hashed = 0;
-    std::size_t m_handedOver = 0; // only the appending thread reads and writes it
+    std::condition_variable m_idle;
+    std::deque<std::string> m_queue;
+    bool m_writing = false;
     bool m_closed = false;
+    Error m_error;
     std::thread m_thread;
 };
 
-} // namespace
-
-Result<std::string> downloadVerifiedWithProgress(const ServiceConfig& config, const std::string& url,
-                                                 const std::string& sha256, std::int64_t size, const std::string& label,
-                                                 const ByteProgress& progress, const CancelSignal& cancel)
+std::string readValidator(const fs::path& partial)
 {
-    using R = Result<std::string>;
-    std::string bytes;
+    const Result<std::string> text = platform::readWholeFile(validatorFileFor(partial));
+    return text.ok() ? std::string(trimSpace(text.value)) : std::string();
+}
+
+// The validator that binds a range request to the bytes already kept: a strong ETag, else the modification date.
+std::string validatorOf(const HttpResponse& response)
+{
+    if (!response.ETag.empty() && response.ETag.rfind("W/", 0) != 0)
+        return response.ETag;
+    return response.LastModified;
+}
+
+// "bytes 100-199/200" starts at `from` and covers the file to its last byte.
+bool rangeContinues(std::string_view contentRange, std::int64_t from, std::int64_t size)
+{
+    return contentRange ==
+           "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size);
+}
+
+// One try: resumes what the partial file holds, or starts it.
+Error attempt(const ServiceConfig& config, const DownloadTarget& target, const DownloadEvents& events,
+              const CancelSignal& cancel, std::int64_t& received)
+{
+    const std::string context = "download " + target.Label;
+    std::error_code ec;
+    std::int64_t kept = 0;
+    if (fs::is_regular_file(target.Partial, ec)) {
+        const std::uintmax_t size = fs::file_size(target.Partial, ec);
+        kept = ec ? -1 : static_cast<std::int64_t>(size);
+    }
+    if (kept < 0 || kept > target.Size) {
+        removePartial(target.Partial);
+        kept = 0;
+    }
+
+    Result<std::unique_ptr<platform::GrowingFile>> file = platform::GrowingFile::open(target.Partial, kept == 0);
+    if (!file.ok())
+        return Error::wrap(context, file.error);
+    PartialWriter writer(std::move(file.value));
+    if (kept > 0) {
+        const Result<std::int64_t> hashed = writer.hashKept();
+        if (!hashed.ok())
+            return Error::wrap(context, hashed.error);
+        kept = hashed.value;
+    }
+    if (events.Bytes)
+        events.Bytes(kept, received);
+
+    std::int64_t held = kept;
+    const auto checked = [&](Result<std::string> digest) -> Error {
+        if (!digest.ok()) {
+            removePartial(target.Partial);
+            return Error::wrap(context, digest.error);
+        }
+        if (held != target.Size) {
+            removePartial(target.Partial);
+            return Error(context + ": expected " + std::to_string(target.Size) + " bytes, received " +
+                         std::to_string(held));
+        }
+        if (!equalsIgnoreAsciiCase(digest.value, target.SHA256)) {
+            removePartial(target.Partial);
+            return Error(context + " failed SHA-256 verification", kept > 0 ? &startOverKind : nullptr);
+        }
+        return {};
+    };
+    // A file kept whole from an earlier try needs no request.
+    if (kept == target.Size && kept > 0)
+        return checked(writer.finish(true));
 
     HttpRequest request;
-    request.Url = url;
-    request.Timeout = config.DownloadTimeout;
-    request.MaxBody = maxDownloadBytes;
+    request.Url = target.Url;
+    request.Timeout = std::chrono::milliseconds(0);
+    request.StallTimeout = config.DownloadStall;
+    request.MaxBody = maxDownloadBytes - kept;
     request.Trust = trustOf(config);
     request.Cancel = &cancel;
-    request.WantBody = [&bytes, size](const HttpResponse& r) {
-        if (r.StatusCode != 200)
+    const std::string validator = kept > 0 ? readValidator(target.Partial) : std::string();
+    if (kept > 0) {
+        request.Headers.emplace_back("Range", "bytes=" + std::to_string(kept) + "-");
+        if (!validator.empty())
+            request.Headers.emplace_back("If-Range", validator);
+    }
+    bool resumable = true;
+    Error restartError;
+    request.WantBody = [&](const HttpResponse& r) {
+        if (r.StatusCode == 206) {
+            if (kept == 0 || !rangeContinues(r.ContentRange, kept, target.Size)) {
+                resumable = false;
+                return false;
+            }
+        } else if (r.StatusCode == 200) {
+            if (kept > 0) {
+                // The server ignored the range, or the file changed since the kept part arrived: start over.
+                restartError = writer.restart();
+                if (restartError.failed())
+                    return false;
+                held = kept = 0;
+            }
+        } else {
             return false;
-        // One allocation for the announced size, so a 100 MiB file does not pass through doubling buffers, on large
-        // pages where the system offers them: faulting in fresh memory one small page at a time cost more than
-        // receiving and decrypting the bytes that fill it.
-        const std::int64_t expected = r.ContentLength >= 0 ? std::min(r.ContentLength, size) : size;
-        if (expected > 0 && expected <= maxDownloadBytes) {
-            bytes.reserve(static_cast<std::size_t>(expected));
-            platform::preferLargePages(bytes.data(), bytes.capacity());
         }
+        const std::string fresh = validatorOf(r);
+        if (fresh.empty())
+            fs::remove(validatorFileFor(target.Partial), ec);
+        else if (fresh != validator)
+            (void)platform::replaceWholeFile(validatorFileFor(target.Partial), fresh, 0644);
         return true;
     };
-
-    BackgroundHasher hasher;
-    const auto collect = [&bytes, &hasher](std::string_view chunk) {
-        hasher.append(bytes, chunk);
-        return Error();
+    const BodySink sink = [&](std::string_view chunk) {
+        Error e = writer.append(chunk);
+        held += static_cast<std::int64_t>(chunk.size());
+        received += static_cast<std::int64_t>(chunk.size());
+        if (events.Bytes)
+            events.Bytes(held, received);
+        return e;
     };
-    ProgressReader counter(progress);
-    const Result<HttpResponse> response =
-        httpGet(request, progress ? BodySink([&](std::string_view chunk) { return counter.read(chunk, collect); })
-                                  : BodySink(collect));
-    if (!response.ok())
-        return R::failure(Error::wrap("download " + label, response.error));
-    if (response.value.StatusCode != 200)
-        return R::failure(Error("download " + label + ": server returned " + response.value.Status));
+    const Result<HttpResponse> response = httpGet(request, sink);
+    if (restartError.failed()) {
+        (void)writer.finish(false);
+        removePartial(target.Partial);
+        return Error::wrap(context, restartError);
+    }
+    if (!response.ok()) {
+        // What arrived stays for the next try, unless the disk refused it.
+        if (!writer.finish(false).ok())
+            removePartial(target.Partial);
+        return Error::wrap(context, response.error);
+    }
+    const int status = response.value.StatusCode;
+    if (status == 416 || (status == 206 && !resumable)) {
+        (void)writer.finish(false);
+        removePartial(target.Partial);
+        return Error(context + ": server returned " + response.value.Status, &startOverKind);
+    }
+    if (status != 200 && status != 206) {
+        (void)writer.finish(false);
+        return Error(context + ": server returned " + response.value.Status,
+                     status >= 500 && status <= 599 ? &serverBusyKind : nullptr);
+    }
+    return checked(writer.finish(true));
+}
 
-    const auto received = static_cast<std::int64_t>(bytes.size());
-    if (received != size)
-        return R::failure(Error("download " + label + ": expected " + std::to_string(size) + " bytes, received " +
-                                std::to_string(received)));
-    if (!equalsIgnoreAsciiCase(hasher.finishHex(bytes), sha256))
-        return R::failure(Error("download " + label + " failed SHA-256 verification"));
-    return {std::move(bytes), {}};
+// Waits, honouring a cancel request within a tenth of a second.
+Error pause(std::chrono::milliseconds wait, const CancelSignal& cancel)
+{
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < end) {
+        if (Error e = cancel.check(); e.failed())
+            return e;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(100), end - std::chrono::steady_clock::now()));
+    }
+    return cancel.check();
+}
+
+} // namespace
+
+Error downloadVerifiedWithProgress(const ServiceConfig& config, const DownloadTarget& target,
+                                   const DownloadEvents& events, const CancelSignal& cancel)
+{
+    const int retries = static_cast<int>(config.DownloadRetryWaits.size());
+    int retry = 0;
+    bool startedOver = false;
+    std::int64_t received = 0;
+    for (;;) {
+        if (Error e = cancel.check(); e.failed())
+            return Error::wrap("download " + target.Label, e);
+        Error e = attempt(config, target, events, cancel, received);
+        if (e.ok() || e.is(cancelledKind))
+            return e;
+        if (e.is(startOverKind) && !startedOver) {
+            startedOver = true;
+            removePartial(target.Partial);
+            continue;
+        }
+        if (!isTransientDownloadFailure(e) || retry >= retries)
+            return e;
+        ++retry;
+        if (events.Retrying)
+            events.Retrying(retry, retries, e);
+        if (Error stopped = pause(config.DownloadRetryWaits[static_cast<std::size_t>(retry - 1)], cancel);
+            stopped.failed())
+            return Error::wrap("download " + target.Label, stopped);
+    }
 }
 
 Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
-                                                                              const Manifest& manifest,
+                                                                              const std::vector<ManifestFile>& files,
+                                                                              const std::filesystem::path& clientRoot,
                                                                               const ProgressCallback& progress,
                                                                               const CancelSignal& cancel)
 {
     using R = Result<std::vector<DownloadedFile>>;
+    using Clock = TransferMeter::Clock;
     std::int64_t total = 0;
-    for (const ManifestFile& file : manifest.Files)
+    for (const ManifestFile& file : files)
         total += file.Size;
 
-    std::vector<DownloadedFile> files;
-    files.reserve(manifest.Files.size());
+    std::vector<DownloadedFile> downloaded;
+    downloaded.reserve(files.size());
     std::int64_t completed = 0;
-    const std::size_t n = manifest.Files.size();
+    std::int64_t receivedBefore = 0; // over the network, by the files before this one
+    TransferMeter meter;
+    Clock::time_point lastSample;
+    const std::size_t n = files.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (Error e = cancel.check(); e.failed())
             return R::failure(e);
-        const ManifestFile& file = manifest.Files[i];
+        const ManifestFile& file = files[i];
         const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +
                                     ": " + fileNameOf(file.Path);
-        report(progress, message, completed, total);
-        ByteProgress perFile;
-        if (progress)
-            perFile = [&](std::int64_t received) { report(progress, message, completed + received, total); };
-        Result<std::string> bytes =
-            downloadVerifiedWithProgress(config, file.URL, file.SHA256, file.Size, file.Path, perFile, cancel);
-        if (!bytes.ok())
-            return R::failure(bytes.error);
-        files.push_back({file, std::move(bytes.value)});
+        report(progress, message, completed, total, transferText(completed, total, meter.bytesPerSecond()));
+
+        const fs::path folder = platform::resolveGamePath(clientRoot, file.Path).parent_path();
+        if (Error e = platform::makeDirectories(folder); e.failed())
+            return R::failure(Error::wrap("download " + file.Path, e));
+        DownloadTarget target{file.URL, file.SHA256, file.Size, file.Path, partialFileFor(folder, file.SHA256)};
+
+        DownloadEvents events;
+        std::int64_t receivedHere = 0;
+        if (progress) {
+            events.Bytes = [&](std::int64_t held, std::int64_t received) {
+                receivedHere = received;
+                const Clock::time_point now = Clock::now();
+                if (now - lastSample >= std::chrono::milliseconds(200)) {
+                    meter.add(receivedBefore + received, now);
+                    lastSample = now;
+                }
+                const std::int64_t done = completed + held;
+                report(progress, message, done, total, transferText(done, total, meter.bytesPerSecond()));
+            };
+            events.Retrying = [&](int retry, int retries, const Error&) {
+                report(progress, message, completed, total,
+                       "Retrying (" + std::to_string(retry) + " of " + std::to_string(retries) + ")\u2026");
+            };
+        } else {
+            events.Bytes = [&](std::int64_t, std::int64_t received) { receivedHere = received; };
+        }
+        if (Error e = downloadVerifiedWithProgress(config, target, events, cancel); e.failed())
+            return R::failure(e);
+        receivedBefore += receivedHere;
+        downloaded.push_back({file, target.Partial});
         completed += file.Size;
     }
-    return {std::move(files), {}};
+    return {std::move(downloaded), {}};
 }
 
 std::string fileNameOf(std::string_view manifestPath)

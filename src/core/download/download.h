@@ -7,6 +7,8 @@
 #include "core/progress/progress.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,23 @@ namespace orvane {
 // Most bytes read from one download body: one more than the largest size a manifest allows, so an oversized
 // body shows up as a size mismatch.
 inline constexpr std::int64_t maxDownloadBytes = 104857601;
+
+// A download gathers in a partial file beside its target, named for the digest of the content it will hold, so a
+// later try resumes it and a file that changed on the server never mixes with what an older one left. The
+// server's validator for those bytes (its ETag or Last-Modified) is kept beside it.
+inline constexpr std::string_view partialPrefix = ".orvane-partial-";
+inline constexpr std::string_view partialSuffix = ".part";
+inline constexpr std::string_view validatorSuffix = ".part-validator";
+
+// The partial file in `folder` for content with this SHA-256 (in any letter case).
+std::filesystem::path partialFileFor(const std::filesystem::path& folder, std::string_view sha256);
+// The file that keeps the validator of a partial file.
+std::filesystem::path validatorFileFor(const std::filesystem::path& partial);
+// Removes a partial file and its validator.
+void removePartial(const std::filesystem::path& partial);
+
+// Marks a failure worth trying again: a time-out or stall, a connection that broke off, an HTTP 5xx answer.
+bool isTransientDownloadFailure(const Error& error);
 
 // Counts the bytes that pass through a body reader and reports the running total after every read that carried
 // at least one byte.
@@ -32,21 +51,45 @@ private:
     std::int64_t m_downloaded = 0;
 };
 
-struct DownloadedFile {
-    ManifestFile File;
-    std::string Bytes;
+// One file to download and verify.
+struct DownloadTarget {
+    std::string Url;
+    std::string SHA256;
+    std::int64_t Size = 0;
+    std::string Label; // names the file in messages
+    std::filesystem::path Partial;
 };
 
-// Downloads one file and checks its size and SHA-256 before returning it. `label` names it in messages. A cancel
-// request stops the transfer with a cancelledKind error.
-Result<std::string> downloadVerifiedWithProgress(const ServiceConfig& config, const std::string& url,
-                                                 const std::string& sha256, std::int64_t size, const std::string& label,
-                                                 const ByteProgress& progress, const CancelSignal& cancel = {});
+// What a download reports while it runs, on its own thread; either may be empty.
+struct DownloadEvents {
+    // The bytes of the file held so far (kept from earlier tries and received) and the bytes received over the
+    // network by this call.
+    std::function<void(std::int64_t held, std::int64_t received)> Bytes;
+    // A transient failure; try `retry` of `retries` follows after a wait.
+    std::function<void(int retry, int retries, const Error& cause)> Retrying;
+};
 
-// Downloads every file of the manifest, in order, one after another; either all arrive verified or none is
-// returned. A cancel request is honoured between and inside files.
+// Downloads one file into target.Partial, resuming what an earlier try kept there (with a range request bound to
+// the server's validator), and checks its size and SHA-256. On success the partial file holds exactly the verified
+// bytes, flushed to the disk. No byte for config.DownloadStall ends an attempt; transient failures are tried again
+// after each of config.DownloadRetryWaits. A cancel request (a cancelledKind error) or a transient failure that
+// outlasts the retries keeps the partial file for a later try; a size or digest mismatch or a write failure
+// removes it. A digest mismatch after a resume starts once more from the first byte.
+Error downloadVerifiedWithProgress(const ServiceConfig& config, const DownloadTarget& target,
+                                   const DownloadEvents& events, const CancelSignal& cancel = {});
+
+struct DownloadedFile {
+    ManifestFile File;
+    std::filesystem::path Verified; // the partial file, now holding exactly the file's bytes
+};
+
+// Downloads the files, in order, one after another, each into its partial file beside its target in the client
+// folder; either all arrive verified or the first failure is returned. Reports "Downloading update file i of n:
+// name" with the bytes of the batch and, in Transfer, the size, speed and time left. A cancel request is honoured
+// between and inside files.
 Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
-                                                                              const Manifest& manifest,
+                                                                              const std::vector<ManifestFile>& files,
+                                                                              const std::filesystem::path& clientRoot,
                                                                               const ProgressCallback& progress,
                                                                               const CancelSignal& cancel = {});
 

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 namespace orvane {
 
 const ErrorKind httpTimeoutKind{"http timeout"};
+const ErrorKind httpConnectionLostKind{"http connection lost"};
 
 namespace {
 
@@ -47,6 +49,9 @@ struct Transfer {
 
     int statusCode = 0;
     std::string reason;
+    std::string etag;
+    std::string lastModified;
+    std::string contentRange;
     bool hasLocation = false;
     bool redirecting = false; // this hop's body is skipped
     bool skippedBody = false; // stopped on purpose after the headers
@@ -76,6 +81,9 @@ HttpResponse responseOf(const Transfer& t)
     char* url = nullptr;
     if (curl_easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         r.Url = url;
+    r.ETag = t.etag;
+    r.LastModified = t.lastModified;
+    r.ContentRange = t.contentRange;
     return r;
 }
 
@@ -91,6 +99,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     if (line.rfind("HTTP/", 0) == 0) {
         t->statusCode = 0;
         t->reason.clear();
+        t->etag.clear();
+        t->lastModified.clear();
+        t->contentRange.clear();
         t->hasLocation = false;
         const size_t first = line.find(' ');
         if (first != std::string_view::npos) {
@@ -113,6 +124,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     if (line.size() > 9 && equalsIgnoreAsciiCase(line.substr(0, 9), "location:")) {
         t->hasLocation = true;
         return n;
+    }
+    for (auto [name, value] : {std::pair{std::string_view("etag:"), &t->etag},
+                               std::pair{std::string_view("last-modified:"), &t->lastModified},
+                               std::pair{std::string_view("content-range:"), &t->contentRange}}) {
+        if (line.size() > name.size() && equalsIgnoreAsciiCase(line.substr(0, name.size()), name)) {
+            *value = std::string(trimSpace(line.substr(name.size())));
+            return n;
+        }
     }
     if (line.empty() && t->statusCode >= 200) {
         // The end of a final response's headers.
@@ -183,10 +202,32 @@ std::string transportReason(CURLcode code, const char* detail)
     return text;
 }
 
+const ErrorKind* transportKind(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return &httpTimeoutKind;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return &httpConnectionLostKind;
+    default:
+        return nullptr;
+    }
+}
+
 Error transportError(const std::string& url, CURLcode code, const char* detail)
 {
-    Error cause(transportReason(code, detail), code == CURLE_OPERATION_TIMEDOUT ? &httpTimeoutKind : nullptr);
-    return Error::wrap("get " + quote(url), cause);
+    return Error::wrap("get " + quote(url), Error(transportReason(code, detail), transportKind(code)));
+}
+
+// curl's own text for a transfer ended by its low-speed limit.
+bool endedByStall(CURLcode code, const char* detail)
+{
+    return code == CURLE_OPERATION_TIMEDOUT && detail && std::string_view(detail).rfind("Operation too slow", 0) == 0;
 }
 
 } // namespace
@@ -243,6 +284,13 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
     }
     const auto cancelled = [&request] { return request.Cancel && request.Cancel->requested(); };
 
+    if (request.StallTimeout.count() > 0) {
+        const auto seconds = std::max<long>(1, static_cast<long>((request.StallTimeout.count() + 999) / 1000));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
+    }
+    const bool limited = request.Timeout.count() > 0;
     const Clock::time_point deadline = Clock::now() + request.Timeout;
     std::vector<std::string> chain;
     std::string url = request.Url;
@@ -250,7 +298,7 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
         if (cancelled())
             return Result<HttpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
+        if (limited && left.count() <= 0)
             return Result<HttpResponse>::failure(transportError(url, CURLE_OPERATION_TIMEDOUT, nullptr));
 
         Transfer t;
@@ -260,7 +308,7 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
         chain.push_back(url);
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limited ? static_cast<long>(left.count()) : 0L);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
 
@@ -271,6 +319,13 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
             return Result<HttpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
         const bool stoppedOnPurpose =
             (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR) && (t.skippedBody || t.capReached);
+        if (endedByStall(code, errorBuffer)) {
+            const auto seconds = (request.StallTimeout.count() + 999) / 1000;
+            return Result<HttpResponse>::failure(Error::wrap(
+                "get " + quote(url),
+                Error("no data received for " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"),
+                      &httpTimeoutKind)));
+        }
         if (code != CURLE_OK && !stoppedOnPurpose)
             return Result<HttpResponse>::failure(transportError(url, code, errorBuffer));
 

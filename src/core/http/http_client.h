@@ -29,13 +29,20 @@ struct HttpResponse {
     std::string Status;              // "200 OK", "503 Service Unavailable"
     std::int64_t ContentLength = -1; // as announced; -1 when the server announced none
     std::string Url;                 // the address that answered, after redirects
+    // Validators and the range of the final response, as the server sent them; empty when absent.
+    std::string ETag;
+    std::string LastModified;
+    std::string ContentRange;
 };
 
 struct HttpRequest {
     std::string Url;
     std::vector<std::pair<std::string, std::string>> Headers;
-    // The whole exchange, redirects and body included.
+    // The whole exchange, redirects and body included; zero for no limit on the whole.
     std::chrono::milliseconds Timeout{std::chrono::seconds(30)};
+    // Ends the exchange when no byte arrives for this long (whole seconds, at least one; zero for no such limit).
+    // It also bounds the connection's set-up. Long downloads use it in place of a limit on the whole.
+    std::chrono::milliseconds StallTimeout{0};
     // Reading stops after this many body bytes, without an error; negative for no cap.
     std::int64_t MaxBody = -1;
     // Without a policy redirects are followed up to maxRedirects times.
@@ -50,8 +57,10 @@ struct HttpRequest {
 
 inline constexpr int maxRedirects = 10;
 
-// Marks an exchange that ran out of time.
+// Marks an exchange that ran out of time, on the whole or waiting for the next byte.
 extern const ErrorKind httpTimeoutKind;
+// Marks an exchange whose connection broke off: reset, closed before the announced end, or answered with nothing.
+extern const ErrorKind httpConnectionLostKind;
 
 // Receives the body piece by piece as it arrives; an error stops the transfer and is returned as it is.
 using BodySink = std::function<Error(std::string_view chunk)>;

@@ -1,7 +1,9 @@
 #include "core/install/install.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "core/crypto/sha256.h"
+#include "core/download/download.h"
 #include "platform/files.h"
 #include "platform/local_paths.h"
 
@@ -12,6 +14,46 @@ namespace orvane {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Puts `fresh` (a file in the target's folder) in the target's place. The old file is kept under its backup name
+// first (a second link to it, or a copy), and the new one then replaces it in one step: the game folder never
+// lacks the file, whenever the process may die. On failure the target is as it was and `fresh` stays.
+Error placeFile(const RenameFunction& rename, const fs::path& target, const std::string& backupRoot,
+                const std::string& manifestPath, const fs::path& fresh)
+{
+    const fs::path backup = platform::resolveGamePath(pathFromUtf8(backupRoot), manifestPath);
+    const Result<platform::EntryKind> kind = platform::inspectEntry(target);
+    if (!kind.ok())
+        return kind.error;
+    const bool exists = kind.value != platform::EntryKind::missing;
+    bool linked = false;
+    std::error_code ec;
+    if (exists) {
+        if (Error e = platform::makeDirectories(backup.parent_path()); e.failed())
+            return e;
+        // Only a plain file gets a second name; a folder or a link is moved aside as it is.
+        if (kind.value == platform::EntryKind::file) {
+            // A backup left at this name (by an earlier run killed within the same second) is replaced, as a move
+            // onto it would replace it.
+            if (platform::inspectEntry(backup).value == platform::EntryKind::file)
+                fs::remove(backup, ec);
+            if (Error e = platform::linkOrCopy(target, backup); e.failed())
+                return e;
+            linked = true;
+        } else if (Error e = rename(target, backup); e.failed()) {
+            return e;
+        }
+    }
+    if (Error e = rename(fresh, target); e.failed()) {
+        // The old file is still in place (or, for a moved entry, comes back); its backup goes.
+        if (linked)
+            fs::remove(backup, ec);
+        else if (exists)
+            (void)rename(backup, target);
+        return e;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -27,7 +69,6 @@ Result<bool> installManagedFileWith(const RenameFunction& rename, const std::str
 {
     using R = Result<bool>;
     const fs::path target = platform::resolveGamePath(pathFromUtf8(clientFolder), manifestPath);
-
     const Result<std::string> current = sha256FileHex(target);
     if (current.ok() && current.value == sha256Hex(bytes))
         return {false, {}};
@@ -35,45 +76,38 @@ Result<bool> installManagedFileWith(const RenameFunction& rename, const std::str
     const fs::path folder = target.parent_path();
     if (Error e = platform::makeDirectories(folder); e.failed())
         return R::failure(e);
-
     Result<fs::path> written = platform::writeTemporaryFile(folder, updateTempPrefix, tempSuffix, bytes);
     if (!written.ok())
         return R::failure(written.error);
     const platform::TemporaryFile temporary(written.value);
-
-    // The old file is kept under its backup name first (a second link to it, or a copy), and the new one then
-    // replaces it in one step: the game folder never lacks the file, whenever the process may die.
-    const fs::path backup = platform::resolveGamePath(pathFromUtf8(backupRoot), manifestPath);
-    const Result<platform::EntryKind> kind = platform::inspectEntry(target);
-    if (!kind.ok())
-        return R::failure(kind.error);
-    const bool exists = kind.value != platform::EntryKind::missing;
-    bool linked = false;
-    std::error_code ec;
-    if (exists) {
-        if (Error e = platform::makeDirectories(backup.parent_path()); e.failed())
-            return R::failure(e);
-        // Only a plain file gets a second name; a folder or a link is moved aside as it is.
-        if (kind.value == platform::EntryKind::file) {
-            // A backup left at this name (by an earlier run killed within the same second) is replaced, as a move
-            // onto it would replace it.
-            if (platform::inspectEntry(backup).value == platform::EntryKind::file)
-                fs::remove(backup, ec);
-            if (Error e = platform::linkOrCopy(target, backup); e.failed())
-                return R::failure(e);
-            linked = true;
-        } else if (Error e = rename(target, backup); e.failed()) {
-            return R::failure(e);
-        }
-    }
-    if (Error e = rename(temporary.path(), target); e.failed()) {
-        // The old file is still in place (or, for a moved entry, comes back); its backup goes.
-        if (linked)
-            fs::remove(backup, ec);
-        else if (exists)
-            (void)rename(backup, target);
+    if (Error e = placeFile(rename, target, backupRoot, manifestPath, temporary.path()); e.failed())
         return R::failure(e);
+    return {true, {}};
+}
+
+Result<bool> installVerifiedFile(const std::string& clientFolder, const std::string& manifestPath,
+                                 const std::string& backupRoot, const fs::path& verified, std::string_view sha256)
+{
+    return installVerifiedFileWith(platform::renameReplacing, clientFolder, manifestPath, backupRoot, verified, sha256);
+}
+
+Result<bool> installVerifiedFileWith(const RenameFunction& rename, const std::string& clientFolder,
+                                     const std::string& manifestPath, const std::string& backupRoot,
+                                     const fs::path& verified, std::string_view sha256)
+{
+    using R = Result<bool>;
+    const fs::path target = platform::resolveGamePath(pathFromUtf8(clientFolder), manifestPath);
+    const Result<std::string> current = sha256FileHex(target);
+    if (current.ok() && equalsIgnoreAsciiCase(current.value, sha256)) {
+        std::error_code ec;
+        fs::remove(verified, ec);
+        fs::remove(validatorFileFor(verified), ec);
+        return {false, {}};
     }
+    if (Error e = placeFile(rename, target, backupRoot, manifestPath, verified); e.failed())
+        return R::failure(e);
+    std::error_code ec;
+    fs::remove(validatorFileFor(verified), ec);
     return {true, {}};
 }
 

@@ -26,6 +26,17 @@ Result<bool> installManagedFileWith(const RenameFunction& rename, const std::str
                                     const std::string& manifestPath, const std::string& backupRoot,
                                     std::string_view bytes);
 
+// Installs a verified download, `verified` (a file in the target's folder holding content with this SHA-256), at
+// the manifest path as installManagedFile does, moving it into place instead of writing the bytes again. When the
+// target already holds that content the download is removed and false returned. On failure `verified` stays, so
+// a later try installs it without downloading it again.
+Result<bool> installVerifiedFile(const std::string& clientFolder, const std::string& manifestPath,
+                                 const std::string& backupRoot, const std::filesystem::path& verified,
+                                 std::string_view sha256);
+Result<bool> installVerifiedFileWith(const RenameFunction& rename, const std::string& clientFolder,
+                                     const std::string& manifestPath, const std::string& backupRoot,
+                                     const std::filesystem::path& verified, std::string_view sha256);
+
 // Replaces the file at target with the bytes through a flushed temporary file in the same folder; readers never
 // see a partly written target. Creates no folders.
 Error writeAtomic(const std::string& target, std::string_view bytes);

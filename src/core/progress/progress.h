@@ -11,6 +11,8 @@ struct UpdateProgress {
     std::string Message;
     std::int64_t BytesDownloaded = 0;
     std::int64_t TotalBytes = 0;
+    // During a download: "42.1 of 100.0 MiB · 8.3 MiB/s · 7 s left", or "Retrying (2 of 3)…" while a retry waits.
+    std::string Transfer{};
 };
 
 // Receives reports on the worker's thread, synchronously between reads: it must return at once. May be empty.
@@ -19,10 +21,11 @@ using ProgressCallback = std::function<void(const UpdateProgress&)>;
 // Receives the running byte count of one transfer. May be empty.
 using ByteProgress = std::function<void(std::int64_t)>;
 
-inline void report(const ProgressCallback& progress, std::string message, std::int64_t done = 0, std::int64_t total = 0)
+inline void report(const ProgressCallback& progress, std::string message, std::int64_t done = 0, std::int64_t total = 0,
+                   std::string transfer = {})
 {
     if (progress)
-        progress(UpdateProgress{std::move(message), done, total});
+        progress(UpdateProgress{std::move(message), done, total, std::move(transfer)});
 }
 
 } // namespace orvane

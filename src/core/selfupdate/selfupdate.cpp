@@ -125,25 +125,34 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
     if (!release || compareVersions(release->Version, build::launcherVersion) <= 0)
         return {false, {}};
 
-    say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026");
-    const Result<std::string> bytes = downloadVerifiedWithProgress(config, release->URL, release->SHA256, release->Size,
-                                                                   "launcher " + release->Version, {}, cancel);
-    if (!bytes.ok())
-        return R::failure(bytes.error);
-    say(progress, "Download complete. Verifying the signed update\u2026");
-
     if (cacheFolder.empty()) {
         const Result<std::string> located = platform::userCacheDir();
         return R::failure(Error::wrap("locate update cache", located.ok() ? Error("unknown") : located.error));
     }
+    if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)); e.failed())
+        return R::failure(Error::wrap("create update cache", e));
+    // The release gathers in a partial file of the cache, so a dropped line or a closed launcher resumes it.
+    say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026");
+    const fs::path partial = partialFileFor(pathFromUtf8(cacheFolder), release->SHA256);
+    DownloadEvents events;
+    events.Retrying = [&](int retry, int retries, const Error&) {
+        say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026 Retrying (" + std::to_string(retry) +
+                          " of " + std::to_string(retries) + ")\u2026");
+    };
+    if (Error e = downloadVerifiedWithProgress(
+            config, {release->URL, release->SHA256, release->Size, "launcher " + release->Version, partial}, events,
+            cancel);
+        e.failed())
+        return R::failure(e);
+    say(progress, "Download complete. Verifying the signed update\u2026");
+
     // The last moment to stop: what follows stages the release and starts the updater.
     if (Error e = cancel.check(); e.failed())
         return R::failure(e);
-    if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)); e.failed())
-        return R::failure(Error::wrap("create update cache", e));
     const fs::path staged = pathFromUtf8(cacheFolder) / pathFromUtf8(stagedLauncherName(release->Version));
-    if (Error e = writeAtomic(pathToUtf8(staged), bytes.value); e.failed())
+    if (Error e = platform::renameReplacing(partial, staged); e.failed())
         return R::failure(Error::wrap("stage launcher update", e));
+    removePartial(partial);
     // It is a program: where files have permission bits, it must be allowed to run.
     std::error_code ec;
     fs::permissions(staged,
