@@ -100,6 +100,9 @@ public:
     // Empties the file.
     Error truncate();
     Error flushToDisk();
+    // Asks the system to start writing what the file holds to the disk now, without waiting for it, so that the
+    // flush at the end of a long write finds little left to do. Does nothing where the system offers no such call.
+    void startWriteback();
     // Closes it; the first failure of the close is returned. Closing twice does nothing.
     Error close();
 

@@ -366,6 +366,13 @@ Error GrowingFile::flushToDisk()
     return {};
 }
 
+void GrowingFile::startWriteback()
+{
+#if defined(__linux__)
+    (void)::sync_file_range(m_native->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 Error GrowingFile::close()
 {
     if (m_native->fd < 0)

@@ -359,6 +359,11 @@ Error GrowingFile::flushToDisk()
     return {};
 }
 
+void GrowingFile::startWriteback()
+{
+    // Windows writes a file's cached pages out by itself soon enough; the final flush waits for the rest.
+}
+
 Error GrowingFile::close()
 {
     if (m_native->handle == INVALID_HANDLE_VALUE)

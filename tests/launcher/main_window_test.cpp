@@ -6,6 +6,7 @@
 #include "launcher/shell/composition.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/tabs/accounts_tab.h"
+#include "launcher/tabs/client_tab.h"
 #include "launcher/tabs/configuration_tab.h"
 #include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
@@ -15,6 +16,8 @@
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
 
+#include "core/crypto/sha256.h"
+#include "core/download/download.h"
 #include "core/log/log.h"
 #include "core/server_fixture.h"
 #include "event_wait.h"
@@ -36,6 +39,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -357,9 +361,73 @@ TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
         EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Cancelled"));
         EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
         EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq"), "old archive");
-        EXPECT_FALSE(fs::exists(fs::path(gameFolder()) / "Interface"));
+        EXPECT_FALSE(fs::exists(fs::path(gameFolder()) / "Interface/AddOns/Orvane/Orvane.toc"));
+        // What arrived waits for the next try, which resumes it.
+        EXPECT_EQ(test::readFile(
+                      partialFileFor(fs::path(gameFolder()) / "Interface/AddOns/Orvane", sha256Hex(files[1].second))),
+                  "## Inter");
         window.reset();
     }
+}
+
+// VERIFY FILES on the Client tab checks every managed file and repairs what differs, with the same progress as an
+// installation; it waits for a validated folder.
+TEST_F(MainWindowTest, VerifyFilesChecksEveryFileAndRepairsWhatDiffers)
+{
+    MainWindow& fresh = openAndStart();
+    EXPECT_TRUE(fresh.clientTab()->verifyButton()->disabled()) << "no folder yet";
+    window.reset();
+
+    for (const auto& [path, bytes] : files)
+        test::writeFile(fs::path(gameFolder()) / pathFromUtf8(path), bytes);
+    Settings loaded;
+    loaded.ClientPath = gameFolder();
+    MainWindow& w = openAndStart(loaded);
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete));
+    BorderedButton* verify = w.clientTab()->verifyButton();
+    EXPECT_FALSE(verify->disabled());
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(verify);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("VERIFY FILES"));
+
+    verify->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(verify, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("All 2 files verified"); }))
+        << w.status().toStdString();
+    EXPECT_FALSE(w.gate().busy());
+
+    test::writeFile(fs::path(gameFolder()) / "Interface/AddOns/Orvane/Orvane.toc", "edited");
+    verify->activate();
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Repaired 1 of 2 files: Orvane.toc"); }))
+        << w.status().toStdString();
+    EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Repaired 1 of 2 files: Orvane.toc"));
+    EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Interface/AddOns/Orvane/Orvane.toc"), files[1].second);
+}
+
+// While a download runs, the INSTALL PATCH row and the status line give its size, its speed and the time left; a
+// stall keeps them on show (the speed falls as the seconds pass without a byte).
+TEST_F(MainWindowTest, ADownloadShowsItsSizeSpeedAndTimeLeft)
+{
+    std::string archive(std::size_t{3} << 20, '\0');
+    for (std::size_t i = 0; i < archive.size(); ++i)
+        archive[i] = static_cast<char>((i * 2654435761u) >> 13);
+    files[0].second = archive;
+    publish();
+    fixture.server.serveFile("/files/Data/patch-T.mpq", {.body = archive, .stallAt = std::size_t{2} << 20});
+    Settings loaded;
+    loaded.ClientPath = gameFolder();
+    MainWindow& w = openAndStart(loaded);
+
+    const QRegularExpression figures(
+        QStringLiteral("^2\\.0 of 3\\.0 MiB \u00b7 [0-9.]+ MiB/s \u00b7 [0-9]+( min [0-9]+)? s left$"));
+    ASSERT_TRUE(waitUntil([&] { return figures.match(row(PipelineStep::Install).detail()).hasMatch(); }))
+        << row(PipelineStep::Install).detail().toStdString();
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("2.0 of 3.0 MiB \u00b7 ")));
+    EXPECT_TRUE(w.status().endsWith(QStringLiteral(" left \u00b7 Downloading update file 1 of 2: patch-T.mpq")))
+        << w.status().toStdString();
+    EXPECT_TRUE(w.progressBar()->isVisible());
+    w.cancelButton()->activate();
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Pending));
 }
 
 TEST_F(MainWindowTest, ACancelledDialogChangesNothing)

@@ -2,6 +2,7 @@
 // the window's own flows, with services that answer from a script instead of the network and the disk; a scripted
 // service that has to hold the window in a state waits until its picture is taken.
 
+#include "core/progress/transfer.h"
 #include "launcher/shell/application.h"
 #include "launcher/shell/composition.h"
 #include "launcher/shell/main_window.h"
@@ -128,7 +129,8 @@ WindowServices scriptedServices(const Script& answers)
     services.pipeline.UpdateWithDetailedProgress = [held = answers.installHold, outdated = answers.outdatedFiles](
                                                        const std::string&, const ProgressCallback& progress,
                                                        const CancelSignal&) -> Result<std::string> {
-        report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte);
+        report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte,
+               transferText(40 * mebibyte + mebibyte / 10, 100 * mebibyte, 8.3 * static_cast<double>(mebibyte)));
         if (held)
             held->wait();
         return {"Installed client content 2025.12 (" + std::to_string(outdated) + " files updated).", {}};

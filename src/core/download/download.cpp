@@ -155,8 +155,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t blockBytes = std::size_t{1} << 20;
-    static constexpr std::size_t blocksInFlight = 4;
+    static constexpr std::size_t blockBytes = std::size_t{1} << 18;
+    static constexpr std::size_t blocksInFlight = 8;
+    static constexpr std::size_t writebackBytes = std::size_t{8} << 20;
 
     Error handOver()
     {
@@ -190,6 +191,12 @@ private:
                 e = m_file->append(block);
                 if (e.ok())
                     m_sha->update(block);
+                // The disk takes the bytes while more arrive, so the flush before the install is short.
+                m_unsynced += block.size();
+                if (m_unsynced >= writebackBytes) {
+                    m_unsynced = 0;
+                    m_file->startWriteback();
+                }
             }
             lock.lock();
             m_writing = false;
@@ -208,6 +215,7 @@ private:
     std::condition_variable m_idle;
     std::deque<std::string> m_queue;
     bool m_writing = false;
+    std::size_t m_unsynced = 0; // only the writing thread reads and writes it
     bool m_closed = false;
     Error m_error;
     std::thread m_thread;
@@ -291,6 +299,8 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
     request.MaxBody = maxDownloadBytes - kept;
     request.Trust = trustOf(config);
     request.Cancel = &cancel;
+    if (events.Bytes)
+        request.Tick = [&] { events.Bytes(held, received); };
     const std::string validator = kept > 0 ? readValidator(target.Partial) : std::string();
     if (kept > 0) {
         request.Headers.emplace_back("Range", "bytes=" + std::to_string(kept) + "-");

@@ -63,7 +63,7 @@ struct DownloadTarget {
 // What a download reports while it runs, on its own thread; either may be empty.
 struct DownloadEvents {
     // The bytes of the file held so far (kept from earlier tries and received) and the bytes received over the
-    // network by this call.
+    // network by this call; after every read, and about once a second while nothing arrives.
     std::function<void(std::int64_t held, std::int64_t received)> Bytes;
     // A transient failure; try `retry` of `retries` follows after a wait.
     std::function<void(int retry, int retries, const Error& cause)> Retrying;

@@ -166,11 +166,25 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return t->capReached ? CURL_WRITEFUNC_ERROR : n;
 }
 
+// What curl's progress callback serves: the cancel request and the ticks.
+struct Watch {
+    const HttpRequest* request = nullptr;
+    std::chrono::steady_clock::time_point lastTick{};
+};
+
 // curl asks about once a second, and after every read: a requested cancel ends the transfer.
 int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* cancel = static_cast<const CancelSignal*>(user);
-    return cancel->requested() ? 1 : 0;
+    auto* watch = static_cast<Watch*>(user);
+    const HttpRequest& request = *watch->request;
+    if (request.Tick) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - watch->lastTick >= std::chrono::milliseconds(900)) {
+            watch->lastTick = now;
+            request.Tick();
+        }
+    }
+    return request.Cancel && request.Cancel->requested() ? 1 : 0;
 }
 
 std::string transportReason(CURLcode code, const char* detail)
@@ -277,10 +291,11 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
     }
     if (resolve)
         curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
-    if (request.Cancel) {
+    Watch watch{&request, std::chrono::steady_clock::now()};
+    if (request.Cancel || request.Tick) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, request.Cancel);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     }
     const auto cancelled = [&request] { return request.Cancel && request.Cancel->requested(); };
 

@@ -53,6 +53,9 @@ struct HttpRequest {
     // A request to stop, honoured within about a second even while no byte arrives; the exchange then fails with
     // a cancelledKind error.
     const CancelSignal* Cancel = nullptr;
+    // Called on the transfer's thread about once a second while it runs, whether bytes arrive or not: a progress
+    // display keeps its speed current through a stall.
+    std::function<void()> Tick;
 };
 
 inline constexpr int maxRedirects = 10;

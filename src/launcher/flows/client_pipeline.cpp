@@ -19,6 +19,10 @@ PipelineServices defaultPipelineServices(ServiceConfig config)
                                                    const CancelSignal& cancel) {
         return UpdateWithDetailedProgress(*shared, clientFolder, progress, cancel);
     };
+    services.VerifyFiles = [shared](const std::string& clientFolder, const ProgressCallback& progress,
+                                    const CancelSignal& cancel) {
+        return VerifyFiles(*shared, clientFolder, progress, cancel);
+    };
     services.saveSettings = [](const Settings& record) { saveSettings(record); };
     return services;
 }
@@ -171,8 +175,39 @@ void ClientPipeline::installWith(const TaskToken& token)
 
 void ClientPipeline::showInstallProgress(const UpdateProgress& progress)
 {
-    setStep(PipelineStep::Install, StepState::Working, progress.Message);
-    m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
+    m_shell.showInstallProgress(progress);
+}
+
+void ClientPipeline::verifyFiles()
+{
+    const TaskToken token = m_shell.begin(LauncherTask::contentInstall, "Verifying the signed Orvane files\u2026");
+    if (!token)
+        return;
+    setStep(PipelineStep::Install, StepState::Working, "Verifying files\u2026");
+    auto pending = std::make_shared<LatestProgress>();
+    m_runner.run(
+        [this, token, pending, verify = m_services.VerifyFiles, folder = m_settings.ClientPath](const auto& post) {
+            const ProgressCallback progress = [this, pending, &post](const UpdateProgress& report) {
+                if (pending->offer(report))
+                    post([this, pending] { showInstallProgress(pending->take()); });
+            };
+            Result<std::string> result = verify(folder, progress, token.cancel());
+            post([this, token, result = std::move(result)] { finishVerify(token, result); });
+        });
+}
+
+void ClientPipeline::finishVerify(const TaskToken& token, const Result<std::string>& result)
+{
+    if (!result.ok()) {
+        finishInstall(token, result);
+        return;
+    }
+    // Every managed file now matches the manifest.
+    m_shell.flags().contentChecked = true;
+    m_shell.flags().contentUpToDate = true;
+    setStep(PipelineStep::Check, StepState::Complete, "Up to date");
+    setStep(PipelineStep::Install, StepState::Complete, result.value);
+    m_shell.end(token, result.value);
 }
 
 void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::string>& result)

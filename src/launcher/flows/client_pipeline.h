@@ -16,7 +16,7 @@
 
 namespace orvane::ui {
 
-// The services the pipeline calls. Validate, CheckContent and UpdateWithDetailedProgress run on a worker;
+// The services the pipeline calls. Validate, CheckContent, UpdateWithDetailedProgress and VerifyFiles run on a worker;
 // saveSettings runs on the UI thread.
 struct PipelineServices {
     std::function<Result<ValidatedClient>(const std::string& clientPath)> Validate;
@@ -24,6 +24,9 @@ struct PipelineServices {
     std::function<Result<std::string>(const std::string& clientFolder, const ProgressCallback& progress,
                                       const CancelSignal& cancel)>
         UpdateWithDetailedProgress;
+    std::function<Result<std::string>(const std::string& clientFolder, const ProgressCallback& progress,
+                                      const CancelSignal& cancel)>
+        VerifyFiles;
     std::function<void(const Settings& record)> saveSettings;
 };
 
@@ -53,6 +56,9 @@ public:
     void checkUpdates();
     // Downloads and installs the managed files of `ClientPath`.
     void installPatch();
+    // Checks every managed file of `ClientPath` against the manifest and repairs what differs; the status line
+    // then says how many were verified or which were repaired.
+    void verifyFiles();
     // The end of the start-up task, whose token the chain takes over: "Ready", then, with a folder configured, the
     // validation and what it chains to.
     void finishStartup(const TaskToken& startup);
@@ -67,6 +73,7 @@ private:
     void finishCheck(const TaskToken& token, const Result<ContentStatus>& result);
     void showInstallProgress(const UpdateProgress& progress);
     void finishInstall(const TaskToken& token, const Result<std::string>& result);
+    void finishVerify(const TaskToken& token, const Result<std::string>& result);
     void setStep(PipelineStep step, StepState state, const std::string& detail);
     void clearContentFlags();
 

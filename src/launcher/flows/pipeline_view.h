@@ -30,6 +30,7 @@ std::string_view iconOf(ClientState state);
 struct ControlStates {
     bool selectClient = true;
     bool validateRetry = true;
+    // Also VERIFY FILES: both compare the validated folder with the manifest.
     bool checkRetry = true;
     bool installRetry = true;
     bool play = true;

@@ -237,8 +237,7 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
 
 void PlayFlow::showInstallProgress(const UpdateProgress& progress, const LaunchReports& reports)
 {
-    m_shell.view().setStep(PipelineStep::Install, StepState::Working, progress.Message);
-    m_shell.showProgress(progress.Message, progress.BytesDownloaded, progress.TotalBytes);
+    m_shell.showInstallProgress(progress);
     if (reports.progress)
         reports.progress(progress.Message);
 }

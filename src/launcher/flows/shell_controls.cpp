@@ -64,6 +64,15 @@ void ShellControls::showProgress(const std::string& message, std::int64_t done, 
     m_view.setStatus(message);
 }
 
+void ShellControls::showInstallProgress(const UpdateProgress& progress)
+{
+    const bool transfer = !progress.Transfer.empty();
+    m_view.setStep(PipelineStep::Install, StepState::Working, transfer ? progress.Transfer : progress.Message);
+    // The figures first: a long file name is what the status line cuts short.
+    showProgress(transfer ? progress.Transfer + " \u00b7 " + progress.Message : progress.Message,
+                 progress.BytesDownloaded, progress.TotalBytes);
+}
+
 void ShellControls::setStatus(const std::string& text)
 {
     m_view.setStatus(text);

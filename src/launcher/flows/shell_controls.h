@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/progress/progress.h"
+
 #include "launcher/flows/pipeline_view.h"
 #include "launcher/tasks/task_gate.h"
 
@@ -52,6 +54,9 @@ public:
     bool launchWaiting() const { return m_launchWaiting; }
     // A total of 0 means the report carries no byte count: only the status line changes.
     void showProgress(const std::string& message, std::int64_t done, std::int64_t total);
+    // A report of a content update or file check: the INSTALL PATCH row shows the transfer's figures (size, speed,
+    // time left) where the report has them, else its message; the status line shows the figures, then the message.
+    void showInstallProgress(const UpdateProgress& progress);
     void setStatus(const std::string& text);
     void refreshControls();
 

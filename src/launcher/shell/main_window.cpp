@@ -235,7 +235,12 @@ StatusIcon* MainWindow::clientStatusIcon() const
 
 void MainWindow::build()
 {
-    m_client = new ClientTab(m_settings.ClientPath, [this] { chooseClientFolder(); });
+    m_client = new ClientTab(
+        m_settings.ClientPath, [this] { chooseClientFolder(); },
+        [this] {
+            if (m_pipeline)
+                m_pipeline->verifyFiles();
+        });
     m_steps = {
         new StepRow(PipelineStep::Validate, [this] { m_pipeline->validateClient(); }),
         new StepRow(PipelineStep::Check, [this] { m_pipeline->checkUpdates(); }),
@@ -384,7 +389,7 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 15> order{
+    const std::array<QWidget*, tabCount + 16> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
@@ -393,6 +398,7 @@ void MainWindow::setTabOrder()
         m_news->reloadButton(),
         m_accounts->addTile(),
         m_client->selectButton(),
+        m_client->verifyButton(),
         m_addons->filterEntry(),
         m_addons->searchButton(),
         m_addons->table(),
@@ -584,6 +590,7 @@ void MainWindow::setControls(const ControlStates& controls)
     m_steps[2]->setRetryEnabled(controls.installRetry);
     apply(m_play, controls.play);
     apply(m_updateCheck, controls.updateCheck);
+    apply(m_client->verifyButton(), controls.checkRetry);
     m_cancel->setVisible(controls.cancel);
 }
 

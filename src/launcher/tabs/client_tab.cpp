@@ -16,7 +16,8 @@
 
 namespace orvane::ui {
 
-ClientTab::ClientTab(const std::string& clientPath, std::function<void()> selectClient, QWidget* parent)
+ClientTab::ClientTab(const std::string& clientPath, std::function<void()> selectClient,
+                     std::function<void()> verifyFiles, QWidget* parent)
     : QWidget(parent)
 {
     m_icon = new StatusIcon(toQString(iconOf(ClientState::Failed)));
@@ -28,7 +29,17 @@ ClientTab::ClientTab(const std::string& clientPath, std::function<void()> select
     setClientPathText(clientPath);
     QWidget* labelled = container(BorderLayout{.left = 0, .spacing = themePadding()}, {m_caption, m_path});
     QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(labelled)});
-    QWidget* content = stack({container(ClientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select})});
+    QWidget* selector = container(ClientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select});
+
+    // A repair for a player whose game misbehaves: every server file checked, whatever differs downloaded again.
+    m_verify = newBorderedButton(QStringLiteral("VERIFY FILES"), std::move(verifyFiles));
+    m_verifyNote = textLabel(QStringLiteral("Checks every server file and repairs what differs."),
+                             inputPlaceholderColor, false, 11);
+    m_verify->setAccessibleDescription(m_verifyNote->text());
+    QWidget* verifyRow =
+        container(CentringLayout{}, {container(HorizontalBoxLayout{themePadding()}, {m_verifyNote, m_verify})});
+    QWidget* content =
+        stack({container(BorderLayout{.bottom = 1, .spacing = themePadding()}, {selector, padded(verifyRow)})});
     content->setParent(this);
     (new GeometryLayout(StackLayout{}, this))->addWidget(content);
 }
