@@ -42,6 +42,7 @@ struct ServedFileState {
     std::atomic<int> dropsLeft;
     std::atomic<int> stallsLeft;
     std::shared_ptr<std::atomic<std::uint64_t>> bytesServed;
+    std::shared_ptr<std::atomic<int>> answering;
 };
 
 // Takes one of the faults left, also when several answers reach the offset at once.
@@ -326,6 +327,10 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
         if (!served)
             served = std::make_shared<std::atomic<std::uint64_t>>(0);
         state->bytesServed = served;
+        std::shared_ptr<std::atomic<int>>& answering = m_answering[path];
+        if (!answering)
+            answering = std::make_shared<std::atomic<int>>(0);
+        state->answering = answering;
     }
     setRoute(path, [this, state](const httplib::Request& request, httplib::Response& response) {
         // httplib parsed the Range header into request.ranges before routing and, after the handler, slices any
@@ -387,8 +392,18 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
             *state->bytesServed += stop - at;
             return sink.write(served.body.data() + at, stop - at);
         };
-        response.set_content_provider(span.end - span.first, "application/octet-stream", sendPiece);
+        // httplib lets the provider go once the answer ended, whichever way.
+        ++*state->answering;
+        response.set_content_provider(span.end - span.first, "application/octet-stream", sendPiece,
+                                      [answering = state->answering](bool) { --*answering; });
     });
+}
+
+int HttpsServer::answering(std::string_view path) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto answering = m_answering.find(path);
+    return answering == m_answering.end() ? 0 : answering->second->load();
 }
 
 std::uint64_t HttpsServer::bytesServed(std::string_view path) const

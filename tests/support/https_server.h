@@ -122,6 +122,9 @@ public:
     // Body bytes of the file at this path handed to clients so far, over every request (for "how much was downloaded
     // again"), each piece counted as it is written; a later serveFile() at the path does not reset it.
     std::uint64_t bytesServed(std::string_view path) const;
+    // Answers of serveFile() at this path whose body is still being sent: a client killed mid-body leaves one until
+    // the server notices. Wait for 0 before comparing bytesServed() across such a moment.
+    int answering(std::string_view path) const;
 
     // Requests received so far, oldest first.
     std::vector<RecordedRequest> requests() const;
@@ -150,6 +153,7 @@ private:
     bool m_stopping = false;
     std::map<std::string, Handler, std::less<>> m_routes;
     std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> m_bytesServed;
+    std::map<std::string, std::shared_ptr<std::atomic<int>>, std::less<>> m_answering;
     std::vector<RecordedRequest> m_requests;
 };
 

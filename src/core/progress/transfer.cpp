@@ -47,7 +47,11 @@ std::string transferText(std::int64_t done, std::int64_t total, double bytesPerS
                   static_cast<double>(total) / mib);
     std::string out = text;
     if (bytesPerSecond > 0) {
-        std::snprintf(text, sizeof text, " \u00b7 %.1f MiB/s", bytesPerSecond / mib);
+        // A slow line reads in KiB: "0.0 MiB/s" would say nothing arrives.
+        if (bytesPerSecond < 0.1 * mib)
+            std::snprintf(text, sizeof text, " \u00b7 %.0f KiB/s", bytesPerSecond / 1024);
+        else
+            std::snprintf(text, sizeof text, " \u00b7 %.1f MiB/s", bytesPerSecond / mib);
         out += text;
         const double left = static_cast<double>(std::max<std::int64_t>(0, total - done)) / bytesPerSecond;
         out += " \u00b7 " + timeLeftText(static_cast<std::int64_t>(std::ceil(std::min(left, 360000.0))));

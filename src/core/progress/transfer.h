@@ -31,7 +31,8 @@ std::string mibText(std::int64_t bytes);
 // "7 s left", "3 min 5 s left", "2 h 10 min left".
 std::string timeLeftText(std::int64_t seconds);
 
-// "42.1 of 100.0 MiB · 8.3 MiB/s · 7 s left": the speed and the time left only once a speed is known.
+// "42.1 of 100.0 MiB · 8.3 MiB/s · 7 s left": the speed (in KiB/s below 0.1 MiB/s) and the time left only once a
+// speed is known.
 std::string transferText(std::int64_t done, std::int64_t total, double bytesPerSecond);
 
 // "2 file(s), 100.0 MiB to download".
