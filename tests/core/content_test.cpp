@@ -72,7 +72,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& e : fs::recursive_directory_iterator(client()))
             if (pathToUtf8(e.path().filename()).rfind(partialPrefix, 0) == 0)
-                out.push_back(pathToUtf8(fs::relative(e.path(), client())));
+                out.push_back(fs::relative(e.path(), client()).generic_string());
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -500,8 +500,9 @@ TEST(HttpsServerTest, ServedFileFaultsHitTheirOffsetAndWearOff)
                 EXPECT_EQ(result, CURLE_OK) << transfer.error();
                 break;
             case Dropped:
-                // Closed short of the announced length, not left waiting.
-                EXPECT_EQ(result, CURLE_PARTIAL_FILE) << transfer.error();
+                // Closed short of the announced length, not left waiting: seen as the end of the data, or (where
+                // the system resets the connection, as Windows does) as a failed read.
+                EXPECT_TRUE(result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) << transfer.error();
                 break;
             case Stalls:
                 EXPECT_EQ(result, CURLE_OPERATION_TIMEDOUT) << transfer.error();

@@ -93,8 +93,10 @@ AddonTOC parseAddonTOC(std::string_view text)
 
         static constexpr std::string_view interfacePrefix = "## interface:";
         static constexpr std::string_view versionPrefix = "## version:";
+        static constexpr std::string_view titlePrefix = "## title:";
         if (hasPrefixIgnoringCase(line, interfacePrefix)) {
             std::string_view rest = trimSpace(line.substr(interfacePrefix.size()));
+            toc.Interface = std::string(rest.substr(0, addonTocVersionLength));
             while (!rest.empty()) {
                 const std::size_t cut = std::min(rest.find_first_of(", \t"), rest.size());
                 if (rest.substr(0, cut) == "30300")
@@ -103,6 +105,8 @@ AddonTOC parseAddonTOC(std::string_view text)
             }
         } else if (hasPrefixIgnoringCase(line, versionPrefix)) {
             toc.Version = std::string(trimSpace(line.substr(versionPrefix.size())).substr(0, addonTocVersionLength));
+        } else if (hasPrefixIgnoringCase(line, titlePrefix)) {
+            toc.Title = std::string(trimSpace(line.substr(titlePrefix.size())).substr(0, addonTocTitleLength));
         }
     }
     return toc;

@@ -19,6 +19,7 @@ inline constexpr std::size_t addonArchiveMaxEntries = 10000;
 inline constexpr std::uint64_t addonArchiveExpandedLimit = 512ull << 20;
 inline constexpr std::uint64_t addonTocSizeLimit = 1ull << 20;
 inline constexpr std::size_t addonTocVersionLength = 80;
+inline constexpr std::size_t addonTocTitleLength = 200;
 
 // Folder names of the server's own addons, which an archive never installs (compared in lower case).
 inline constexpr std::string_view reservedAddonNames[] = {"orvane", "orvaneheroicui", "orvanemultispecs"};
@@ -42,11 +43,13 @@ std::string foldAddonPath(std::string_view cleanedPath);
 
 struct AddonTOC {
     bool Declares30300 = false;
-    std::string Version; // the last "## Version:" value, at most 80 bytes
+    std::string Version;   // the last "## Version:" value, at most 80 bytes
+    std::string Interface; // the last "## Interface:" value, at most 80 bytes
+    std::string Title;     // the last "## Title:" value, at most 200 bytes, as written (with its colour codes)
 };
 
-// Reads the "## Interface:" and "## Version:" lines of a TOC file (a leading byte order mark and CR LF endings
-// are accepted).
+// Reads the "## Interface:", "## Version:" and "## Title:" lines of a TOC file (a leading byte order mark and CR
+// LF endings are accepted).
 AddonTOC parseAddonTOC(std::string_view text);
 
 // One addon folder found in an archive.

@@ -1,0 +1,86 @@
+#pragma once
+
+// The addons of a client folder as a player sees them: each addon folder's TOC, grouped by the installation that
+// brought it, with the launcher's record of what it installed (where from, which version, when, which files).
+
+#include "base/error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// The launcher's record of the addons it installed, in the addon folder (Interface/AddOns).
+inline constexpr std::string_view addonRecordName = ".orvane-addons.json";
+
+// One file of an installed addon, as the launcher wrote it: its path below the addon folder ('/' between elements).
+struct AddonFileRecord {
+    std::string Path;
+    std::int64_t Size = 0;
+    std::string SHA256;
+
+    bool operator==(const AddonFileRecord&) const = default;
+};
+
+// One version of an addon as installed.
+struct AddonVersionRecord {
+    std::string Version;
+    std::string InstalledAt; // UTC, "2026-12-16T09:41:00Z"
+    std::vector<std::string> Folders;
+    std::vector<AddonFileRecord> Files;
+    // Where the folders of a version that is not the installed one wait, relative to the client folder ('/'
+    // between elements); empty for the installed version.
+    std::string Backup;
+
+    bool operator==(const AddonVersionRecord&) const = default;
+};
+
+// One addon the launcher installed.
+struct AddonRecord {
+    std::string ID; // the catalogue's or GitHub's, as the search gives it
+    std::string Name;
+    std::string Source; // "Maddons Manager" or "GitHub"
+    AddonVersionRecord Installed;
+    // The version it replaced, kept in the backup for a roll back; at most one.
+    std::optional<AddonVersionRecord> Previous;
+
+    bool operator==(const AddonRecord&) const = default;
+};
+
+struct AddonRecords {
+    std::vector<AddonRecord> Addons;
+    // The file was there but was no record: listed from the TOCs alone, as addons installed by hand.
+    bool Damaged = false;
+};
+
+// Reads the record of the addon folder. A missing file is an empty record; a file that cannot be read as one is an
+// empty record marked Damaged, so nothing of the addons themselves depends on it.
+AddonRecords readAddonRecords(const std::filesystem::path& addonFolder);
+
+// Writes the record whole, in one step.
+Error writeAddonRecords(const std::filesystem::path& addonFolder, const AddonRecords& records);
+
+// One entry of the installed view: one addon folder, or the folders one installation brought together.
+struct InstalledAddon {
+    std::string Title;     // the TOC's title without colour codes, else the folder's name
+    std::string Version;   // the TOC's
+    std::string Interface; // the TOC's interface number
+    std::vector<std::string> Folders;
+    std::optional<AddonRecord> Record; // none for an addon installed by hand
+
+    bool for335a() const { return Interface == "30300"; }
+};
+
+// The addons in the client's addon folder, by title without regard to letter case: every folder holding a TOC of
+// its own name (folders starting with a dot are the launcher's and skipped), grouped by the record's entries.
+// Fails when the addon folder cannot be read; a missing one has no addons.
+Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::path& addonFolder);
+
+// A TOC title as the game shows it, without its colour escapes ("|cffRRGGBB", "|r") and texture tags ("|T...|t").
+std::string plainAddonTitle(std::string_view title);
+
+} // namespace orvane
