@@ -2,6 +2,7 @@
 #include "core/selfupdate/selfupdate.h"
 
 #include "core/crypto/sha256.h"
+#include "core/download/download.h"
 #include "core/server_fixture.h"
 #include "support/recorder.h"
 
@@ -154,10 +155,13 @@ TEST_F(StartUpdateTest, ADroppedLineResumesTheRelease)
     Manifest m = manifest("2.6.0", sha256Hex(release));
     const std::size_t half = release.size() / 2;
     fixture.server.serveFile("/files/launcher", {.body = release, .dropAt = half});
+    const fs::path older = partialFileFor(dir / "cache" / "updates", sha256Hex("an older release"));
+    test::writeFile(older, "an older rel");
     fixture.config.DownloadRetryWaits = {};
     const Result<bool> failed = start(m);
     ASSERT_FALSE(failed.ok());
     EXPECT_TRUE(failed.error.is(httpConnectionLostKind)) << failed.error.text();
+    EXPECT_FALSE(fs::exists(older)) << "a partial file of another release stayed";
 
     const Result<bool> started = start(m);
     ASSERT_TRUE(started.ok()) << started.error.text();

@@ -134,6 +134,16 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
     // The release gathers in a partial file of the cache, so a dropped line or a closed launcher resumes it.
     say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026");
     const fs::path partial = partialFileFor(pathFromUtf8(cacheFolder), release->SHA256);
+    // What an earlier try kept of another release can never be resumed.
+    std::error_code listed;
+    for (fs::directory_iterator it(pathFromUtf8(cacheFolder), listed), end; !listed && it != end;
+         it.increment(listed)) {
+        const std::string name = pathToUtf8(it->path().filename());
+        if (name.rfind(partialPrefix, 0) == 0 && it->path() != partial && it->path() != validatorFileFor(partial)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
     DownloadEvents events;
     events.Retrying = [&](int retry, int retries, const Error&) {
         say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026 Retrying (" + std::to_string(retry) +
