@@ -60,7 +60,7 @@ Error moveAddonFolder(const fs::path& from, const fs::path& to)
 }
 
 Error activateAddonFolders(const std::string& clientFolder, const fs::path& addonFolder, const fs::path& staging,
-                           const std::vector<std::string>& names, const AddonFolderMove& move)
+                           const std::vector<std::string>& names, const AddonFolderMove& move, fs::path* backup)
 {
     const std::string stamp = utcStampNanos(std::chrono::system_clock::now());
     const fs::path backupFolder =
@@ -114,6 +114,8 @@ Error activateAddonFolders(const std::string& clientFolder, const fs::path& addo
     }
     if (Error e = EnableAddons(clientFolder, names); e.failed())
         return fail(e);
+    if (backup && backupMade)
+        *backup = backupFolder;
     return {};
 }
 

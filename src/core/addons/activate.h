@@ -22,9 +22,10 @@ Error moveAddonFolder(const std::filesystem::path& from, const std::filesystem::
 // Moves each folder `name` of the staging folder to the addon folder, in the given order. An existing folder of
 // that name (in any letter case) goes to .orvane-backup/addons/<stamp>/<name> in the client folder first; one that
 // is a link is refused and never followed. Then the addons are enabled for every character. On any failure the
-// folders moved so far are removed and what they replaced is moved back.
+// folders moved so far are removed and what they replaced is moved back. `backup`, when given, receives the
+// backup folder when something went into it (else it is left empty).
 Error activateAddonFolders(const std::string& clientFolder, const std::filesystem::path& addonFolder,
                            const std::filesystem::path& staging, const std::vector<std::string>& names,
-                           const AddonFolderMove& move = moveAddonFolder);
+                           const AddonFolderMove& move = moveAddonFolder, std::filesystem::path* backup = nullptr);
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "core/addons/archive_install.h"
 
 #include "core/addons/archive_rules.h"
+#include "core/addons/manage.h"
 #include "core/addons/repository.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
@@ -358,7 +359,9 @@ Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std
         if (!root.version.empty())
             installed.Version = root.version;
     }
-    if (Error e = activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move); e.failed())
+    if (Error e =
+            activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move, &installed.Backup);
+        e.failed())
         return Outcome::failure(e);
     return {std::move(installed), {}};
 }
@@ -376,7 +379,14 @@ Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const Addo
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
     if (Error e = cancel.check(); e.failed())
         return Outcome::failure(e);
-    return installAddonArchive(client.value.Root, archive.value, addon.Version);
+    Result<InstalledAddons> installed = installAddonArchive(client.value.Root, archive.value, addon.Version);
+    if (installed.ok()) {
+        // The addon is in place whatever becomes of its record: one that cannot be written lists it as installed by
+        // hand, with nothing to update or roll back.
+        (void)recordAddonInstall(client.value.Root, {addon.ID, addon.Name, addon.Source}, installed.value.Version,
+                                 installed.value.Names, installed.value.Backup);
+    }
+    return installed;
 }
 
 } // namespace orvane

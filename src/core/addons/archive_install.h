@@ -26,6 +26,7 @@ using AddonProgress = std::function<void(const std::string& message, std::int64_
 struct InstalledAddons {
     std::vector<std::string> Names; // the folders installed, in install order
     std::string Version;
+    std::filesystem::path Backup{}; // where the folders they replaced went; empty when they replaced none
 };
 
 // Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive). A cancel

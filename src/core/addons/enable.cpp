@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace orvane {
 
@@ -46,10 +47,12 @@ Error enableAddonInFile(const std::string& fileText, const std::string& addonNam
     return enableAddonsInFile(fileText, {addonName});
 }
 
-Error EnableAddons(const std::string& clientFolder, const std::vector<std::string>& addonNames)
+namespace {
+
+// Calls `edit` with the AddOns.txt of every account (which need not exist yet) and every one that exists in the
+// account's realm and character folders below it, accounts in name order.
+Error forEachAddOnsFile(const std::string& clientFolder, const std::function<Error(const std::string& file)>& edit)
 {
-    if (addonNames.empty())
-        return {};
     const fs::path accounts = platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "WTF/Account");
 
     std::vector<fs::path> accountFolders;
@@ -70,20 +73,65 @@ Error EnableAddons(const std::string& clientFolder, const std::vector<std::strin
     std::sort(accountFolders.begin(), accountFolders.end());
 
     for (const fs::path& account : accountFolders) {
-        const std::string accountFile = pathToUtf8(platform::findEntry(account, "AddOns.txt"));
-        if (Error e = enableAddonsInFile(accountFile, addonNames); e.failed())
+        if (Error e = edit(pathToUtf8(platform::findEntry(account, "AddOns.txt"))); e.failed())
             return e;
-
         const Error walked = walkTree(account, [&](const fs::path& entry, bool isFolder) {
             if (isFolder || !equalsIgnoreAsciiCase(pathToUtf8(entry.filename()), "AddOns.txt") ||
                 equalsIgnoreAsciiCase(pathToUtf8(entry.parent_path()), pathToUtf8(account)))
                 return Error();
-            return enableAddonsInFile(pathToUtf8(entry), addonNames);
+            return edit(pathToUtf8(entry));
         });
         if (walked.failed())
             return Error::wrap("update character addon settings for " + pathToUtf8(account.filename()), walked);
     }
     return {};
+}
+
+// Drops every line of the addons from one AddOns.txt; a missing file has none.
+Error removeAddonLinesInFile(const std::string& fileText, const std::vector<std::string>& addonNames)
+{
+    const fs::path file = pathFromUtf8(fileText);
+    const Result<std::string> current = platform::readWholeFile(file);
+    if (!current.ok())
+        return current.error.is(platform::fileNotFound) ? Error() : Error::wrap("read " + fileText, current.error);
+    std::vector<std::string> names;
+    for (const std::string& name : addonNames)
+        names.push_back(asciiLower(name));
+    std::string kept;
+    std::string_view rest = current.value;
+    bool changed = false;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        rest.remove_prefix(line.size());
+        const std::size_t colon = line.find(':');
+        const std::string key =
+            colon == std::string_view::npos ? std::string() : asciiLower(trimSpace(line.substr(0, colon)));
+        if (!key.empty() && std::find(names.begin(), names.end(), key) != names.end()) {
+            changed = true;
+            continue;
+        }
+        kept += line;
+    }
+    return changed ? platform::replaceWholeFile(file, kept, 0600) : Error();
+}
+
+} // namespace
+
+Error EnableAddons(const std::string& clientFolder, const std::vector<std::string>& addonNames)
+{
+    if (addonNames.empty())
+        return {};
+    return forEachAddOnsFile(clientFolder,
+                             [&](const std::string& file) { return enableAddonsInFile(file, addonNames); });
+}
+
+Error RemoveAddonLines(const std::string& clientFolder, const std::vector<std::string>& addonNames)
+{
+    if (addonNames.empty())
+        return {};
+    return forEachAddOnsFile(clientFolder,
+                             [&](const std::string& file) { return removeAddonLinesInFile(file, addonNames); });
 }
 
 } // namespace orvane

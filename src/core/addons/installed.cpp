@@ -74,7 +74,9 @@ AddonRecords readAddonRecords(const std::filesystem::path& addonFolder)
                 r.Previous = versionOf(a.at("previous"));
             // The record only ever names plain folders of the addon folder: anything else is no record of ours.
             const auto named = [](const AddonVersionRecord& v) {
-                return std::all_of(v.Folders.begin(), v.Folders.end(), plainFolderName);
+                const bool backup = v.Backup.empty() || (v.Backup.rfind(addonBackupRoot, 0) == 0 &&
+                                                         plainFolderName(v.Backup.substr(addonBackupRoot.size())));
+                return backup && !v.Folders.empty() && std::all_of(v.Folders.begin(), v.Folders.end(), plainFolderName);
             };
             if (!named(r.Installed) || (r.Previous && !named(*r.Previous)))
                 throw std::invalid_argument("folder name");
@@ -178,6 +180,15 @@ Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::p
     std::set<std::string> claimed;
     for (const AddonRecord& record : readAddonRecords(addonFolder).Addons) {
         InstalledAddon addon;
+        if (!record.Installed.Backup.empty()) {
+            addon.Title = record.Name;
+            addon.Version = record.Installed.Version;
+            addon.Folders = record.Installed.Folders;
+            addon.Record = record;
+            addon.Removed = true;
+            addons.push_back(std::move(addon));
+            continue;
+        }
         for (const std::string& folder : record.Installed.Folders) {
             const auto found = folders.find(asciiLower(folder));
             if (found == folders.end() || claimed.count(found->first))
@@ -205,6 +216,22 @@ Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::p
         return asciiLower(a.Title) < asciiLower(b.Title);
     });
     return {std::move(addons), {}};
+}
+
+std::optional<std::set<std::string>> addonBackupsInUse(const std::filesystem::path& addonFolder)
+{
+    std::error_code ec;
+    const AddonRecords records = readAddonRecords(addonFolder);
+    if (records.Damaged || !fs::exists(addonFolder / pathFromUtf8(std::string(addonRecordName)), ec))
+        return std::nullopt;
+    std::set<std::string> used;
+    for (const AddonRecord& record : records.Addons) {
+        for (const AddonVersionRecord* version : {&record.Installed, record.Previous ? &*record.Previous : nullptr}) {
+            if (version && !version->Backup.empty())
+                used.insert(version->Backup.substr(addonBackupRoot.size()));
+        }
+    }
+    return used;
 }
 
 } // namespace orvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace orvane {
 
 // The launcher's record of the addons it installed, in the addon folder (Interface/AddOns).
 inline constexpr std::string_view addonRecordName = ".orvane-addons.json";
+// Where versions that are not installed wait, relative to the client folder: this and one folder name.
+inline constexpr std::string_view addonBackupRoot = ".orvane-backup/addons/";
 
 // One file of an installed addon, as the launcher wrote it: its path below the addon folder ('/' between elements).
 struct AddonFileRecord {
@@ -71,14 +74,20 @@ struct InstalledAddon {
     std::string Interface; // the TOC's interface number
     std::vector<std::string> Folders;
     std::optional<AddonRecord> Record; // none for an addon installed by hand
+    bool Removed = false;              // in the backup, waiting to be restored
 
     bool for335a() const { return Interface == "30300"; }
 };
 
 // The addons in the client's addon folder, by title without regard to letter case: every folder holding a TOC of
-// its own name (folders starting with a dot are the launcher's and skipped), grouped by the record's entries.
+// its own name (folders starting with a dot are the launcher's and skipped), grouped by the record's entries, and
+// the removed addons the record keeps (title and version from the record).
 // Fails when the addon folder cannot be read; a missing one has no addons.
 Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::path& addonFolder);
+
+// The folders of .orvane-backup/addons that the record still needs: previous versions and removed addons. None
+// when there is no record to go by (missing or damaged).
+std::optional<std::set<std::string>> addonBackupsInUse(const std::filesystem::path& addonFolder);
 
 // A TOC title as the game shows it, without its colour escapes ("|cffRRGGBB", "|r") and texture tags ("|T...|t").
 std::string plainAddonTitle(std::string_view title);

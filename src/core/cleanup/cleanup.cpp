@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "build_config.h"
 #include "core/addons/activate.h"
+#include "core/addons/installed.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
 #include "core/install/install.h"
@@ -158,7 +159,7 @@ bool parseTimestamp(std::string_view text, TimeForm form, std::chrono::system_cl
 }
 
 Error cleanupTimestampedEntries(const std::string& folderText, std::string_view prefix, TimeForm form, bool folders,
-                                int keep)
+                                int keep, const std::set<std::string>& alsoKeep)
 {
     const fs::path folder = pathFromUtf8(folderText);
     const auto listed = listFolder(folder);
@@ -175,7 +176,8 @@ Error cleanupTimestampedEntries(const std::string& folderText, std::string_view 
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
         TimestampedEntry candidate{name, {}};
-        if (parseTimestamp(std::string_view(name).substr(prefix.size()), form, candidate.time))
+        if (alsoKeep.count(name) == 0 &&
+            parseTimestamp(std::string_view(name).substr(prefix.size()), form, candidate.time))
             candidates.push_back(std::move(candidate));
     }
     std::sort(candidates.begin(), candidates.end(), [](const TimestampedEntry& a, const TimestampedEntry& b) {
@@ -261,8 +263,11 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
         const fs::path client = pathFromUtf8(root);
         const fs::path backups = platform::findEntry(client, ".orvane-backup");
         failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups), "", TimeForm::seconds, true, 1));
-        failures.push_back(
-            cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", TimeForm::nanoseconds, true, 1));
+        // With a record of the installed addons, exactly the backups it needs stay; without one, the newest.
+        const std::optional<std::set<std::string>> needed =
+            addonBackupsInUse(platform::resolveGamePath(client, "Interface/AddOns"));
+        failures.push_back(cleanupTimestampedEntries(pathToUtf8(backups / "addons"), "", TimeForm::nanoseconds, true,
+                                                     needed ? 0 : 1, needed.value_or(std::set<std::string>())));
 
         // Where content updates and the game's settings files are written.
         const fs::path archiveFolder = platform::resolveGamePath(client, managedArchivePath).parent_path();

@@ -3,6 +3,7 @@
 #include "base/error.h"
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,11 @@ enum class TimeForm {
 // Parses a whole text as a UTC time of the given form; false for anything else (a 13th month included).
 bool parseTimestamp(std::string_view text, TimeForm form, std::chrono::system_clock::time_point& out);
 
-// Keeps the newest `keep` entries of one kind in a folder and removes the rest, each with everything inside.
-// Candidates are entries (never symbolic links) of the wanted type whose name is the prefix followed by a time of
-// the form. Every removal is tried; the failures are joined, one per line.
+// Keeps the newest `keep` entries of one kind in a folder, and those named in `alsoKeep`, and removes the rest,
+// each with everything inside. Candidates are entries (never symbolic links) of the wanted type whose name is the
+// prefix followed by a time of the form. Every removal is tried; the failures are joined, one per line.
 Error cleanupTimestampedEntries(const std::string& folder, std::string_view prefix, TimeForm form, bool folders,
-                                int keep);
+                                int keep, const std::set<std::string>& alsoKeep = {});
 
 // Deletes staged launcher executables of every version but the running one from the update cache folder.
 Error cleanupLauncherUpdateCache(const std::string& folder);
@@ -35,9 +36,11 @@ Error cleanupLauncherUpdateCache(const std::string& folder);
 bool safeClientRootForCleanup(const std::string& cleanedPath);
 
 // At every start: previous launcher executables, staged launcher files, content and addon backups; all but the
-// newest of each kind go. The launcher's temporary files older than an hour go too, from the folders it writes
-// them in: beside the executable, in the update cache and the settings folder, and in the game folder's Data,
-// managed addon, locale and WTF folders. Failures are joined and returned; nothing stops the clean-up.
+// newest of each kind go. Of the addon backups, where the addon folder has a record of installed addons, exactly
+// those it still needs stay (the version before each installed one, and removed addons). The launcher's temporary
+// files older than an hour go too, from the folders it writes them in: beside the executable, in the update cache
+// and the settings folder, and in the game folder's Data, managed addon, locale and WTF folders. Failures are joined
+// and returned; nothing stops the clean-up.
 Error CleanupObsoleteVersions(const std::string& clientPath);
 
 // The same with the places given, for tests: the running executable's path, the update cache folder and the
