@@ -5,11 +5,13 @@
 
 #include "launcher/shell/composition.h"
 #include "launcher/tabs/addons_tab.h"
+#include "launcher/tabs/installed_addons_panel.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/hover_tab_button.h"
 #include "launcher/widgets/step_row.h"
 
+#include "core/addons/manage.h"
 #include "core/server_fixture.h"
 #include "event_wait.h"
 
@@ -479,9 +481,13 @@ TEST_F(AddonsTabTest, EveryControlIsReachedAndUsedFromTheKeyboard)
     HoverTabButton* addonsTabButton = w.tabButton(static_cast<int>(TabIndex::Addons));
     addonsTabButton->setFocus(Qt::TabFocusReason);
 
-    // Tab walks on through the rest of the tab bar, then into the Addons panel.
+    // Tab walks on through the rest of the tab bar, then into the Addons panel: its Find / Installed switch first.
     QTest::keyClick(addonsTabButton, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.tabButton(static_cast<int>(TabIndex::Configuration)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().findSwitch());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab().installedSwitch());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tab().filterEntry());
     QTest::keyClick(tab().filterEntry(), Qt::Key_Tab);
@@ -522,6 +528,102 @@ TEST_F(AddonsTabTest, EveryControlIsReachedAndUsedFromTheKeyboard)
         ASSERT_NE(spoken, nullptr);
         EXPECT_FALSE(spoken->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
     }
+}
+
+// The Installed view lists what the addon folder holds, from the keyboard, and rolls back, removes and restores
+// through the real core, telling the player what is installed now.
+TEST_F(AddonsTabTest, TheInstalledViewRollsBackRemovesAndRestores)
+{
+    // Two versions of one addon installed by the launcher, and one put in by hand for another client.
+    for (const std::string version : {"1.0", "2.0"}) {
+        const Result<InstalledAddons> installed = installAddonArchive(
+            gameFolder(),
+            test::buildZip({test::ZipEntry::file(
+                                "BossMods/BossMods.toc",
+                                "## Interface: 30300\n## Title: |cffff0000Boss|r Mods\n## Version: " + version + "\n"),
+                            test::ZipEntry::file("BossMods/core.lua", "-- " + version)}),
+            version);
+        ASSERT_TRUE(installed.ok()) << installed.error.text();
+        ASSERT_TRUE(recordAddonInstall(gameFolder(), {"maddons:bossmods", "Boss Mods", "Maddons Manager"},
+                                       installed.value.Version, installed.value.Names, installed.value.Backup)
+                        .ok());
+    }
+    test::writeFile(addonsFolder() / "Modern" / "Modern.toc", "## Interface: 90200\n## Title: Modern\n");
+    MainWindow& w = openAndStart(gameFolder());
+    InstalledAddonsPanel& panel = *tab().installedPanel();
+
+    tab().installedSwitch()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab().installedSwitch(), Qt::Key_Space);
+    EXPECT_TRUE(tab().installedSwitch()->isChecked());
+    EXPECT_FALSE(tab().findSwitch()->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("2 addon(s) installed"); }))
+        << panel.statusLabel()->fullText().toStdString();
+    EXPECT_TRUE(panel.isVisible());
+    const QAbstractItemModel* model = panel.table()->model();
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Boss Mods"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("2.0"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("Maddons Manager"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("Modern"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("\u26A0 90200"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("manually installed"));
+    EXPECT_EQ(panel.table()->accessibleName(), QStringLiteral("Installed addons"));
+    EXPECT_TRUE(panel.rollBackButton()->accessibleName() == QStringLiteral("Roll back the selected addon"));
+
+    // From the keyboard: Tab into the table, the arrows select an addon, Tab reaches Roll back.
+    QTest::keyClick(tab().installedSwitch(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panel.table());
+    QTest::keyClick(panel.table(), Qt::Key_Down);
+    QTest::keyClick(panel.table(), Qt::Key_Up);
+    ASSERT_EQ(panel.flow().selected(), 0);
+    EXPECT_TRUE(panel.detailLabel()->text().contains(QStringLiteral("Roll back returns to version 1.0")))
+        << panel.detailLabel()->text().toStdString();
+    QTest::keyClick(panel.table(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panel.rollBackButton());
+    QTest::keyClick(panel.rollBackButton(), Qt::Key_Space);
+    const QString rolledBack = QStringLiteral("Rolled back Boss Mods: version 1.0 is installed now");
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == rolledBack; }))
+        << panel.statusLabel()->fullText().toStdString();
+    EXPECT_EQ(w.status(), rolledBack);
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 1.0");
+    EXPECT_EQ(cell(0, 1), QStringLiteral("1.0"));
+
+    // A second roll back returns.
+    panel.table()->selectRow(0);
+    panel.rollBackButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.statusLabel()->fullText() == QStringLiteral("Rolled back Boss Mods: version 2.0 is installed now");
+    }));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 2.0");
+
+    // Remove asks first; the addon then waits in the backup, listed as removed, until restored.
+    panel.table()->selectRow(0);
+    EXPECT_FALSE(panel.restoreButton()->isEnabled());
+    panel.removeButton()->click();
+    QMessageBox* asked = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        asked = w.findChild<QMessageBox*>(QStringLiteral("addonRemoveConfirmation"));
+        return asked && asked->isVisible();
+    }));
+    EXPECT_EQ(asked->windowTitle(), QStringLiteral("Remove Boss Mods?"));
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : asked->buttons())
+        if (button->text() == QStringLiteral("Remove"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("Removed Boss Mods"); }));
+    EXPECT_FALSE(fs::exists(addonsFolder() / "BossMods"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Boss Mods (removed)"));
+    panel.table()->selectRow(0);
+    EXPECT_TRUE(panel.restoreButton()->isEnabled());
+    EXPECT_FALSE(panel.removeButton()->isEnabled());
+    EXPECT_FALSE(panel.rollBackButton()->isEnabled());
+    panel.restoreButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("Restored Boss Mods"); }));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 2.0");
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Boss Mods"));
+    EXPECT_FALSE(w.gate().busy());
 }
 
 } // namespace

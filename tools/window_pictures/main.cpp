@@ -8,14 +8,18 @@
 #include "launcher/shell/main_window.h"
 #include "launcher/shell/server_menu.h"
 #include "launcher/shell/update_window.h"
+#include "launcher/tabs/addons_tab.h"
+#include "launcher/tabs/installed_addons_panel.h"
 #include "launcher/tasks/background_task.h"
 #include "launcher/widgets/bordered_button.h"
+#include "launcher/widgets/elided_label.h"
 #include "launcher/widgets/step_row.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTimer>
 
 #include <array>
@@ -106,6 +110,19 @@ WindowServices scriptedServices(const Script& answers)
         return {{{"maddons:questie.zip", "Questie", "3.3.5a", "Maddons Manager", "Shows quests on the map.", "", ""},
                  {"github:example/atlasloot", "AtlasLoot", "main \u00b7 2026-11-30", "GitHub",
                   "Browse the loot of every instance.", "", ""}},
+                {}};
+    };
+    services.installedAddons.ListInstalled = [](const std::string&) -> Result<std::vector<InstalledAddon>> {
+        AddonRecord questie{"maddons:questie.zip", "Questie", "Maddons Manager",
+                            AddonVersionRecord{"3.3.5a", "2026-12-14T19:02:11Z", {"Questie"}, {}, {}},
+                            AddonVersionRecord{"3.3.4", "2026-11-02T08:40:00Z", {"Questie"}, {}, {}}};
+        AddonRecord atlas{"github:example/atlasloot", "AtlasLoot", "GitHub",
+                          AddonVersionRecord{"main \u00b7 2026-11-30", "2026-12-01T10:15:00Z", {"AtlasLoot"}, {}, {}},
+                          std::nullopt};
+        return {{{"AtlasLoot", "v5.11.04", "30300", {"AtlasLoot", "AtlasLoot_Crafting"}, atlas, false},
+                 {"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false},
+                 {"Details! Damage Meter", "9.2.0", "90200", {"Details"}, std::nullopt, false},
+                 {"Questie", "3.3.5a", "30300", {"Questie"}, questie, false}},
                 {}};
     };
     services.credentials.ReadAccountCredential = [](const std::string&) -> Result<platform::StoredCredential> {
@@ -221,6 +238,16 @@ void pictureClientReady(PictureFolder& pictures)
         window.selectTab(tab);
         pictures.save(window, tabPictures[static_cast<std::size_t>(tab)]);
     }
+
+    // The Addons tab's second view, with an addon the launcher installed selected.
+    window.selectTab(static_cast<int>(TabIndex::Addons));
+    window.addonsTab()->showInstalledView(true);
+    InstalledAddonsPanel& installed = *window.addonsTab()->installedPanel();
+    waitFor("the installed addons listed",
+            [&] { return installed.statusLabel()->fullText() == QStringLiteral("4 addon(s) installed"); });
+    installed.table()->selectRow(3);
+    pictures.save(window, "addons-installed");
+    window.addonsTab()->showInstalledView(false);
 
     window.selectTab(static_cast<int>(TabIndex::News));
     window.serverButton()->activate();

@@ -7,9 +7,11 @@
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 
 namespace orvane::ui {
 
@@ -81,6 +83,27 @@ QWidget* framedPanel(const QColor& fill, QWidget* content)
 QLabel* heading(const QString& text)
 {
     return textLabel(text, goldColor, true, 12);
+}
+
+QTableView* rowPickerTable(QAbstractItemModel* model, const QString& accessibleName, const std::vector<int>& widths,
+                           bool stretchLast)
+{
+    auto* table = new QTableView;
+    table->setModel(model);
+    table->setAccessibleName(accessibleName);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->hide();
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setStretchLastSection(stretchLast);
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        header->resizeSection(static_cast<int>(column), widths[column]);
+    return table;
 }
 
 void askToConfirm(QWidget* parent, const Confirmation& asked, std::function<void()> proceed)

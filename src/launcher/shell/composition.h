@@ -8,8 +8,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
+class QAbstractItemModel;
 class QLabel;
+class QTableView;
 
 // The building blocks of the window's arrangement: containers laid out by the launcher's layout records and the two
 // framings the window repeats.
@@ -52,6 +55,10 @@ QWidget* border(const BorderParts& parts);
 QWidget* framedPanel(const QColor& fill, QWidget* content);
 // A gold section heading ("STATUS", "LATEST NEWS", ...).
 QLabel* heading(const QString& text);
+// A table of whole rows to pick one from: single selection, nothing to edit, the Tab key leaving it, a header that
+// does not sort, the columns at these widths (the last one stretched when `stretchLast`).
+QTableView* rowPickerTable(QAbstractItemModel* model, const QString& accessibleName, const std::vector<int>& widths,
+                           bool stretchLast);
 
 // What a confirmation asks: its title and question, the button that goes ahead (and its name for screen readers),
 // and the object name tests find it by.

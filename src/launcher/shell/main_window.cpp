@@ -12,6 +12,7 @@
 #include "launcher/tabs/addons_tab.h"
 #include "launcher/tabs/client_tab.h"
 #include "launcher/tabs/configuration_tab.h"
+#include "launcher/tabs/installed_addons_panel.h"
 #include "launcher/tabs/news_tab.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
@@ -130,6 +131,7 @@ WindowServices defaultWindowServices(const ServiceConfig& config)
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.credentials = defaultCredentialServices();
     services.addons = defaultAddonServices(config);
+    services.installedAddons = defaultInstalledAddonServices();
     return services;
 }
 
@@ -373,7 +375,7 @@ QWidget* MainWindow::buildTabArea()
             .end = [this](const TaskToken& token, const std::string& message) { m_shell->end(token, message); },
             .clientPath = [this] { return m_settings.ClientPath; },
         },
-        m_runner, m_services.addons, *this);
+        m_runner, m_services.addons, m_services.installedAddons, *this);
     m_panels = {
         panelOf(m_news), panelOf(m_accounts), panelOf(m_client), panelOf(m_addons), panelOf(m_configuration),
     };
@@ -389,7 +391,7 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 16> order{
+    const std::array<QWidget*, tabCount + 23> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
@@ -399,10 +401,17 @@ void MainWindow::setTabOrder()
         m_accounts->addTile(),
         m_client->selectButton(),
         m_client->verifyButton(),
+        m_addons->findSwitch(),
+        m_addons->installedSwitch(),
         m_addons->filterEntry(),
         m_addons->searchButton(),
         m_addons->table(),
         m_addons->installButton(),
+        m_addons->installedPanel()->table(),
+        m_addons->installedPanel()->rollBackButton(),
+        m_addons->installedPanel()->removeButton(),
+        m_addons->installedPanel()->restoreButton(),
+        m_addons->installedPanel()->refreshButton(),
         m_configuration->autoUpdateCheck(),
         m_steps[0]->retryButton(),
         m_steps[1]->retryButton(),

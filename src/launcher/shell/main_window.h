@@ -6,6 +6,7 @@
 #include "launcher/flows/addons_flow.h"
 #include "launcher/flows/client_pipeline.h"
 #include "launcher/flows/environments.h"
+#include "launcher/flows/installed_addons_flow.h"
 #include "launcher/flows/play_flow.h"
 #include "launcher/flows/saved_accounts.h"
 #include "launcher/flows/shell_controls.h"
@@ -81,6 +82,8 @@ struct WindowServices {
     std::chrono::milliseconds clipboardKeep = std::chrono::minutes(1);
     // The Addons tab's search, validation and installation.
     AddonServices addons;
+    // The Addons tab's Installed view: the addon folder, roll backs, removals and restores.
+    InstalledAddonServices installedAddons;
 };
 
 WindowServices defaultWindowServices(const ServiceConfig& config);

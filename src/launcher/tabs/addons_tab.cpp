@@ -3,6 +3,7 @@
 #include "launcher/flows/readable_error.h"
 #include "launcher/shell/composition.h"
 #include "launcher/tabs/addon_table_model.h"
+#include "launcher/tabs/installed_addons_panel.h"
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/black_input.h"
 #include "launcher/theme/palette.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -52,8 +54,8 @@ QPushButton* iconButton(const QString& text, const QString& icon, const QString&
 
 } // namespace
 
-AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, QWidget& dialogParent,
-                     QWidget* parent)
+AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, InstalledAddonServices installed,
+                     QWidget& dialogParent, QWidget* parent)
     : QWidget(parent), m_dialogParent(dialogParent)
 {
     m_filter = new QLineEdit;
@@ -64,22 +66,8 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
     m_status = new ElidedLabel(QStringLiteral("Loading the 3.3.5a addon catalogue\u2026"));
 
     m_model = new AddonTableModel(this);
-    m_table = new QTableView;
-    m_table->setModel(m_model);
-    m_table->setAccessibleName(QStringLiteral("Addons"));
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->setWordWrap(false);
-    m_table->setTabKeyNavigation(false);
-    m_table->verticalHeader()->hide();
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setFixedHeight(tableHeaderHeight);
-    header->setStretchLastSection(false);
-    for (int column = 0; column < AddonTableModel::columns; ++column)
-        header->resizeSection(column, columnWidths[static_cast<std::size_t>(column)]);
+    m_table = rowPickerTable(m_model, QStringLiteral("Addons"), {columnWidths.begin(), columnWidths.end()}, false);
+    m_table->horizontalHeader()->setFixedHeight(tableHeaderHeight);
 
     m_description = wrappedLabel(
         QString::fromUtf8(addonDescriptionPrompt.data(), static_cast<qsizetype>(addonDescriptionPrompt.size())));
@@ -94,10 +82,32 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
     m_install->setEnabled(false);
 
     QWidget* filterRow = border({.right = m_search, .centre = blackInput(m_filter)});
-    QWidget* content = border({
-        .top = verticalBox({heading(QStringLiteral("ADDONS FOR WOW 3.3.5A")), filterRow, m_status}),
+    QWidget* find = border({
+        .top = verticalBox({filterRow, m_status}),
         .bottom = verticalBox({m_description, m_progress, horizontalBox({m_install})}),
         .centre = m_table,
+    });
+    m_installed = new InstalledAddonsPanel(shell, runner, std::move(installed), dialogParent);
+
+    // Two views of one tab, switched like the tabs themselves: the one shown is checked. Each is a stop of the Tab
+    // key (an exclusive button group would leave only the checked one there).
+    m_findSwitch = new QPushButton(QStringLiteral("Find"));
+    m_installedSwitch = new QPushButton(QStringLiteral("Installed"));
+    m_findSwitch->setAccessibleName(QStringLiteral("Find addons"));
+    m_installedSwitch->setAccessibleName(QStringLiteral("Installed addons"));
+    for (QPushButton* button : {m_findSwitch, m_installedSwitch}) {
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+    m_findSwitch->setChecked(true);
+    m_views = new QStackedWidget;
+    m_views->addWidget(find);
+    m_views->addWidget(m_installed);
+    QWidget* content = border({
+        .top = verticalBox({border({.right = horizontalBox({m_findSwitch, m_installedSwitch}),
+                                    .centre = heading(QStringLiteral("ADDONS FOR WOW 3.3.5A"))})}),
+        .centre = m_views,
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +115,8 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
 
     AddonsView& shown = *this;
     m_flow = std::make_unique<AddonsFlow>(shown, std::move(shell), runner, std::move(services));
+    connect(m_findSwitch, &QPushButton::clicked, this, [this] { showInstalledView(false); });
+    connect(m_installedSwitch, &QPushButton::clicked, this, [this] { showInstalledView(true); });
 
     connect(m_filter, &QLineEdit::textChanged, this, [this] {
         if (!m_updatingTable)
@@ -117,6 +129,15 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
 }
 
 AddonsTab::~AddonsTab() = default;
+
+void AddonsTab::showInstalledView(bool installed)
+{
+    m_findSwitch->setChecked(!installed);
+    m_installedSwitch->setChecked(installed);
+    m_views->setCurrentIndex(installed ? 1 : 0);
+    if (installed)
+        m_installed->flow().refresh();
+}
 
 void AddonsTab::selectionChanged()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launcher/flows/addons_flow.h"
+#include "launcher/flows/installed_addons_flow.h"
 
 #include <QWidget>
 
@@ -10,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 
 namespace orvane::ui {
@@ -17,16 +19,17 @@ namespace orvane::ui {
 class ElidedLabel;
 
 class AddonTableModel;
+class InstalledAddonsPanel;
 
-// The Addons tab's content: the heading, the filter row, the status line, the addon table, the description, the
-// progress bar and Install. It shows what its flow decides. Confirmations open over `dialogParent` (the main
-// window) without waiting. UI thread only.
+// The Addons tab's content: the heading and the Find / Installed switch; in Find the filter row, the status line,
+// the addon table, the description, the progress bar and Install; in Installed the installed addons. It shows what
+// its flows decide. Confirmations open over `dialogParent` (the main window) without waiting. UI thread only.
 class AddonsTab final : public QWidget, private AddonsView {
     Q_OBJECT
 
 public:
-    AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, QWidget& dialogParent,
-              QWidget* parent = nullptr);
+    AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices services, InstalledAddonServices installed,
+              QWidget& dialogParent, QWidget* parent = nullptr);
     ~AddonsTab() override;
 
     AddonsFlow& flow() { return *m_flow; }
@@ -38,6 +41,11 @@ public:
     QLabel* descriptionLabel() const { return m_description; }
     QProgressBar* progressBar() const { return m_progress; }
     QPushButton* installButton() const { return m_install; }
+    QPushButton* findSwitch() const { return m_findSwitch; }
+    QPushButton* installedSwitch() const { return m_installedSwitch; }
+    InstalledAddonsPanel* installedPanel() const { return m_installed; }
+    // Shows Find or Installed; Installed reads the addon folder again.
+    void showInstalledView(bool installed);
 
 private:
     // AddonsView
@@ -62,6 +70,10 @@ private:
     QLabel* m_description = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_install = nullptr;
+    QPushButton* m_findSwitch = nullptr;
+    QPushButton* m_installedSwitch = nullptr;
+    QStackedWidget* m_views = nullptr;
+    InstalledAddonsPanel* m_installed = nullptr;
     // Set while the tab itself changes the table's rows or selection, which is not the user's selection.
     bool m_updatingTable = false;
     std::unique_ptr<AddonsFlow> m_flow;

@@ -214,6 +214,11 @@ QString themeStyleSheet(const Theme& theme, ThemeVariant variant)
                   QStringLiteral("background-color: ") + colour("primary") + QStringLiteral("; color: ") +
                       colour("foregroundOnPrimary") + QStringLiteral("; border-color: ") + colour("primary") +
                       QStringLiteral(";"));
+    // A switch shows which of its choices is on.
+    sheet += rule(QStringLiteral("QPushButton:checked"),
+                  QStringLiteral("background-color: ") + colour("primary") + QStringLiteral("; color: ") +
+                      colour("foregroundOnPrimary") + QStringLiteral("; border-color: ") + colour("primary") +
+                      QStringLiteral(";"));
     sheet += rule(QStringLiteral("QPushButton:disabled"), QStringLiteral("background-color: ") +
                                                               colour("disabledButton") + QStringLiteral("; color: ") +
                                                               colour("disabled") + QStringLiteral("; border-color: ") +

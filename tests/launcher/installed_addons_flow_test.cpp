@@ -1,0 +1,55 @@
+#include "launcher/flows/installed_addons_flow.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::ui {
+namespace {
+
+InstalledAddon recorded(bool withPrevious, bool removed)
+{
+    AddonRecord record{"github:a/dbm", "Deadly Boss Mods", "GitHub",
+                       AddonVersionRecord{"2.0", "2026-12-14T19:02:11Z", {"DBM-Core"}, {}, {}}, std::nullopt};
+    if (withPrevious)
+        record.Previous = AddonVersionRecord{"1.0", "", {"DBM-Core"}, {}, ".orvane-backup/addons/x"};
+    return {"Deadly Boss Mods", "2.0", "30300", {"DBM-Core", "DBM-Party"}, record, removed};
+}
+
+TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
+{
+    const InstalledAddon byHand{"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false};
+    const InstalledAddon once = recorded(false, false);
+    const InstalledAddon twice = recorded(true, false);
+    const InstalledAddon removed = recorded(true, true);
+    const struct {
+        const char* name;
+        bool busy;
+        bool launcherBusy;
+        const InstalledAddon* selected;
+        InstalledControlStates expected;
+    } cases[] = {
+        {"nothing selected", false, false, nullptr, {.refresh = true}},
+        {"by hand", false, false, &byHand, {.refresh = true, .remove = true}},
+        {"one version", false, false, &once, {.refresh = true, .remove = true}},
+        {"two versions", false, false, &twice, {.refresh = true, .rollBack = true, .remove = true}},
+        {"removed", false, false, &removed, {.refresh = true, .restore = true}},
+        {"working", true, false, &twice, {.refresh = false}},
+        {"another task", false, true, &twice, {.refresh = false}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected), c.expected) << c.name;
+}
+
+TEST(InstalledTexts, SayWhereAnAddonCameFromAndWhatARollBackReturnsTo)
+{
+    EXPECT_EQ(installedDetailText(recorded(true, false)),
+              "Deadly Boss Mods \u00b7 folders: DBM-Core, DBM-Party \u00b7 GitHub version 2.0, installed 2026-12-14 "
+              "19:02 UTC \u00b7 Roll back returns to version 1.0");
+    EXPECT_EQ(installedDetailText({"Details", "9.2", "90200", {"Details"}, std::nullopt, false}),
+              "Details \u00b7 folders: Details \u00b7 made for interface 90200, not 3.3.5a's 30300 \u00b7 installed by "
+              "hand");
+    EXPECT_EQ(installedTitleText(recorded(true, true)), "Deadly Boss Mods (removed)");
+    EXPECT_EQ(installedSourceText({"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false}), "manually installed");
+}
+
+} // namespace
+} // namespace orvane::ui
