@@ -382,6 +382,37 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     EXPECT_EQ(request.header("User-Agent"), "OrvaneLauncher/2.5.2");
 }
 
+// A reinstall over a copy the player changed says so before it replaces it; the Installed view then knows both
+// versions.
+TEST_F(AddonsTabTest, AReinstallWarnsOfLocalEditsAndKeepsTheEditedCopyForARollBack)
+{
+    MainWindow& w = openAndStart(gameFolder());
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "as installed");
+        tab().filterEntry()->clear();
+        selectRowNamed(QStringLiteral("Boss Mods"));
+        QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+        ASSERT_TRUE(questionOpens());
+        const bool warned = question()->text().contains(QStringLiteral("You changed 1 file(s) of the installed copy"));
+        EXPECT_EQ(warned, edited) << question()->text().toStdString();
+        if (edited) {
+            EXPECT_TRUE(question()->text().contains(QStringLiteral("(BossMods/core.lua)")));
+        }
+        answerQuestion(QMessageBox::Ok);
+        ASSERT_TRUE(waitUntil([&] { return !w.gate().busy() && !tab().flow().addonBusy(); }));
+        EXPECT_EQ(w.status(), QStringLiteral("Addon installed"));
+        test::writeFile(addonsFolder() / "BossMods" / "core.lua", "-- my own fix");
+    }
+    test::writeFile(addonsFolder() / "BossMods" / "core.lua", std::string(5000, 'l'));
+    tab().showInstalledView(true);
+    InstalledAddonsPanel& panel = *tab().installedPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed"); }));
+    panel.table()->selectRow(0);
+    panel.rollBackButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy() && !w.gate().busy(); }));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- my own fix");
+}
+
 TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
 {
     serveCatalogue({entry("Gated", "Gated", "Waits for the test")});

@@ -190,6 +190,16 @@ std::vector<std::string> locallyEditedFiles(const std::filesystem::path& addonFo
     return edited;
 }
 
+std::vector<std::string> locallyEditedFilesOf(const std::string& clientFolder, const std::string& id)
+{
+    const fs::path addonFolder = addonFolderOf(clientRootOf(clientFolder));
+    AddonRecords records = readAddonRecords(addonFolder);
+    const auto found = findRecord(records, id);
+    if (found == records.Addons.end() || !found->Installed.Backup.empty())
+        return {};
+    return locallyEditedFiles(addonFolder, found->Installed);
+}
+
 Result<AddonRecord> rollBackAddon(const std::string& clientFolder, const std::string& id, const AddonFolderMove& move)
 {
     using R = Result<AddonRecord>;

@@ -35,6 +35,10 @@ Error recordAddonInstall(const std::string& clientRoot, const AddonIdentity& add
 std::vector<std::string> locallyEditedFiles(const std::filesystem::path& addonFolder,
                                             const AddonVersionRecord& version);
 
+// The files the player changed in the installed version of the addon with this identity (none when the launcher
+// did not install it or it was removed).
+std::vector<std::string> locallyEditedFilesOf(const std::string& clientFolder, const std::string& id);
+
 // Puts the version before back in place of the installed one, and the installed one into the backup, so a second
 // roll back returns to it. Returns the addon's record as it now stands. Any failure leaves the folders as they
 // were.

@@ -2,6 +2,8 @@
 
 #include "launcher/flows/latest_progress.h"
 
+#include "core/addons/manage.h"
+
 #include "base/text.h"
 
 #include <utility>
@@ -19,6 +21,9 @@ AddonServices defaultAddonServices(ServiceConfig config, std::shared_ptr<AddonCa
     services.InstallAddon = [shared](const std::string& clientPath, const AddonProgress& progress, const Addon& addon,
                                      const CancelSignal& cancel) {
         return InstallAddon(clientPath, progress, addon, *shared, cancel);
+    };
+    services.LocalEdits = [](const std::string& clientPath, const std::string& addonId) {
+        return locallyEditedFilesOf(clientPath, addonId);
     };
     return services;
 }
@@ -60,11 +65,20 @@ std::string installConfirmationTitle()
     return "Install third-party addon";
 }
 
-std::string installConfirmationText(const Addon& addon)
+std::string installConfirmationText(const Addon& addon, const std::vector<std::string>& edited)
 {
-    return "Install " + addon.Name + " from " + addon.Source +
-           "?\n\nThird-party addons contain Lua code that runs inside the game. The launcher will verify the 3.3.5a "
-           "TOC and archive structure, but does not review the addon's behavior.";
+    std::string text = "Install " + addon.Name + " from " + addon.Source +
+                       "?\n\nThird-party addons contain Lua code that runs inside the game. The launcher will verify "
+                       "the 3.3.5a TOC and archive structure, but does not review the addon's behavior.";
+    if (!edited.empty()) {
+        text += "\n\nYou changed " + std::to_string(edited.size()) +
+                " file(s) of the installed copy since the "
+                "launcher installed it (" +
+                edited.front() + (edited.size() > 1 ? ", \u2026" : "") +
+                "). Installing replaces them; the changed copy stays in the launcher's backup, and Roll back in the "
+                "Installed view brings it back.";
+    }
+    return text;
 }
 
 AddonsFlow::AddonsFlow(AddonsView& view, AddonShell shell, FlowRunner& runner, AddonServices services)
@@ -148,26 +162,34 @@ bool AddonsFlow::installSelectedAddon()
     // A copy: a search result arriving while the question is open does not change what is installed.
     Addon addon = m_shownAddons[static_cast<std::size_t>(m_selectedAddon)];
     std::string clientPath = m_shell.clientPath();
+    // Taken before the lambdas: one of them moves the addon, and arguments are made in no fixed order.
+    std::string id = addon.ID;
     m_validating = true;
-    runThen<Result<ValidatedClient>>(
+    runThen<Checked>(
         m_runner,
-        [validate = m_services.Validate, clientPath](const FlowRunner::Poster&) { return validate(clientPath); },
-        [this, addon = std::move(addon), clientPath](const Result<ValidatedClient>& valid) {
-            finishValidation(addon, clientPath, valid);
+        [validate = m_services.Validate, localEdits = m_services.LocalEdits, clientPath,
+         id = std::move(id)](const FlowRunner::Poster&) {
+            Checked checked{validate(clientPath), {}};
+            if (checked.valid.ok() && localEdits)
+                checked.edited = localEdits(clientPath, id);
+            return checked;
+        },
+        [this, addon = std::move(addon), clientPath](const Checked& checked) {
+            finishValidation(addon, clientPath, checked);
         });
     return true;
 }
 
-void AddonsFlow::finishValidation(const Addon& addon, const std::string& clientPath,
-                                  const Result<ValidatedClient>& valid)
+void AddonsFlow::finishValidation(const Addon& addon, const std::string& clientPath, const Checked& checked)
 {
+    const Result<ValidatedClient>& valid = checked.valid;
     m_validating = false;
     if (!valid.ok()) {
         m_view.setAddonStatus("Select and validate a WoW 3.3.5a client before installing addons: " +
                               valid.error.text());
         return;
     }
-    m_view.confirmInstall(installConfirmationTitle(), installConfirmationText(addon),
+    m_view.confirmInstall(installConfirmationTitle(), installConfirmationText(addon, checked.edited),
                           [this, addon, clientPath] { install(addon, clientPath); });
 }
 

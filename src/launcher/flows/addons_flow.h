@@ -21,13 +21,15 @@
 
 namespace orvane::ui {
 
-// The services behind the Addons tab. All three run on a worker.
+// The services behind the Addons tab. All run on a worker.
 struct AddonServices {
     std::function<Result<std::vector<Addon>>(const std::string& query)> SearchAddons;
     std::function<Result<ValidatedClient>(const std::string& clientPath)> Validate;
     std::function<Result<InstalledAddons>(const std::string& clientPath, const AddonProgress& progress,
                                           const Addon& addon, const CancelSignal& cancel)>
         InstallAddon;
+    // The files of an installed addon that the player changed since the launcher installed it.
+    std::function<std::vector<std::string>(const std::string& clientPath, const std::string& addonId)> LocalEdits{};
 };
 
 // The real services, reaching the addon sources that `config` names. The catalogue is cached in `cache`, or in the
@@ -70,7 +72,8 @@ std::string shownCountText(std::size_t shown);
 
 // The confirmation asked before an addon is installed.
 std::string installConfirmationTitle();
-std::string installConfirmationText(const Addon& addon);
+// `edited` names the files of the installed copy that the player changed, which the installation replaces.
+std::string installConfirmationText(const Addon& addon, const std::vector<std::string>& edited = {});
 
 inline constexpr std::string_view addonDescriptionPrompt =
     "Select an addon to see its description and install it into the selected client.";
@@ -126,7 +129,11 @@ public:
 private:
     bool hasSelection() const;
     void finishSearch(const Result<std::vector<Addon>>& found);
-    void finishValidation(const Addon& addon, const std::string& clientPath, const Result<ValidatedClient>& valid);
+    struct Checked {
+        Result<ValidatedClient> valid;
+        std::vector<std::string> edited;
+    };
+    void finishValidation(const Addon& addon, const std::string& clientPath, const Checked& checked);
     void install(const Addon& addon, const std::string& clientPath);
     void showInstallProgress(const UpdateProgress& progress);
     void finishInstall(const TaskToken& token, const Result<InstalledAddons>& result);

@@ -85,9 +85,9 @@ std::string installedDetailText(const InstalledAddon& addon)
     if (!installed.InstalledAt.empty())
         text += ", installed " + readableTime(installed.InstalledAt);
     if (addon.Record->Previous)
-        text += " \u00b7 Roll back returns to " +
-                (addon.Record->Previous->Version.empty() ? std::string("the version before")
-                                                         : "version " + addon.Record->Previous->Version);
+        text += " \u00b7 Roll back returns to " + (addon.Record->Previous->Version.empty()
+                                                       ? std::string("the version before")
+                                                       : "version " + addon.Record->Previous->Version);
     return text;
 }
 
@@ -193,11 +193,10 @@ bool InstalledAddonsFlow::rollBackSelected()
             if (!now.ok())
                 return Result<std::string>::failure(now.error);
             const std::string& version = now.value.Installed.Version;
-            return Result<std::string>{
-                "Rolled back " + title + ": " +
-                    (version.empty() ? std::string("the version before is installed now")
-                                     : "version " + version + " is installed now"),
-                {}};
+            return Result<std::string>{"Rolled back " + title + ": " +
+                                           (version.empty() ? std::string("the version before is installed now")
+                                                            : "version " + version + " is installed now"),
+                                       {}};
         },
         "Roll back failed: ");
 }
