@@ -296,7 +296,8 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
     request.Url = target.Url;
     request.Timeout = std::chrono::milliseconds(0);
     request.StallTimeout = config.DownloadStall;
-    request.MaxBody = maxDownloadBytes - kept;
+    // The same cap whether the answer continues the kept part or, ignoring the range, sends the whole file again.
+    request.MaxBody = maxDownloadBytes;
     request.Trust = trustOf(config);
     request.Cancel = &cancel;
     if (events.Bytes)
