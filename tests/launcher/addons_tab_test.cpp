@@ -575,7 +575,7 @@ TEST_F(AddonsTabTest, TheInstalledViewRollsBackRemovesAndRestores)
                             test::ZipEntry::file("BossMods/core.lua", "-- " + version)}),
             version);
         ASSERT_TRUE(installed.ok()) << installed.error.text();
-        ASSERT_TRUE(recordAddonInstall(gameFolder(), {"maddons:bossmods", "Boss Mods", "Maddons Manager"},
+        ASSERT_TRUE(recordAddonInstall(gameFolder(), {"maddons:bossmods", "Boss Mods", "Maddons Manager", ""},
                                        installed.value.Version, installed.value.Names, installed.value.Backup)
                         .ok());
     }

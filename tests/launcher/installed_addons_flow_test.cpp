@@ -7,10 +7,19 @@ namespace {
 
 InstalledAddon recorded(bool withPrevious, bool removed)
 {
-    AddonRecord record{"github:a/dbm", "Deadly Boss Mods", "GitHub",
-                       AddonVersionRecord{"2.0", "2026-12-14T19:02:11Z", {"DBM-Core"}, {}, {}}, std::nullopt};
-    if (withPrevious)
-        record.Previous = AddonVersionRecord{"1.0", "", {"DBM-Core"}, {}, ".orvane-backup/addons/x"};
+    AddonRecord record;
+    record.ID = "github:a/dbm";
+    record.Name = "Deadly Boss Mods";
+    record.Source = "GitHub";
+    record.Installed.Version = "2.0";
+    record.Installed.InstalledAt = "2026-12-14T19:02:11Z";
+    record.Installed.Folders = {"DBM-Core"};
+    if (withPrevious) {
+        record.Previous = AddonVersionRecord();
+        record.Previous->Version = "1.0";
+        record.Previous->Folders = {"DBM-Core"};
+        record.Previous->Backup = ".orvane-backup/addons/x";
+    }
     return {"Deadly Boss Mods", "2.0", "30300", {"DBM-Core", "DBM-Party"}, record, removed};
 }
 

@@ -113,12 +113,22 @@ WindowServices scriptedServices(const Script& answers)
                 {}};
     };
     services.installedAddons.ListInstalled = [](const std::string&) -> Result<std::vector<InstalledAddon>> {
-        AddonRecord questie{"maddons:questie.zip", "Questie", "Maddons Manager",
-                            AddonVersionRecord{"3.3.5a", "2026-12-14T19:02:11Z", {"Questie"}, {}, {}},
-                            AddonVersionRecord{"3.3.4", "2026-11-02T08:40:00Z", {"Questie"}, {}, {}}};
-        AddonRecord atlas{"github:example/atlasloot", "AtlasLoot", "GitHub",
-                          AddonVersionRecord{"main \u00b7 2026-11-30", "2026-12-01T10:15:00Z", {"AtlasLoot"}, {}, {}},
-                          std::nullopt};
+        const auto record = [](std::string id, std::string name, std::string source, std::string version,
+                               std::string installedAt, std::string folder) {
+            AddonRecord r;
+            r.ID = std::move(id);
+            r.Name = std::move(name);
+            r.Source = std::move(source);
+            r.Installed.Version = std::move(version);
+            r.Installed.InstalledAt = std::move(installedAt);
+            r.Installed.Folders = {std::move(folder)};
+            return r;
+        };
+        AddonRecord questie =
+            record("maddons:questie.zip", "Questie", "Maddons Manager", "3.3.5a", "2026-12-14T19:02:11Z", "Questie");
+        questie.Previous = record("", "", "", "3.3.4", "2026-11-02T08:40:00Z", "Questie").Installed;
+        const AddonRecord atlas = record("github:example/atlasloot", "AtlasLoot", "GitHub", "main \u00b7 2026-11-30",
+                                         "2026-12-01T10:15:00Z", "AtlasLoot");
         return {{{"AtlasLoot", "v5.11.04", "30300", {"AtlasLoot", "AtlasLoot_Crafting"}, atlas, false},
                  {"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false},
                  {"Details! Damage Meter", "9.2.0", "90200", {"Details"}, std::nullopt, false},

@@ -3,6 +3,7 @@
 #include "core/addons/archive_rules.h"
 #include "core/addons/manage.h"
 #include "core/addons/repository.h"
+#include "core/addons/updates.h"
 #include "core/client/validate.h"
 #include "core/gamefiles/walk.h"
 #include "core/http/http_client.h"
@@ -276,12 +277,11 @@ Error unpack(zip_t* archive, const CheckedArchive& checked, const fs::path& stag
 
 } // namespace
 
-Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
-                                         const CancelSignal& cancel)
+Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
+                                          const CancelSignal& cancel)
 {
-    using Outcome = Result<std::string>;
-    const Result<UrlParts> parts = parseUrl(addon.DownloadURL);
-    if (!parts.ok() || parts.value.Scheme != "https" || !trustedAddonHost(parts.value.Host, config.AddonTrustedHosts))
+    using Outcome = Result<AddonArchive>;
+    if (!trustedAddonUrl(addon.DownloadURL, config))
         return Outcome::failure(Error("addon download URL is not from a trusted repository"));
 
     const std::string message = "Downloading " + addon.Name + "\u2026";
@@ -290,7 +290,8 @@ Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Ad
     request.MaxBody = static_cast<std::int64_t>(addonArchiveDownloadLimit) + 1;
     request.Cancel = &cancel;
     std::int64_t announced = -1;
-    std::string body;
+    AddonArchive archive;
+    std::string& body = archive.Bytes;
     request.WantBody = [&](const HttpResponse& response) {
         if (response.StatusCode != 200 || response.ContentLength > static_cast<std::int64_t>(addonArchiveDownloadLimit))
             return false;
@@ -317,7 +318,8 @@ Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Ad
     const auto size = static_cast<std::int64_t>(body.size());
     if (progress)
         progress("Validating 3.3.5a addon files\u2026", size, size);
-    return {std::move(body), {}};
+    archive.Validator = !got.value.ETag.empty() ? got.value.ETag : got.value.LastModified;
+    return {std::move(archive), {}};
 }
 
 Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std::string_view archiveBytes,
@@ -373,18 +375,28 @@ Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const Addo
     const Result<ValidatedClient> client = Validate(clientFolder);
     if (!client.ok())
         return Outcome::failure(client.error);
-    const Result<std::string> archive = downloadAddonArchive(progress, addon, config, cancel);
+    // The exact version to install where the source names one; without an answer the address as found.
+    AddonLatest target{addon, {}};
+    if (addon.Source == githubAddonSource) {
+        if (Result<AddonLatest> latest = latestAddonVersion(addon, config); latest.ok())
+            target = std::move(latest.value);
+    }
+    if (Error e = cancel.check(); e.failed())
+        return Outcome::failure(e);
+    const Result<AddonArchive> archive = downloadAddonArchive(progress, target.Found, config, cancel);
     if (!archive.ok())
         return Outcome::failure(archive.error);
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
     if (Error e = cancel.check(); e.failed())
         return Outcome::failure(e);
-    Result<InstalledAddons> installed = installAddonArchive(client.value.Root, archive.value, addon.Version);
+    Result<InstalledAddons> installed =
+        installAddonArchive(client.value.Root, archive.value.Bytes, target.Found.Version);
     if (installed.ok()) {
         // The addon is in place whatever becomes of its record: one that cannot be written lists it as installed by
         // hand, with nothing to update or roll back.
-        (void)recordAddonInstall(client.value.Root, {addon.ID, addon.Name, addon.Source}, installed.value.Version,
-                                 installed.value.Names, installed.value.Backup);
+        const std::string revision = addon.Source == githubAddonSource ? target.Revision : archive.value.Validator;
+        (void)recordAddonInstall(client.value.Root, {addon.ID, addon.Name, addon.Source, addon.DownloadURL},
+                                 installed.value.Version, installed.value.Names, installed.value.Backup, revision);
     }
     return installed;
 }

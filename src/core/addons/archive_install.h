@@ -29,13 +29,20 @@ struct InstalledAddons {
     std::filesystem::path Backup{}; // where the folders they replaced went; empty when they replaced none
 };
 
-// Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive). A cancel
-// request is honoured until the archive is downloaded, and leaves the addon folders as they were.
+// Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive), and records
+// the installation. A GitHub addon is installed as its latest release, else as the newest commit of its branch,
+// when GitHub says which (else as the branch's archive). A cancel request is honoured until the archive is
+// downloaded, and leaves the addon folders as they were.
 Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
                                      const ServiceConfig& config, const CancelSignal& cancel = {});
 
-// The archive's bytes, at most 256 MiB, from an https address on a trusted host.
-Result<std::string> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
+struct AddonArchive {
+    std::string Bytes;
+    std::string Validator; // the answer's ETag, else its Last-Modified; empty when it had neither
+};
+
+// The archive, at most 256 MiB, from an https address on a trusted host.
+Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
                                          const CancelSignal& cancel = {});
 
 // Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into

@@ -6,7 +6,12 @@
 
 namespace orvane {
 
+// The two sources of addons, as Addon::Source names them.
+inline constexpr std::string_view catalogueAddonSource = "Maddons Manager";
+inline constexpr std::string_view githubAddonSource = "GitHub";
+
 // One addon offered for installation, from the addon catalogue or from GitHub.
+
 struct Addon {
     std::string ID; // "maddons:<file name>" or "github:<owner>/<repository>", lower case
     std::string Name;

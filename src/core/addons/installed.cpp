@@ -26,6 +26,8 @@ Json toJson(const AddonVersionRecord& v)
     for (const AddonFileRecord& f : v.Files)
         files.push_back({{"path", f.Path}, {"size", f.Size}, {"sha256", f.SHA256}});
     Json out = {{"version", v.Version}, {"installed_at", v.InstalledAt}, {"folders", v.Folders}, {"files", files}};
+    if (!v.Revision.empty())
+        out["revision"] = v.Revision;
     if (!v.Backup.empty())
         out["backup"] = v.Backup;
     return out;
@@ -41,6 +43,8 @@ AddonVersionRecord versionOf(const Json& j)
     for (const Json& f : j.at("files"))
         v.Files.push_back(
             {f.at("path").get<std::string>(), f.at("size").get<std::int64_t>(), f.at("sha256").get<std::string>()});
+    if (j.contains("revision"))
+        v.Revision = j.at("revision").get<std::string>();
     if (j.contains("backup"))
         v.Backup = j.at("backup").get<std::string>();
     return v;
@@ -69,6 +73,8 @@ AddonRecords readAddonRecords(const std::filesystem::path& addonFolder)
             r.ID = a.at("id").get<std::string>();
             r.Name = a.at("name").get<std::string>();
             r.Source = a.at("source").get<std::string>();
+            if (a.contains("origin"))
+                r.Origin = a.at("origin").get<std::string>();
             r.Installed = versionOf(a.at("installed"));
             if (a.contains("previous"))
                 r.Previous = versionOf(a.at("previous"));
@@ -93,6 +99,8 @@ Error writeAddonRecords(const std::filesystem::path& addonFolder, const AddonRec
     Json addons = Json::array();
     for (const AddonRecord& r : records.Addons) {
         Json a = {{"id", r.ID}, {"name", r.Name}, {"source", r.Source}, {"installed", toJson(r.Installed)}};
+        if (!r.Origin.empty())
+            a["origin"] = r.Origin;
         if (r.Previous)
             a["previous"] = toJson(*r.Previous);
         addons.push_back(std::move(a));

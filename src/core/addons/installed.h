@@ -32,6 +32,9 @@ struct AddonFileRecord {
 // One version of an addon as installed.
 struct AddonVersionRecord {
     std::string Version;
+    // What the source called this version when it was installed: a release tag or commit on GitHub, the archive's
+    // validator (ETag, else Last-Modified) in the catalogue; empty when the source said nothing.
+    std::string Revision;
     std::string InstalledAt; // UTC, "2026-12-16T09:41:00Z"
     std::vector<std::string> Folders;
     std::vector<AddonFileRecord> Files;
@@ -47,6 +50,9 @@ struct AddonRecord {
     std::string ID; // the catalogue's or GitHub's, as the search gives it
     std::string Name;
     std::string Source; // "Maddons Manager" or "GitHub"
+    // The address the addon was found at (the catalogue's archive, the repository's branch archive), where its
+    // updates are looked for; empty for an addon installed by hand.
+    std::string Origin;
     AddonVersionRecord Installed;
     // The version it replaced, kept in the backup for a roll back; at most one.
     std::optional<AddonVersionRecord> Previous;

@@ -120,10 +120,15 @@ std::string handInstalledAddonID(const std::string& folder)
 }
 
 Error recordAddonInstall(const std::string& clientRoot, const AddonIdentity& addon, const std::string& version,
-                         const std::vector<std::string>& folders, const std::filesystem::path& backup)
+                         const std::vector<std::string>& folders, const std::filesystem::path& backup,
+                         const std::string& revision)
 {
     const fs::path addonFolder = addonFolderOf(clientRoot);
-    AddonVersionRecord installed{version, nowText(), folders, {}, {}};
+    AddonVersionRecord installed;
+    installed.Version = version;
+    installed.Revision = revision;
+    installed.InstalledAt = nowText();
+    installed.Folders = folders;
     for (const std::string& folder : folders) {
         const fs::path root = addonFolder / pathFromUtf8(folder);
         const Error walked = walkTree(root, [&](const fs::path& entry, bool isFolder) {
@@ -154,7 +159,12 @@ Error recordAddonInstall(const std::string& clientRoot, const AddonIdentity& add
         }
         kept.push_back(std::move(r));
     }
-    AddonRecord entry{addon.ID, addon.Name, addon.Source, std::move(installed), std::nullopt};
+    AddonRecord entry;
+    entry.ID = addon.ID;
+    entry.Name = addon.Name;
+    entry.Source = addon.Source;
+    entry.Origin = addon.Origin;
+    entry.Installed = std::move(installed);
     if (!backup.empty()) {
         AddonVersionRecord previous;
         if (replaced)
@@ -276,10 +286,15 @@ Error removeAddon(const std::string& clientFolder, const InstalledAddon& addon, 
     }
 
     AddonRecords records = readAddonRecords(addonFolder);
-    AddonRecord record = addon.Record
-                             ? *addon.Record
-                             : AddonRecord{handInstalledAddonID(addon.Folders.front()), addon.Title, "",
-                                           AddonVersionRecord{addon.Version, "", addon.Folders, {}, {}}, std::nullopt};
+    AddonRecord record;
+    if (addon.Record) {
+        record = *addon.Record;
+    } else {
+        record.ID = handInstalledAddonID(addon.Folders.front());
+        record.Name = addon.Title;
+        record.Installed.Version = addon.Version;
+        record.Installed.Folders = addon.Folders;
+    }
     record.Installed.Backup = backup.value.Recorded;
     const auto found = findRecord(records, record.ID);
     if (found != records.Addons.end())

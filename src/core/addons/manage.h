@@ -19,17 +19,19 @@ struct AddonIdentity {
     std::string ID;
     std::string Name;
     std::string Source;
+    std::string Origin; // where it was found, see AddonRecord
 };
 
 // The identity the record gives an addon installed by hand once it is removed, so it can be restored.
 std::string handInstalledAddonID(const std::string& folder);
 
-// Records an installation that just put `folders` (version `version`) in place and moved what they replaced to
-// `backup` (empty when they replaced nothing): the replaced version becomes the one a roll back returns to, and
-// the files' sizes and digests are kept to tell later whether the player changed them. The version before the
-// replaced one is no longer kept.
+// Records an installation that just put `folders` (version `version`, the source's `revision`) in place and moved
+// what they replaced to `backup` (empty when they replaced nothing): the replaced version becomes the one a roll
+// back returns to, and the files' sizes and digests are kept to tell later whether the player changed them. The
+// version before the replaced one is no longer kept.
 Error recordAddonInstall(const std::string& clientRoot, const AddonIdentity& addon, const std::string& version,
-                         const std::vector<std::string>& folders, const std::filesystem::path& backup);
+                         const std::vector<std::string>& folders, const std::filesystem::path& backup,
+                         const std::string& revision = {});
 
 // The recorded files of the version that are missing or differ from what the launcher wrote.
 std::vector<std::string> locallyEditedFiles(const std::filesystem::path& addonFolder,

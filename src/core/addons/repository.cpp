@@ -234,8 +234,14 @@ HttpRequest addonHTTPClient(const ServiceConfig& config, std::string url)
     return request;
 }
 
+bool trustedAddonUrl(std::string_view url, const ServiceConfig& config)
+{
+    const Result<UrlParts> parts = parseUrl(url);
+    return parts.ok() && parts.value.Scheme == "https" && trustedAddonHost(parts.value.Host, config.AddonTrustedHosts);
+}
+
 Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
-                     const std::function<Error(const nlohmann::json&)>& decode)
+                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound)
 {
     HttpRequest request = addonHTTPClient(config, url);
     request.Headers = {{"Accept", "application/vnd.github+json, application/json"},
@@ -245,6 +251,11 @@ Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::i
     const Result<HttpBodyResponse> got = httpGetBody(request);
     if (!got.ok())
         return got.error;
+    if (notFound) {
+        *notFound = got.value.Response.StatusCode == 404;
+        if (*notFound)
+            return {};
+    }
     if (got.value.Response.StatusCode != 200)
         return Error("repository returned " + got.value.Response.Status);
     if (static_cast<std::int64_t>(got.value.Body.size()) > limit)
@@ -268,7 +279,7 @@ std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const
         const std::string_view title = trimSpace(entry.Title);
         addon.Name = title.empty() ? entry.FileName : std::string(title);
         addon.Version = "3.3.5a";
-        addon.Source = "Maddons Manager";
+        addon.Source = catalogueAddonSource;
         addon.Description = std::string(trimSpace(entry.Description));
         addon.ProjectURL = config.AddonCataloguePage;
         const std::string segment = escapePathSegment(entry.FileName);
@@ -312,7 +323,7 @@ std::vector<Addon> githubAddons(const GithubSearchResponse& response, const Serv
         // The date as written in the stamp, in the stamp's own time zone.
         if (!repo.UpdatedAt.empty())
             addon.Version += " \u00B7 " + repo.UpdatedAt.substr(0, 10);
-        addon.Source = "GitHub";
+        addon.Source = githubAddonSource;
         addon.Description = std::string(trimSpace(repo.Description));
         addon.ProjectURL = repo.HTMLURL;
         addon.DownloadURL =

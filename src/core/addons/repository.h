@@ -79,9 +79,13 @@ private:
 // chain holds fewer than five requests ("addon download redirected outside trusted repositories" otherwise).
 HttpRequest addonHTTPClient(const ServiceConfig& config, std::string url);
 
-// One GET of a JSON document with the addon headers, at most `limit` bytes, decoded by `decode`.
+// Whether an address is one addon requests may start at: https on a trusted host.
+bool trustedAddonUrl(std::string_view url, const ServiceConfig& config);
+
+// One GET of a JSON document with the addon headers, at most `limit` bytes, decoded by `decode`. With `notFound`
+// given, a 404 answer sets it and is no error (nothing is decoded).
 Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
-                     const std::function<Error(const nlohmann::json&)>& decode);
+                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound = nullptr);
 
 // The catalogue entries tagged for the Lich King whose file name can be a folder name, as addon records.
 std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const ServiceConfig& config);

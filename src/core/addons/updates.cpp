@@ -1,0 +1,172 @@
+#include "core/addons/updates.h"
+
+#include "core/addons/manage.h"
+#include "core/addons/repository.h"
+#include "core/client/validate.h"
+#include "core/http/http_client.h"
+#include "core/json/json_fields.h"
+#include "platform/local_paths.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+// The smallest part of GitHub's answers that is read; more is refused.
+constexpr std::int64_t githubVersionJsonLimit = 512 * 1024;
+
+// A repository's branch archive as the search gives it: "<api>/repos/<owner>/<name>/zipball/<branch>", the branch
+// already escaped as one path segment.
+struct GithubOrigin {
+    std::string Repository; // "<owner>/<name>"
+    std::string Branch;
+};
+
+std::optional<GithubOrigin> parseGithubOrigin(std::string_view url, const ServiceConfig& config)
+{
+    const std::string prefix = config.GithubApiUrl + "/repos/";
+    if (url.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    std::vector<std::string_view> parts;
+    for (std::string_view rest = url.substr(prefix.size());;) {
+        const std::size_t slash = rest.find('/');
+        parts.push_back(rest.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    const auto plain = [](std::string_view part) {
+        return !part.empty() && part != "." && part != ".." && part.find_first_of("?#%\\") == std::string_view::npos;
+    };
+    if (parts.size() != 4 || !plain(parts[0]) || !plain(parts[1]) || parts[2] != "zipball" || parts[3].empty() ||
+        parts[3].find_first_of("?#\\") != std::string_view::npos)
+        return std::nullopt;
+    return GithubOrigin{std::string(parts[0]) + "/" + std::string(parts[1]), std::string(parts[3])};
+}
+
+bool commitId(std::string_view text)
+{
+    return text.size() >= 7 && text.size() <= 64 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+Error readTextField(const nlohmann::json& document, const char* key, std::string& target)
+{
+    if (Error e = json::expectObject(document, "answer"); e.failed())
+        return e;
+    const auto it = document.find(key);
+    if (it == document.end() || it->is_null())
+        return Error(std::string("answer has no ") + key);
+    return json::readString(*it, key, target);
+}
+
+Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig& config)
+{
+    using R = Result<AddonLatest>;
+    const std::optional<GithubOrigin> origin = parseGithubOrigin(addon.DownloadURL, config);
+    if (!origin)
+        return R::failure(Error("addon address is not a GitHub repository's archive"));
+    const std::string repository = config.GithubApiUrl + "/repos/" + origin->Repository;
+
+    AddonLatest latest{addon, {}};
+    std::string tag;
+    bool noRelease = false;
+    if (Error e = fetchAddonJSON(
+            config, repository + "/releases/latest", githubVersionJsonLimit,
+            [&](const nlohmann::json& d) { return readTextField(d, "tag_name", tag); }, &noRelease);
+        e.failed())
+        return R::failure(Error::wrap("look up the latest release", e));
+    if (!noRelease) {
+        if (trimSpace(tag).empty() || tag.size() > 255)
+            return R::failure(Error("look up the latest release: the release has no usable tag"));
+        latest.Found.Version = tag;
+        latest.Found.DownloadURL = repository + "/zipball/" + escapePathSegment(tag);
+        latest.Revision = tag;
+        return {std::move(latest), {}};
+    }
+
+    std::string sha;
+    if (Error e = fetchAddonJSON(config, repository + "/commits/" + origin->Branch, githubVersionJsonLimit,
+                                 [&](const nlohmann::json& d) { return readTextField(d, "sha", sha); });
+        e.failed())
+        return R::failure(Error::wrap("look up the newest commit", e));
+    if (!commitId(sha))
+        return R::failure(Error("look up the newest commit: " + quote(sha) + " is not a commit"));
+    sha = asciiLower(sha);
+    latest.Found.Version = "commit " + sha.substr(0, 7);
+    latest.Found.DownloadURL = repository + "/zipball/" + sha;
+    latest.Revision = sha;
+    return {std::move(latest), {}};
+}
+
+Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config)
+{
+    using R = Result<AddonLatest>;
+    if (!trustedAddonUrl(addon.DownloadURL, config))
+        return R::failure(Error("addon download URL is not from a trusted repository"));
+    HttpRequest request = addonHTTPClient(config, addon.DownloadURL);
+    request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
+    request.WantBody = [](const HttpResponse&) { return false; };
+    const Result<HttpResponse> got = httpGet(request, [](std::string_view) { return Error(); });
+    if (!got.ok())
+        return R::failure(got.error);
+    if (got.value.StatusCode != 200)
+        return R::failure(Error("repository returned " + got.value.Status));
+    return {AddonLatest{addon, !got.value.ETag.empty() ? got.value.ETag : got.value.LastModified}, {}};
+}
+
+} // namespace
+
+Result<AddonLatest> latestAddonVersion(const Addon& addon, const ServiceConfig& config)
+{
+    if (addon.Source == githubAddonSource)
+        return latestGithubVersion(addon, config);
+    return latestCatalogueVersion(addon, config);
+}
+
+Addon addonOfRecord(const AddonRecord& record)
+{
+    Addon addon;
+    addon.ID = record.ID;
+    addon.Name = record.Name;
+    addon.Source = record.Source;
+    // What the search calls a catalogue addon's version; a GitHub addon's is the one its source names.
+    addon.Version = record.Source == catalogueAddonSource ? "3.3.5a" : record.Installed.Version;
+    addon.DownloadURL = record.Origin;
+    return addon;
+}
+
+std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder, const ServiceConfig& config)
+{
+    const std::filesystem::path addonFolder =
+        platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "Interface/AddOns");
+    const AddonRecords records = readAddonRecords(addonFolder);
+    std::vector<AddonUpdateState> states;
+    for (const AddonRecord& record : records.Addons) {
+        if (record.Origin.empty() || !record.Installed.Backup.empty())
+            continue;
+        AddonUpdateState state;
+        state.ID = record.ID;
+        state.Found = addonOfRecord(record);
+        const Result<AddonLatest> latest = latestAddonVersion(state.Found, config);
+        if (!latest.ok()) {
+            state.Failure = Error::wrap(record.Name, latest.error);
+        } else if (!latest.value.Revision.empty() && latest.value.Revision != record.Installed.Revision) {
+            state.Available = true;
+            state.LatestVersion = record.Source == githubAddonSource ? latest.value.Found.Version : std::string();
+            state.Edited = locallyEditedFiles(addonFolder, record.Installed);
+        }
+        states.push_back(std::move(state));
+    }
+    return states;
+}
+
+} // namespace orvane

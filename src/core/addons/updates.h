@@ -1,0 +1,45 @@
+#pragma once
+
+// Whether the sources offer newer versions of the addons the launcher installed: GitHub's latest release (else the
+// newest commit of the branch the addon came from), and the catalogue's archive, known by its validator.
+
+#include "core/addons/catalogue_rules.h"
+#include "core/addons/installed.h"
+#include "core/config/service_config.h"
+
+#include "base/error.h"
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The newest version a source offers of an addon.
+struct AddonLatest {
+    Addon Found;          // its DownloadURL names exactly this version where the source can
+    std::string Revision; // a release tag, a commit, the archive's validator; empty when the source does not say
+};
+
+// The newest version of the addon found at `addon.DownloadURL`: for GitHub (a repository's branch archive) the
+// latest release, else the branch's newest commit; for the catalogue the archive itself, asked for its headers only.
+// Fails when the source cannot be asked, the address is not one the search gives, or the answer cannot be read.
+Result<AddonLatest> latestAddonVersion(const Addon& addon, const ServiceConfig& config);
+
+// A recorded addon as the search found it, to be installed again from where it was found.
+Addon addonOfRecord(const AddonRecord& record);
+
+// Where the check stands for one addon the launcher installed.
+struct AddonUpdateState {
+    std::string ID;
+    Addon Found;                     // what an update installs (addonOfRecord)
+    bool Available = false;          // the source's revision is known and not the installed one
+    std::string LatestVersion;       // as the source names it, when Available
+    std::vector<std::string> Edited; // the installed files the player changed, when Available
+    Error Failure;                   // the source could not be asked
+};
+
+// Asks the source of every addon the launcher installed in the client folder and has in place (one at a time).
+// Addons installed by hand, removed ones and records without an origin are not asked.
+std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder, const ServiceConfig& config);
+
+} // namespace orvane
