@@ -119,6 +119,14 @@ protected:
 
     std::vector<AddonUpdateState> check() const { return checkAddonUpdates(pathToUtf8(client), config); }
 
+    // Whether the check offers an update of the first addon as it is recorded now.
+    bool offered() const
+    {
+        const std::vector<AddonUpdateState> states = check();
+        const AddonRecords records = readAddonRecords(addons);
+        return !states.empty() && !records.Addons.empty() && states[0].availableFor(records.Addons[0]);
+    }
+
     std::string code(const std::string& folder) const { return test::readFile(addons / folder / "code.lua"); }
 };
 
@@ -134,16 +142,16 @@ TEST_F(AddonUpdatesTest, AGitHubAddonFollowsItsLatestRelease)
 
     std::vector<AddonUpdateState> states = check();
     ASSERT_EQ(states.size(), 1u);
-    EXPECT_FALSE(states[0].Available);
+    EXPECT_FALSE(states[0].availableFor(first));
     EXPECT_TRUE(states[0].Failure.ok()) << states[0].Failure.text();
 
     publishRelease("v2.0", "2.0");
     test::writeFile(addons / "DBM" / "code.lua", "-- my change");
     states = check();
     ASSERT_EQ(states.size(), 1u);
-    EXPECT_TRUE(states[0].Available);
+    EXPECT_TRUE(states[0].availableFor(first));
     EXPECT_EQ(states[0].LatestVersion, "v2.0");
-    EXPECT_EQ(states[0].Edited, std::vector<std::string>{"DBM/code.lua"});
+    EXPECT_EQ(locallyEditedFilesOf(pathToUtf8(client), "github:owner/dbm"), std::vector<std::string>{"DBM/code.lua"});
 
     install(states[0].Found);
     EXPECT_EQ(code("DBM"), "-- 2.0");
@@ -153,12 +161,13 @@ TEST_F(AddonUpdatesTest, AGitHubAddonFollowsItsLatestRelease)
     ASSERT_TRUE(second.Previous);
     EXPECT_EQ(second.Previous->Revision, "v1.0");
     EXPECT_EQ(second.Origin, first.Origin) << "updates keep looking where the addon was found";
-    EXPECT_FALSE(check().at(0).Available);
+    EXPECT_FALSE(offered());
+    EXPECT_TRUE(states[0].availableFor(first)) << "an earlier check holds for the version it saw";
 
     // Rolled back, the older release is installed and the newer one is offered again.
     ASSERT_TRUE(rollBackAddon(pathToUtf8(client), "github:owner/dbm").ok());
     EXPECT_EQ(code("DBM"), "-- my change");
-    EXPECT_TRUE(check().at(0).Available);
+    EXPECT_TRUE(offered());
 }
 
 TEST_F(AddonUpdatesTest, WithoutReleasesTheBranchsNewestCommitIsTheVersion)
@@ -167,13 +176,12 @@ TEST_F(AddonUpdatesTest, WithoutReleasesTheBranchsNewestCommitIsTheVersion)
     install(githubAddon());
     EXPECT_EQ(code("DBM"), "-- 1.0");
     EXPECT_EQ(record("github:owner/dbm").Installed.Revision, sha1);
-    EXPECT_FALSE(check().at(0).Available);
+    EXPECT_FALSE(offered());
 
     publishCommit(sha2, "2.0");
     const std::vector<AddonUpdateState> states = check();
-    ASSERT_TRUE(states.at(0).Available);
-    EXPECT_EQ(states[0].LatestVersion, "commit 2222222");
-    EXPECT_TRUE(states[0].Edited.empty());
+    ASSERT_TRUE(offered());
+    EXPECT_EQ(states.at(0).LatestVersion, "commit 2222222");
     install(states[0].Found);
     EXPECT_EQ(code("DBM"), "-- 2.0");
 }
@@ -184,17 +192,17 @@ TEST_F(AddonUpdatesTest, ACatalogueAddonIsKnownByItsArchivesValidator)
     publishCatalogue("\"a1\"", "1.0", 32 << 20);
     install(catalogueAddon());
     EXPECT_EQ(record("maddons:atlas").Installed.Revision, "\"a1\"");
-    EXPECT_FALSE(check().at(0).Available);
+    EXPECT_FALSE(offered());
     EXPECT_LT(server.bytesServed("/cat/Atlas/Atlas.zip"), 2 * size) << "a check does not download the archive";
 
     publishCatalogue("\"a2\"", "2.0");
     const std::vector<AddonUpdateState> states = check();
-    ASSERT_TRUE(states.at(0).Available);
-    EXPECT_EQ(states[0].LatestVersion, "");
+    ASSERT_TRUE(offered());
+    EXPECT_EQ(states.at(0).LatestVersion, "");
     install(states[0].Found);
     EXPECT_EQ(code("Atlas"), "-- 2.0");
     EXPECT_EQ(record("maddons:atlas").Installed.Revision, "\"a2\"");
-    EXPECT_FALSE(check().at(0).Available);
+    EXPECT_FALSE(offered());
 }
 
 TEST_F(AddonUpdatesTest, AHostileUpdateIsRefusedAndTheInstalledVersionStays)
@@ -208,12 +216,12 @@ TEST_F(AddonUpdatesTest, AHostileUpdateIsRefusedAndTheInstalledVersionStays)
                       test::buildZip({ZipEntry::file("DBM/DBM.toc", "## Interface: 30300\n"),
                                       ZipEntry::file("DBM/../../../Wow.exe", "MZ")}));
     const std::vector<AddonUpdateState> states = check();
-    ASSERT_TRUE(states.at(0).Available);
+    ASSERT_TRUE(offered());
     const Result<InstalledAddons> refused = InstallAddon(pathToUtf8(client), nullptr, states[0].Found, config);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(code("DBM"), "-- 1.0");
     EXPECT_EQ(readAddonRecords(addons).Addons, before.Addons);
-    EXPECT_TRUE(check().at(0).Available) << "the update is still offered";
+    EXPECT_TRUE(offered()) << "the update is still offered";
 }
 
 TEST_F(AddonUpdatesTest, SourcesThatCannotBeAskedAreReportedPerAddon)
@@ -251,7 +259,7 @@ TEST_F(AddonUpdatesTest, SourcesThatCannotBeAskedAreReportedPerAddon)
         c.serve();
         const std::vector<AddonUpdateState> states = check();
         ASSERT_EQ(states.size(), 2u);
-        EXPECT_FALSE(states[0].Available);
+        EXPECT_TRUE(states[0].LatestRevision.empty());
         EXPECT_NE(states[0].Failure.text().find(c.failure), std::string::npos) << states[0].Failure.text();
         EXPECT_EQ(states[0].Failure.text().rfind("dbm: ", 0), 0u) << "the failure names the addon";
         EXPECT_TRUE(states[1].Failure.ok()) << "the other addon is still checked";
@@ -295,7 +303,7 @@ TEST_F(AddonUpdatesTest, AGitHubInstallWithoutAnAnswerTakesTheBranchArchive)
     EXPECT_FALSE(check().at(0).Failure.ok());
 
     publishRelease("v1.0", "1.0");
-    EXPECT_TRUE(check().at(0).Available);
+    EXPECT_TRUE(offered());
 }
 
 } // namespace

@@ -156,6 +156,7 @@ protected:
             return Result<bool>{false, {}};
         };
         s.addons = defaultAddonServices(addonConfig, cache);
+        s.installedAddons = defaultInstalledAddonServices(addonConfig);
         return s;
     }
 
@@ -217,6 +218,29 @@ protected:
     bool questionOpens()
     {
         return waitUntil([&] { return question() != nullptr; });
+    }
+
+    // The question of this name once it is open, or none within the wait.
+    QMessageBox* confirmation(const QString& objectName) const
+    {
+        QMessageBox* asked = nullptr;
+        waitUntil([&] {
+            asked = window->findChild<QMessageBox*>(objectName);
+            return asked && asked->isVisible();
+        });
+        return asked && asked->isVisible() ? asked : nullptr;
+    }
+
+    // Presses the question's button of this text; false when it has none.
+    static bool press(QMessageBox* asked, const QString& text)
+    {
+        for (QAbstractButton* button : asked->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
     }
 
     void answerQuestion(QMessageBox::StandardButton answer)
@@ -406,11 +430,126 @@ TEST_F(AddonsTabTest, AReinstallWarnsOfLocalEditsAndKeepsTheEditedCopyForARollBa
     test::writeFile(addonsFolder() / "BossMods" / "core.lua", std::string(5000, 'l'));
     tab().showInstalledView(true);
     InstalledAddonsPanel& panel = *tab().installedPanel();
-    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed"); }));
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed"); }))
+        << panel.statusLabel()->fullText().toStdString();
     panel.table()->selectRow(0);
     panel.rollBackButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy() && !w.gate().busy(); }));
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- my own fix");
+}
+
+TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
+{
+    // Boss Mods from the catalogue (known by its archive's ETag), QuestLog from a GitHub repository's releases, and
+    // an addon put in by hand.
+    const auto bossArchive = [](const std::string& version) {
+        return test::buildZip({test::ZipEntry::file("BossMods/BossMods.toc",
+                                                    "## Interface: 30300\n## Version: " + version + "\n"),
+                               test::ZipEntry::file("BossMods/core.lua", "-- " + version)});
+    };
+    const auto publishQuestLog = [&](const std::string& tag) {
+        github.serveBytes("/api/repos/someone/QuestLog/releases/latest", nlohmann::json{{"tag_name", tag}}.dump(),
+                          200, "application/json");
+        github.serveBytes("/api/repos/someone/QuestLog/zipball/" + tag,
+                          test::buildZip({test::ZipEntry::file("someone-QuestLog-1/QuestLog/QuestLog.toc",
+                                                               "## Interface: 30300\n## Title: Quest Log\n"),
+                                          test::ZipEntry::file("someone-QuestLog-1/QuestLog/log.lua", "-- " + tag)}));
+    };
+    github.serveFile("/cat/main/API/Addons/Lichking/BossMods/BossMods.zip",
+                     {.body = bossArchive("4.1"), .etag = "\"b1\""});
+    publishQuestLog("v1.0");
+    nlohmann::json response = nlohmann::json::object();
+    response["items"] = {{{"full_name", "someone/QuestLog"},
+                          {"name", "QuestLog"},
+                          {"default_branch", "main"},
+                          {"archived", false},
+                          {"size", 10}}};
+    github.serveBytes(searchPath, response.dump(), 200, "application/json");
+    test::writeFile(addonsFolder() / "Bagnon" / "Bagnon.toc", "## Interface: 30300\n## Version: 1.7\n");
+    MainWindow& w = openAndStart(gameFolder());
+
+    QTest::keyClicks(tab().filterEntry(), QStringLiteral("quest"));
+    QTest::mouseClick(tab().searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy() && !rows().empty(); }));
+    for (const QString& name : {QStringLiteral("QuestLog"), QStringLiteral("Boss Mods")}) {
+        if (name == QStringLiteral("Boss Mods"))
+            tab().filterEntry()->clear();
+        selectRowNamed(name);
+        QTest::mouseClick(tab().installButton(), Qt::LeftButton);
+        ASSERT_TRUE(questionOpens());
+        answerQuestion(QMessageBox::Ok);
+        ASSERT_TRUE(waitUntil([&] { return !w.gate().busy() && !tab().flow().addonBusy(); }));
+        ASSERT_EQ(w.status(), QStringLiteral("Addon installed"));
+    }
+    EXPECT_EQ(test::readFile(addonsFolder() / "QuestLog" / "log.lua"), "-- v1.0") << "the release is installed";
+
+    tab().showInstalledView(true);
+    InstalledAddonsPanel& panel = *tab().installedPanel();
+    const QAbstractItemModel* model = panel.table()->model();
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy(); }));
+    EXPECT_EQ(panel.statusLabel()->fullText(), QStringLiteral("3 addon(s) installed"));
+    EXPECT_EQ(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Update"));
+    EXPECT_FALSE(panel.updateAllButton()->isEnabled());
+
+    // New versions are published; Refresh asks the sources again.
+    github.serveFile("/cat/main/API/Addons/Lichking/BossMods/BossMods.zip",
+                     {.body = bossArchive("4.2"), .etag = "\"b2\""});
+    publishQuestLog("v2.0");
+    const std::size_t bagnonAsked = github.requests().size();
+    QTest::mouseClick(panel.refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.statusLabel()->fullText() == QStringLiteral("3 addon(s) installed \u00b7 2 update(s) available");
+    })) << panel.statusLabel()->fullText().toStdString();
+    EXPECT_EQ(github.requests().size(), bagnonAsked + 2) << "the catalogue's headers and GitHub's release, no more";
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Bagnon"));
+    EXPECT_EQ(cell(0, 4), QString()) << "an addon installed by hand is never updated";
+    EXPECT_EQ(cell(1, 0), QStringLiteral("BossMods"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("Update available"));
+    EXPECT_EQ(cell(2, 0), QStringLiteral("Quest Log"));
+    EXPECT_EQ(cell(2, 4), QStringLiteral("Update available"));
+    panel.table()->selectRow(2);
+    EXPECT_TRUE(panel.detailLabel()->text().contains(QStringLiteral("Update available: v2.0")))
+        << panel.detailLabel()->text().toStdString();
+    EXPECT_TRUE(panel.updateButton()->isEnabled());
+    EXPECT_EQ(panel.updateButton()->accessibleName(), QStringLiteral("Update the selected addon"));
+    EXPECT_EQ(panel.updateAllButton()->accessibleName(), QStringLiteral("Update every addon with an update"));
+
+    // From the keyboard, Update all: the changed file of Boss Mods is named first.
+    test::writeFile(addonsFolder() / "BossMods" / "core.lua", "-- my own fix");
+    w.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &w; }));
+    panel.table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel.table(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panel.updateButton());
+    QTest::keyClick(panel.updateButton(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panel.updateAllButton());
+    QTest::keyClick(panel.updateAllButton(), Qt::Key_Space);
+    QMessageBox* asked = confirmation(QStringLiteral("addonUpdateConfirmation"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->windowTitle(), QStringLiteral("Update 2 addons?"));
+    EXPECT_TRUE(asked->text().contains(QStringLiteral("BossMods: BossMods/core.lua"))) << asked->text().toStdString();
+    EXPECT_FALSE(asked->text().contains(QStringLiteral("Quest Log")));
+    ASSERT_TRUE(press(asked, QStringLiteral("Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.statusLabel()->fullText() == QStringLiteral("Updated 2 addon(s)") && !w.gate().busy();
+    })) << panel.statusLabel()->fullText().toStdString();
+    EXPECT_EQ(w.status(), QStringLiteral("Updated 2 addon(s)"));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 4.2");
+    EXPECT_EQ(test::readFile(addonsFolder() / "QuestLog" / "log.lua"), "-- v2.0");
+    EXPECT_EQ(cell(1, 1), QStringLiteral("4.2"));
+    EXPECT_EQ(cell(1, 4), QString());
+    EXPECT_EQ(cell(2, 4), QString());
+    EXPECT_FALSE(panel.updateAllButton()->isEnabled());
+    EXPECT_FALSE(panel.progressBar()->isVisible());
+
+    // The player's changed copy is one roll back away.
+    panel.table()->selectRow(1);
+    panel.rollBackButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy() && !w.gate().busy(); }));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- my own fix");
+    EXPECT_EQ(cell(1, 4), QStringLiteral("Update available")) << "the rolled back version is behind again";
 }
 
 TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
@@ -631,18 +770,10 @@ TEST_F(AddonsTabTest, TheInstalledViewRollsBackRemovesAndRestores)
     panel.table()->selectRow(0);
     EXPECT_FALSE(panel.restoreButton()->isEnabled());
     panel.removeButton()->click();
-    QMessageBox* asked = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        asked = w.findChild<QMessageBox*>(QStringLiteral("addonRemoveConfirmation"));
-        return asked && asked->isVisible();
-    }));
+    QMessageBox* asked = confirmation(QStringLiteral("addonRemoveConfirmation"));
+    ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->windowTitle(), QStringLiteral("Remove Boss Mods?"));
-    QAbstractButton* remove = nullptr;
-    for (QAbstractButton* button : asked->buttons())
-        if (button->text() == QStringLiteral("Remove"))
-            remove = button;
-    ASSERT_NE(remove, nullptr);
-    remove->click();
+    ASSERT_TRUE(press(asked, QStringLiteral("Remove")));
     ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("Removed Boss Mods"); }));
     EXPECT_FALSE(fs::exists(addonsFolder() / "BossMods"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("Boss Mods (removed)"));

@@ -35,6 +35,8 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
         bool launcherBusy;
         const InstalledAddon* selected;
         InstalledControlStates expected;
+        bool selectedHasUpdate = false;
+        bool anyUpdate = false;
     } cases[] = {
         {"nothing selected", false, false, nullptr, {.refresh = true}},
         {"by hand", false, false, &byHand, {.refresh = true, .remove = true}},
@@ -43,9 +45,16 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
         {"removed", false, false, &removed, {.refresh = true, .restore = true}},
         {"working", true, false, &twice, {.refresh = false}},
         {"another task", false, true, &twice, {.refresh = false}},
+        {"an update elsewhere", false, false, &once, {.refresh = true, .remove = true, .updateAll = true}, false,
+         true},
+        {"its own update", false, false, &once, {.refresh = true, .remove = true, .update = true, .updateAll = true},
+         true, true},
+        {"an update while working", true, false, &once, {.refresh = false}, true, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected), c.expected) << c.name;
+        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected, c.selectedHasUpdate, c.anyUpdate),
+                  c.expected)
+            << c.name;
 }
 
 TEST(InstalledTexts, SayWhereAnAddonCameFromAndWhatARollBackReturnsTo)
@@ -58,6 +67,23 @@ TEST(InstalledTexts, SayWhereAnAddonCameFromAndWhatARollBackReturnsTo)
               "hand");
     EXPECT_EQ(installedTitleText(recorded(true, true)), "Deadly Boss Mods (removed)");
     EXPECT_EQ(installedSourceText({"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false}), "manually installed");
+}
+
+TEST(InstalledTexts, SayWhatUpdatesFoundAndWhatTheyReplace)
+{
+    AddonUpdateState release;
+    release.LatestVersion = "v2.1";
+    EXPECT_EQ(installedDetailText(recorded(false, false), &release),
+              "Deadly Boss Mods \u00b7 folders: DBM-Core, DBM-Party \u00b7 GitHub version 2.0, installed 2026-12-14 "
+              "19:02 UTC \u00b7 Update available: v2.1");
+    EXPECT_EQ(installedSummaryText(4, 0, {}), "4 addon(s) installed");
+    EXPECT_EQ(installedSummaryText(4, 2, {"Atlas: repository returned 503", "DBM: timed out"}),
+              "4 addon(s) installed \u00b7 2 update(s) available \u00b7 could not check for updates: Atlas: "
+              "repository returned 503 (and 1 more)");
+    EXPECT_EQ(updateConfirmationText({{"Atlas", {"Atlas/a.lua", "Atlas/b.lua", "Atlas/c.lua", "Atlas/d.lua"}}}),
+              "You changed files since the launcher installed this addon:\n\u2022 Atlas: Atlas/a.lua, Atlas/b.lua, "
+              "Atlas/c.lua and 1 more\n\nThe update replaces them. The changed copy goes to the launcher's backup, so "
+              "Roll back returns to it.");
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "core/addons/updates.h"
 
-#include "core/addons/manage.h"
 #include "core/addons/repository.h"
 #include "core/client/validate.h"
 #include "core/http/http_client.h"
@@ -159,10 +158,10 @@ std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder,
         const Result<AddonLatest> latest = latestAddonVersion(state.Found, config);
         if (!latest.ok()) {
             state.Failure = Error::wrap(record.Name, latest.error);
-        } else if (!latest.value.Revision.empty() && latest.value.Revision != record.Installed.Revision) {
-            state.Available = true;
-            state.LatestVersion = record.Source == githubAddonSource ? latest.value.Found.Version : std::string();
-            state.Edited = locallyEditedFiles(addonFolder, record.Installed);
+        } else {
+            state.LatestRevision = latest.value.Revision;
+            if (record.Source == githubAddonSource)
+                state.LatestVersion = latest.value.Found.Version;
         }
         states.push_back(std::move(state));
     }

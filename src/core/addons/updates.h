@@ -31,11 +31,16 @@ Addon addonOfRecord(const AddonRecord& record);
 // Where the check stands for one addon the launcher installed.
 struct AddonUpdateState {
     std::string ID;
-    Addon Found;                     // what an update installs (addonOfRecord)
-    bool Available = false;          // the source's revision is known and not the installed one
-    std::string LatestVersion;       // as the source names it, when Available
-    std::vector<std::string> Edited; // the installed files the player changed, when Available
-    Error Failure;                   // the source could not be asked
+    Addon Found;                // what an update installs (addonOfRecord)
+    std::string LatestRevision; // the source's newest; empty when it did not say or could not be asked
+    std::string LatestVersion;  // as the source names it (GitHub's tag or commit); empty for the catalogue
+    Error Failure;              // the source could not be asked
+
+    // Whether the source's newest is not what the record says is installed now.
+    bool availableFor(const AddonRecord& record) const
+    {
+        return !LatestRevision.empty() && LatestRevision != record.Installed.Revision;
+    }
 };
 
 // Asks the source of every addon the launcher installed in the client folder and has in place (one at a time).

@@ -1,14 +1,18 @@
 #include "launcher/flows/installed_addons_flow.h"
 
+#include "launcher/flows/latest_progress.h"
+
 #include "core/addons/manage.h"
 #include "platform/local_paths.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace orvane::ui {
 
-InstalledAddonServices defaultInstalledAddonServices()
+InstalledAddonServices defaultInstalledAddonServices(ServiceConfig config)
 {
+    auto shared = std::make_shared<const ServiceConfig>(std::move(config));
     InstalledAddonServices services;
     services.ListInstalled = [](const std::string& clientPath) {
         return listInstalledAddons(
@@ -23,15 +27,26 @@ InstalledAddonServices defaultInstalledAddonServices()
     services.Restore = [](const std::string& clientPath, const std::string& id) {
         return restoreAddon(clientPath, id);
     };
+    services.CheckUpdates = [shared](const std::string& clientPath) { return checkAddonUpdates(clientPath, *shared); };
+    services.InstallAddon = [shared](const std::string& clientPath, const AddonProgress& progress, const Addon& addon,
+                                     const CancelSignal& cancel) {
+        return InstallAddon(clientPath, progress, addon, *shared, cancel);
+    };
+    services.LocalEdits = [](const std::string& clientPath, const std::string& addonId) {
+        return locallyEditedFilesOf(clientPath, addonId);
+    };
     return services;
 }
 
-InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, const InstalledAddon* selected)
+InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, const InstalledAddon* selected,
+                                                 bool selectedHasUpdate, bool anyUpdate)
 {
     if (busy || launcherBusy)
         return {.refresh = false};
     InstalledControlStates c;
+    c.updateAll = anyUpdate;
     if (selected) {
+        c.update = selectedHasUpdate && !selected->Removed;
         c.rollBack = !selected->Removed && selected->Record && selected->Record->Previous;
         c.remove = !selected->Removed;
         c.restore = selected->Removed;
@@ -70,7 +85,12 @@ std::string readableTime(const std::string& stamp)
 
 } // namespace
 
-std::string installedDetailText(const InstalledAddon& addon)
+std::string installedUpdateText(const InstalledAddon&, const AddonUpdateState* update)
+{
+    return update ? "Update available" : "";
+}
+
+std::string installedDetailText(const InstalledAddon& addon, const AddonUpdateState* update)
 {
     std::string text = installedTitleText(addon) + " \u00b7 folders: ";
     for (std::size_t i = 0; i < addon.Folders.size(); ++i)
@@ -84,6 +104,9 @@ std::string installedDetailText(const InstalledAddon& addon)
     text += " \u00b7 " + addon.Record->Source + " version " + installed.Version;
     if (!installed.InstalledAt.empty())
         text += ", installed " + readableTime(installed.InstalledAt);
+    if (update)
+        text += update->LatestVersion.empty() ? " \u00b7 Update available: the source has a newer archive"
+                                              : " \u00b7 Update available: " + update->LatestVersion;
     if (addon.Record->Previous)
         text += " \u00b7 Roll back returns to " + (addon.Record->Previous->Version.empty()
                                                        ? std::string("the version before")
@@ -96,10 +119,81 @@ std::string installedCountText(std::size_t count)
     return std::to_string(count) + " addon(s) installed";
 }
 
-InstalledAddonsFlow::InstalledAddonsFlow(InstalledAddonsView& view, AddonShell shell, FlowRunner& runner,
-                                         InstalledAddonServices services)
-    : m_view(view), m_shell(std::move(shell)), m_runner(runner), m_services(std::move(services))
+std::string installedSummaryText(std::size_t count, std::size_t updates, const std::vector<std::string>& failures)
 {
+    std::string text = installedCountText(count);
+    if (updates > 0)
+        text += " \u00b7 " + std::to_string(updates) + " update(s) available";
+    if (!failures.empty()) {
+        text += " \u00b7 could not check for updates: " + failures.front();
+        if (failures.size() > 1)
+            text += " (and " + std::to_string(failures.size() - 1) + " more)";
+    }
+    return text;
+}
+
+std::string updateConfirmationText(const std::vector<std::pair<std::string, std::vector<std::string>>>& edited)
+{
+    std::string text = "You changed files since the launcher installed ";
+    text += edited.size() == 1 ? "this addon" : "these addons";
+    text += ":";
+    for (const auto& [title, files] : edited) {
+        text += "\n\u2022 " + title + ": ";
+        for (std::size_t i = 0; i < files.size() && i < 3; ++i)
+            text += (i > 0 ? ", " : "") + files[i];
+        if (files.size() > 3)
+            text += " and " + std::to_string(files.size() - 3) + " more";
+    }
+    text += "\n\nThe update replaces them. The changed copy goes to the launcher's backup, so Roll back returns to "
+            "it.";
+    return text;
+}
+
+namespace {
+
+struct UpdateOutcome {
+    std::vector<std::string> updated; // "<title>" or "<title>: version <v>"
+    std::vector<std::string> failed;  // "<title>: <error>"
+    bool cancelled = false;
+};
+
+std::string outcomeText(const UpdateOutcome& outcome, std::size_t asked)
+{
+    if (outcome.cancelled)
+        return outcome.updated.empty() ? std::string("Cancelled")
+                                       : "Cancelled after updating " + std::to_string(outcome.updated.size()) +
+                                             " of " + std::to_string(asked) + " addon(s)";
+    if (asked == 1 && !outcome.failed.empty())
+        return "Update failed: " + outcome.failed.front();
+    if (outcome.failed.empty())
+        return asked == 1 ? "Updated " + outcome.updated.front()
+                          : "Updated " + std::to_string(outcome.updated.size()) + " addon(s)";
+    std::string text = "Updated " + std::to_string(outcome.updated.size()) + " of " + std::to_string(asked) +
+                       " addon(s); update failed: " + outcome.failed.front();
+    if (outcome.failed.size() > 1)
+        text += " (and " + std::to_string(outcome.failed.size() - 1) + " more)";
+    return text;
+}
+
+bool checkable(const InstalledAddon& addon)
+{
+    return addon.Record && !addon.Removed && !addon.Record->Origin.empty();
+}
+
+} // namespace
+
+InstalledAddonsFlow::InstalledAddonsFlow(InstalledAddonsView& view, AddonShell shell, FlowRunner& runner,
+                                         InstalledAddonServices services, Clock now)
+    : m_view(view), m_shell(std::move(shell)), m_runner(runner), m_services(std::move(services)), m_now(std::move(now))
+{
+}
+
+const AddonUpdateState* InstalledAddonsFlow::updateOf(const InstalledAddon& addon) const
+{
+    if (!checkable(addon))
+        return nullptr;
+    const auto found = m_updates.find(asciiLower(addon.Record->ID));
+    return found != m_updates.end() && found->second.availableFor(*addon.Record) ? &found->second : nullptr;
 }
 
 const InstalledAddon* InstalledAddonsFlow::selectedAddon() const
@@ -111,10 +205,30 @@ const InstalledAddon* InstalledAddonsFlow::selectedAddon() const
 
 void InstalledAddonsFlow::refreshControls()
 {
-    m_view.setInstalledControls(installedControlStatesFor(m_busy, m_shell.launcherBusy(), selectedAddon()));
+    const InstalledAddon* selected = selectedAddon();
+    const bool anyUpdate =
+        std::any_of(m_addons.begin(), m_addons.end(), [this](const InstalledAddon& a) { return updateOf(a); });
+    m_view.setInstalledControls(installedControlStatesFor(m_busy, m_shell.launcherBusy(), selected,
+                                                          selected && updateOf(*selected), anyUpdate));
 }
 
-bool InstalledAddonsFlow::refresh()
+void InstalledAddonsFlow::showListed()
+{
+    std::vector<std::string> updates;
+    std::size_t available = 0;
+    for (const InstalledAddon& addon : m_addons) {
+        const AddonUpdateState* update = updateOf(addon);
+        available += update ? 1 : 0;
+        updates.push_back(installedUpdateText(addon, update));
+    }
+    m_view.markUpdates(updates);
+    const InstalledAddon* addon = selectedAddon();
+    m_view.setInstalledDetail(addon ? installedDetailText(*addon, updateOf(*addon)) : std::string());
+    m_view.setInstalledStatus(m_outcome.empty() ? installedSummaryText(m_addons.size(), available, m_checkFailures)
+                                                : m_outcome);
+}
+
+bool InstalledAddonsFlow::refresh(bool askSources)
 {
     if (m_busy)
         return false;
@@ -126,31 +240,181 @@ bool InstalledAddonsFlow::refresh()
         [list = m_services.ListInstalled, clientPath = m_shell.clientPath()](const FlowRunner::Poster&) {
             return list(clientPath);
         },
-        [this](const Result<std::vector<InstalledAddon>>& listed) {
+        [this, askSources](const Result<std::vector<InstalledAddon>>& listed) {
             m_busy = false;
             m_selected = -1;
             if (!listed.ok()) {
                 m_addons.clear();
-                m_view.showInstalled(m_addons);
+                m_view.showInstalled(m_addons, {});
                 m_view.setInstalledStatus("Unable to read the addon folder: " + listed.error.text());
-            } else {
-                m_addons = listed.value;
-                m_view.showInstalled(m_addons);
-                m_view.setInstalledStatus(m_outcome.empty() ? installedCountText(m_addons.size()) : m_outcome);
+                m_view.setInstalledDetail({});
+                m_outcome.clear();
+                refreshControls();
+                return;
             }
+            m_addons = listed.value;
+            m_view.showInstalled(m_addons, std::vector<std::string>(m_addons.size()));
+            showListed();
             m_outcome.clear();
-            m_view.setInstalledDetail({});
             refreshControls();
+            const bool stale = !m_checked || m_checkedFolder != m_shell.clientPath() ||
+                               m_now() - *m_checked >= addonUpdateCheckLifetime;
+            if ((askSources || stale) && std::any_of(m_addons.begin(), m_addons.end(), checkable))
+                checkUpdates();
         });
     return true;
+}
+
+void InstalledAddonsFlow::checkUpdates()
+{
+    m_busy = true;
+    m_view.setInstalledStatus("Checking for updates\u2026");
+    refreshControls();
+    const std::string clientPath = m_shell.clientPath();
+    runThen<std::vector<AddonUpdateState>>(
+        m_runner,
+        [check = m_services.CheckUpdates, clientPath](const FlowRunner::Poster&) { return check(clientPath); },
+        [this, clientPath](const std::vector<AddonUpdateState>& states) {
+            m_busy = false;
+            m_updates.clear();
+            m_checkFailures.clear();
+            for (const AddonUpdateState& state : states) {
+                if (state.Failure.failed())
+                    m_checkFailures.push_back(state.Failure.text());
+                m_updates[asciiLower(state.ID)] = state;
+            }
+            m_checked = m_now();
+            m_checkedFolder = clientPath;
+            showListed();
+            refreshControls();
+        });
 }
 
 void InstalledAddonsFlow::select(int index)
 {
     m_selected = index >= 0 && static_cast<std::size_t>(index) < m_addons.size() ? index : -1;
     const InstalledAddon* addon = selectedAddon();
-    m_view.setInstalledDetail(addon ? installedDetailText(*addon) : std::string());
+    m_view.setInstalledDetail(addon ? installedDetailText(*addon, updateOf(*addon)) : std::string());
     refreshControls();
+}
+
+bool InstalledAddonsFlow::updateSelected()
+{
+    const InstalledAddon* addon = selectedAddon();
+    const AddonUpdateState* update = addon ? updateOf(*addon) : nullptr;
+    if (!update || m_busy || m_shell.launcherBusy())
+        return false;
+    return startUpdates({{*addon, *update}});
+}
+
+bool InstalledAddonsFlow::updateAll()
+{
+    if (m_busy || m_shell.launcherBusy())
+        return false;
+    std::vector<std::pair<InstalledAddon, AddonUpdateState>> chosen;
+    for (const InstalledAddon& addon : m_addons)
+        if (const AddonUpdateState* update = updateOf(addon))
+            chosen.emplace_back(addon, *update);
+    if (chosen.empty())
+        return false;
+    return startUpdates(std::move(chosen));
+}
+
+bool InstalledAddonsFlow::startUpdates(std::vector<std::pair<InstalledAddon, AddonUpdateState>> chosen)
+{
+    using Edited = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    m_busy = true;
+    m_view.setInstalledStatus("Looking for files you changed\u2026");
+    refreshControls();
+    runThen<Edited>(
+        m_runner,
+        [localEdits = m_services.LocalEdits, chosen, clientPath = m_shell.clientPath()](const FlowRunner::Poster&) {
+            Edited edited;
+            for (const auto& [addon, update] : chosen) {
+                std::vector<std::string> files = localEdits(clientPath, addon.Record->ID);
+                if (!files.empty())
+                    edited.emplace_back(addon.Title, std::move(files));
+            }
+            return edited;
+        },
+        [this, chosen](const Edited& edited) {
+            m_busy = false;
+            showListed();
+            refreshControls();
+            if (edited.empty()) {
+                runUpdates(chosen);
+                return;
+            }
+            m_view.confirmUpdate(chosen.size() == 1 ? "Update " + chosen.front().first.Title + "?"
+                                                    : "Update " + std::to_string(chosen.size()) + " addons?",
+                                 updateConfirmationText(edited), [this, chosen] { runUpdates(chosen); });
+        });
+    return true;
+}
+
+void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon, AddonUpdateState>>& chosen)
+{
+    if (m_busy)
+        return;
+    const std::string first = chosen.size() == 1 ? "Updating " + chosen.front().first.Title + "\u2026"
+                                                 : "Updating " + std::to_string(chosen.size()) + " addons\u2026";
+    // Another task may have started while the question was open.
+    const TaskToken token = m_shell.begin(LauncherTask::addonInstall, first);
+    if (!token) {
+        m_view.setInstalledStatus("Update failed: another launcher task is running");
+        return;
+    }
+    m_busy = true;
+    m_view.setInstalledStatus(first);
+    refreshControls();
+    auto pending = std::make_shared<LatestProgress>();
+    runThen<UpdateOutcome>(
+        m_runner,
+        [this, token, pending, install = m_services.InstallAddon, chosen,
+         clientPath = m_shell.clientPath()](const FlowRunner::Poster& post) {
+            UpdateOutcome outcome;
+            const CancelSignal cancel = token.cancel();
+            for (std::size_t i = 0; i < chosen.size(); ++i) {
+                const auto& [addon, update] = chosen[i];
+                if (cancel.check().failed()) {
+                    outcome.cancelled = true;
+                    break;
+                }
+                const std::string step = chosen.size() == 1 ? std::string()
+                                                            : "Update " + std::to_string(i + 1) + " of " +
+                                                                  std::to_string(chosen.size()) + ": ";
+                const AddonProgress progress = [this, pending, &post, &step](const std::string& message,
+                                                                            std::int64_t done, std::int64_t total) {
+                    if (pending->offer(UpdateProgress{step + message, done, total}))
+                        post([this, pending] {
+                            const UpdateProgress shown = pending->take();
+                            m_view.setInstalledStatus(shown.Message);
+                            if (shown.TotalBytes > 0)
+                                m_view.showInstalledProgress(static_cast<double>(shown.BytesDownloaded) /
+                                                             static_cast<double>(shown.TotalBytes));
+                        });
+                };
+                const Result<InstalledAddons> installed = install(clientPath, progress, update.Found, cancel);
+                if (installed.error.is(cancelledKind)) {
+                    outcome.cancelled = true;
+                    break;
+                }
+                if (!installed.ok())
+                    outcome.failed.push_back(addon.Title + ": " + installed.error.text());
+                else
+                    outcome.updated.push_back(installed.value.Version.empty()
+                                                  ? addon.Title
+                                                  : addon.Title + " to version " + installed.value.Version);
+            }
+            return outcome;
+        },
+        [this, token, asked = chosen.size()](const UpdateOutcome& outcome) {
+            m_busy = false;
+            m_view.hideInstalledProgress();
+            m_outcome = outcomeText(outcome, asked);
+            m_shell.end(token, m_outcome);
+            refresh();
+        });
 }
 
 bool InstalledAddonsFlow::change(const std::string& running,

@@ -131,7 +131,7 @@ WindowServices defaultWindowServices(const ServiceConfig& config)
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.credentials = defaultCredentialServices();
     services.addons = defaultAddonServices(config);
-    services.installedAddons = defaultInstalledAddonServices();
+    services.installedAddons = defaultInstalledAddonServices(config);
     return services;
 }
 
@@ -391,7 +391,7 @@ QWidget* MainWindow::buildTabArea()
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 23> order{
+    const std::array<QWidget*, tabCount + 25> order{
         m_tabs[0],
         m_tabs[1],
         m_tabs[2],
@@ -408,6 +408,8 @@ void MainWindow::setTabOrder()
         m_addons->table(),
         m_addons->installButton(),
         m_addons->installedPanel()->table(),
+        m_addons->installedPanel()->updateButton(),
+        m_addons->installedPanel()->updateAllButton(),
         m_addons->installedPanel()->rollBackButton(),
         m_addons->installedPanel()->removeButton(),
         m_addons->installedPanel()->restoreButton(),
