@@ -127,13 +127,22 @@ WindowServices scriptedServices(const Script& answers)
         AddonRecord questie =
             record("maddons:questie.zip", "Questie", "Maddons Manager", "3.3.5a", "2026-12-14T19:02:11Z", "Questie");
         questie.Previous = record("", "", "", "3.3.4", "2026-11-02T08:40:00Z", "Questie").Installed;
-        const AddonRecord atlas = record("github:example/atlasloot", "AtlasLoot", "GitHub", "main \u00b7 2026-11-30",
-                                         "2026-12-01T10:15:00Z", "AtlasLoot");
+        AddonRecord atlas = record("github:example/atlasloot", "AtlasLoot", "GitHub", "v5.11.04",
+                                   "2026-12-01T10:15:00Z", "AtlasLoot");
+        atlas.Origin = "https://api.github.com/repos/example/atlasloot/zipball/main";
+        atlas.Installed.Revision = "v5.11.04";
         return {{{"AtlasLoot", "v5.11.04", "30300", {"AtlasLoot", "AtlasLoot_Crafting"}, atlas, false},
                  {"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false},
                  {"Details! Damage Meter", "9.2.0", "90200", {"Details"}, std::nullopt, false},
                  {"Questie", "3.3.5a", "30300", {"Questie"}, questie, false}},
                 {}};
+    };
+    services.installedAddons.CheckUpdates = [](const std::string&) {
+        AddonUpdateState atlas;
+        atlas.ID = "github:example/atlasloot";
+        atlas.LatestRevision = "v5.11.05";
+        atlas.LatestVersion = "v5.11.05";
+        return std::vector<AddonUpdateState>{atlas};
     };
     services.credentials.ReadAccountCredential = [](const std::string&) -> Result<platform::StoredCredential> {
         return Result<platform::StoredCredential>::failure(Error("no saved credential"));
@@ -254,8 +263,11 @@ void pictureClientReady(PictureFolder& pictures)
     window.addonsTab()->showInstalledView(true);
     InstalledAddonsPanel& installed = *window.addonsTab()->installedPanel();
     waitFor("the installed addons listed",
-            [&] { return installed.statusLabel()->fullText() == QStringLiteral("4 addon(s) installed"); });
-    installed.table()->selectRow(3);
+            [&] {
+                return installed.statusLabel()->fullText() ==
+                       QStringLiteral("4 addon(s) installed \u00b7 1 update(s) available");
+            });
+    installed.table()->selectRow(0);
     pictures.save(window, "addons-installed");
     window.addonsTab()->showInstalledView(false);
 

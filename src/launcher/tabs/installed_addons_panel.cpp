@@ -94,7 +94,7 @@ InstalledAddonsPanel::InstalledAddonsPanel(AddonShell shell, FlowRunner& runner,
 {
     m_status = new ElidedLabel(QStringLiteral("Reading the addon folder\u2026"));
     m_model = new InstalledAddonTableModel(this);
-    m_table = rowPickerTable(m_model, QStringLiteral("Installed addons"), {170, 80, 75, 120, 115}, true);
+    m_table = rowPickerTable(m_model, QStringLiteral("Installed addons"), {160, 75, 70, 120, 110}, true);
 
     m_detail = new QLabel;
     m_detail->setWordWrap(true);
