@@ -10,4 +10,7 @@ namespace orvane {
 std::string utcStamp(std::chrono::system_clock::time_point when);
 std::string utcStampNanos(std::chrono::system_clock::time_point when);
 
+// ISO 8601 UTC times for records and logs: "2026-12-16T07:20:01Z", with `millis` "2026-12-16T07:20:01.123Z".
+std::string isoUtcTime(std::chrono::system_clock::time_point when, bool millis = false);
+
 } // namespace orvane

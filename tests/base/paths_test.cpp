@@ -70,6 +70,8 @@ TEST(TimeStamp, FormatsUtcWithAndWithoutNanoseconds)
     const std::string nanos = utcStampNanos(when);
     EXPECT_EQ(nanos.size(), 25u);
     EXPECT_EQ(nanos.substr(0, 19), "20250102-150405.123");
+    EXPECT_EQ(isoUtcTime(when), "2025-01-02T15:04:05Z");
+    EXPECT_EQ(isoUtcTime(when, true), "2025-01-02T15:04:05.123Z");
 }
 
 } // namespace

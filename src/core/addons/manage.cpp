@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace orvane {
 
@@ -25,20 +24,6 @@ namespace {
 fs::path addonFolderOf(const std::string& clientRoot)
 {
     return platform::resolveGamePath(pathFromUtf8(clientRoot), "Interface/AddOns");
-}
-
-std::string nowText()
-{
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 // A new folder of the addon backup: its path, and how the record names it.
@@ -127,7 +112,7 @@ Error recordAddonInstall(const std::string& clientRoot, const AddonIdentity& add
     AddonVersionRecord installed;
     installed.Version = version;
     installed.Revision = revision;
-    installed.InstalledAt = nowText();
+    installed.InstalledAt = isoUtcTime(std::chrono::system_clock::now());
     installed.Folders = folders;
     for (const std::string& folder : folders) {
         const fs::path root = addonFolder / pathFromUtf8(folder);

@@ -1,6 +1,7 @@
 #include "core/log/log.h"
 
 #include "base/paths.h"
+#include "base/time_stamp.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -14,21 +15,6 @@ namespace orvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-// "2026-12-16T07:20:01.123Z"
-std::string isoTime(std::chrono::system_clock::time_point when)
-{
-    using namespace std::chrono;
-    const auto day = floor<days>(when);
-    const year_month_day date(day);
-    const hh_mm_ss time(floor<milliseconds>(when - day));
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-    return text;
-}
 
 fs::path logFile(const std::string& folder, int generation)
 {
@@ -84,7 +70,7 @@ void RotatingLog::rotate()
 
 void RotatingLog::write(std::string_view line)
 {
-    std::string entry = isoTime(m_now()) + " " + std::string(line);
+    std::string entry = isoUtcTime(m_now(), true) + " " + std::string(line);
     // One entry, one line.
     for (char& c : entry)
         if (c == '\n' || c == '\r')
