@@ -552,6 +552,47 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     EXPECT_EQ(cell(1, 4), QStringLiteral("Update available")) << "the rolled back version is behind again";
 }
 
+TEST_F(AddonsTabTest, ACancelledUpdateLeavesTheInstalledVersion)
+{
+    const std::string archivePath = "/cat/main/API/Addons/Lichking/BossMods/BossMods.zip";
+    const Result<InstalledAddons> installed =
+        installAddonArchive(gameFolder(), test::buildZip({test::ZipEntry::file("BossMods/BossMods.toc", bossToc),
+                                                          test::ZipEntry::file("BossMods/core.lua", "-- 4.1")}),
+                            "4.1");
+    ASSERT_TRUE(installed.ok()) << installed.error.text();
+    ASSERT_TRUE(recordAddonInstall(gameFolder(),
+                                   {"maddons:bossmods", "Boss Mods", "Maddons Manager",
+                                    github.url("raw.githubusercontent.com", archivePath)},
+                                   installed.value.Version, installed.value.Names, {}, "\"b1\"")
+                    .ok());
+    const AddonRecords before = readAddonRecords(addonsFolder());
+    // The newer archive stalls after its first bytes, for the check's request and the update's.
+    github.serveFile(archivePath, {.body = std::string(4096, 'z'), .etag = "\"b2\"", .stallAt = 100, .stallTimes = 10});
+    MainWindow& w = openAndStart(gameFolder());
+    tab().showInstalledView(true);
+    InstalledAddonsPanel& panel = *tab().installedPanel();
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed \u00b7 1 update(s) available");
+    })) << panel.statusLabel()->fullText().toStdString();
+
+    const std::size_t asked = github.requestCount(archivePath);
+    panel.table()->selectRow(0);
+    QTest::mouseClick(panel.updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return github.requestCount(archivePath) > asked && w.cancelButton()->isVisible(); }));
+    EXPECT_EQ(w.gate().holder(), LauncherTask::addonInstall);
+    EXPECT_FALSE(panel.updateAllButton()->isEnabled());
+    EXPECT_FALSE(panel.refreshButton()->isEnabled());
+    QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("Cancelled"); }))
+        << panel.statusLabel()->fullText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !w.gate().busy() && !panel.flow().busy(); }));
+    EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 4.1");
+    EXPECT_EQ(readAddonRecords(addonsFolder()).Addons, before.Addons);
+    EXPECT_EQ(panel.table()->model()->index(0, 4).data().toString(), QStringLiteral("Update available"));
+    EXPECT_TRUE(panel.updateAllButton()->isEnabled()) << "the update can be tried again";
+}
+
 TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
 {
     serveCatalogue({entry("Gated", "Gated", "Waits for the test")});
