@@ -159,7 +159,6 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
     ServerEnvironmentsView& serversShown = *this;
     LauncherUpdateView& updateShown = *this;
     m_shell = std::make_unique<ShellControls>(m_flags, m_gate, pipelineShown, m_settings.ClientPath);
-    m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
     m_pipeline = std::make_unique<ClientPipeline>(m_settings, *m_shell, m_runner, m_services.pipeline);
     m_servers = std::make_unique<ServerEnvironments>(
         m_settings, m_environments, serversShown, [this](const Settings& record) { save(record); },
@@ -176,14 +175,7 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         };
     m_playFlow = std::make_unique<PlayFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
-    m_accounts->setLaunchAccount([this](const AccountProfile& profile) {
-        m_playFlow->launchFromTile(
-            profile, [this](const std::string& text) { m_accounts->setStatus(QString::fromStdString(text)); });
-    });
-
     m_servers->refreshServerButtons();
-    m_configuration->syncAutoUpdateChecks();
-    m_accounts->rebuildTiles();
     selectTab(static_cast<int>(TabIndex::News));
     loadArtwork();
 }
@@ -357,7 +349,29 @@ QWidget* MainWindow::buildTabArea()
     m_tabBar = container(FixedHeightLayout{tabBarHeight},
                          {stack({new CanvasRectangle(transparentColor, tabBarStrokeColor, 1), new TabStrip(m_tabs)})});
 
-    auto panelOf = [](QWidget* content) { return framedPanel(panelFillColor, content); };
+    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
+    m_tabContent = new QWidget;
+    new GeometryLayout(StackLayout{}, m_tabContent);
+    for (const auto& [index, content] : {std::pair{TabIndex::News, static_cast<QWidget*>(m_news)},
+                                         std::pair{TabIndex::Client, static_cast<QWidget*>(m_client)}}) {
+        QWidget* panel = framedPanel(panelFillColor, content);
+        panel->setParent(m_tabContent);
+        panel->hide();
+        m_panels[static_cast<std::size_t>(index)] = panel;
+    }
+    return container(FlushTopLayout{tabBarHeight}, {m_tabBar, m_tabContent});
+}
+
+MainWindow::LaterTabs MainWindow::laterTabs() const
+{
+    const_cast<MainWindow*>(this)->buildLaterTabs();
+    return {m_configuration, m_accounts, m_addons};
+}
+
+void MainWindow::buildLaterTabs()
+{
+    if (m_addons)
+        return;
     std::function<void()> openLogFolder;
     if (!m_services.logFolder.empty() && m_services.openUrl)
         openLogFolder = [this] {
@@ -365,7 +379,6 @@ QWidget* MainWindow::buildTabArea()
         };
     m_configuration = new ConfigurationTab(
         m_settings, [this](const Settings& record) { save(record); }, std::move(openLogFolder));
-    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
     m_accounts = new AccountsTab(
         m_settings, [this](const Settings& record) { save(record); }, m_runner, m_services.credentials);
     m_addons = new AddonsTab(
@@ -376,53 +389,58 @@ QWidget* MainWindow::buildTabArea()
             .clientPath = [this] { return m_settings.ClientPath; },
         },
         m_runner, m_services.addons, m_services.installedAddons, *this);
-    m_panels = {
-        panelOf(m_news), panelOf(m_accounts), panelOf(m_client), panelOf(m_addons), panelOf(m_configuration),
-    };
-
-    m_tabContent = new QWidget;
-    new GeometryLayout(StackLayout{}, m_tabContent);
-    for (QWidget* panel : m_panels) {
+    for (const auto& [index, content] : {std::pair{TabIndex::Accounts, static_cast<QWidget*>(m_accounts)},
+                                         std::pair{TabIndex::Addons, static_cast<QWidget*>(m_addons)},
+                                         std::pair{TabIndex::Configuration, static_cast<QWidget*>(m_configuration)}}) {
+        QWidget* panel = framedPanel(panelFillColor, content);
         panel->setParent(m_tabContent);
         panel->hide();
+        m_panels[static_cast<std::size_t>(index)] = panel;
     }
-    return container(FlushTopLayout{tabBarHeight}, {m_tabBar, m_tabContent});
+
+    m_shell->setAddonControlsHook([this] { m_addons->flow().refreshAddonControls(); });
+    m_accounts->setLaunchAccount([this](const AccountProfile& profile) {
+        m_playFlow->launchFromTile(
+            profile, [this](const std::string& text) { m_accounts->setStatus(QString::fromStdString(text)); });
+    });
+    m_configuration->syncAutoUpdateChecks();
+    m_accounts->rebuildTiles();
+    setTabOrder();
+    m_addons->flow().refreshAddonControls();
+    if (m_addonSearchPending) {
+        m_addonSearchPending = false;
+        m_addons->flow().startAddonSearch();
+    }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The first paint is on its way to the screen once this event is handled: the rest is built right after it.
+    if (event->type() == QEvent::Paint && !m_laterTabsQueued) {
+        m_laterTabsQueued = true;
+        QTimer::singleShot(0, this, [this] { buildLaterTabs(); });
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::setTabOrder()
 {
-    const std::array<QWidget*, tabCount + 25> order{
-        m_tabs[0],
-        m_tabs[1],
-        m_tabs[2],
-        m_tabs[3],
-        m_tabs[4],
-        m_news->reloadButton(),
-        m_accounts->addTile(),
-        m_client->selectButton(),
-        m_client->verifyButton(),
-        m_addons->findSwitch(),
-        m_addons->installedSwitch(),
-        m_addons->filterEntry(),
-        m_addons->searchButton(),
-        m_addons->table(),
-        m_addons->installButton(),
-        m_addons->installedPanel()->table(),
-        m_addons->installedPanel()->updateButton(),
-        m_addons->installedPanel()->updateAllButton(),
-        m_addons->installedPanel()->rollBackButton(),
-        m_addons->installedPanel()->removeButton(),
-        m_addons->installedPanel()->restoreButton(),
-        m_addons->installedPanel()->refreshButton(),
-        m_configuration->autoUpdateCheck(),
-        m_steps[0]->retryButton(),
-        m_steps[1]->retryButton(),
-        m_steps[2]->retryButton(),
-        m_cancel,
-        m_updateCheck,
-        m_server,
-        m_play,
+    std::vector<QWidget*> order{m_tabs[0], m_tabs[1], m_tabs[2], m_tabs[3], m_tabs[4], m_news->reloadButton()};
+    const auto add = [&order](std::initializer_list<QWidget*> widgets) {
+        order.insert(order.end(), widgets.begin(), widgets.end());
     };
+    if (m_accounts)
+        add({m_accounts->addTile()});
+    add({m_client->selectButton(), m_client->verifyButton()});
+    if (m_addons) {
+        InstalledAddonsPanel* installed = m_addons->installedPanel();
+        add({m_addons->findSwitch(), m_addons->installedSwitch(), m_addons->filterEntry(), m_addons->searchButton(),
+             m_addons->table(), m_addons->installButton(), installed->table(), installed->updateButton(),
+             installed->updateAllButton(), installed->rollBackButton(), installed->removeButton(),
+             installed->restoreButton(), installed->refreshButton(), m_configuration->autoUpdateCheck()});
+    }
+    add({m_steps[0]->retryButton(), m_steps[1]->retryButton(), m_steps[2]->retryButton(), m_cancel, m_updateCheck,
+         m_server, m_play});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -476,7 +494,10 @@ void MainWindow::start()
     log("Orvane Launcher " + std::string(build::launcherVersion) + " started; settings in " + settingsFolder() +
         (m_services.serverAddresses.empty() ? std::string() : "; servers: " + m_services.serverAddresses));
     m_news->load();
-    m_addons->flow().startAddonSearch();
+    if (m_addons)
+        m_addons->flow().startAddonSearch();
+    else
+        m_addonSearchPending = true;
     m_startup->start();
 }
 
@@ -508,7 +529,7 @@ void MainWindow::selectTab(int index)
             shown->hide();
         delete item;
     }
-    QWidget* panel = m_panels[static_cast<std::size_t>(index)];
+    QWidget* panel = this->panel(index);
     layout->addWidget(panel);
     panel->show();
     layout->activate();

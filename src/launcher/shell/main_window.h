@@ -103,8 +103,9 @@ class MainWindow final : public QWidget,
     Q_OBJECT
 
 public:
-    // Builds the whole window: repairs an unknown stored environment (saving it), sets the Configuration tab from
-    // the settings and selects the News tab.
+    // Builds the window with the News tab selected and repairs an unknown stored environment (saving it). The
+    // Accounts, Addons and Configuration tabs, which the first frame does not show, are built just after the window
+    // is first painted, or at once when something asks for them.
     MainWindow(Settings loaded, WindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -142,7 +143,11 @@ public:
     BorderedButton* serverButton() const { return m_server; }
     HoverIconButton* updateCheckButton() const { return m_updateCheck; }
     HoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
-    QWidget* panel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
+    QWidget* panel(int index) const
+    {
+        laterTabs();
+        return m_panels[static_cast<std::size_t>(index)];
+    }
     QWidget* tabContent() const { return m_tabContent; }
     QWidget* tabBar() const { return m_tabBar; }
     QWidget* header() const { return m_header; }
@@ -153,19 +158,31 @@ public:
     ElidedLabel* clientPathLabel() const;
     StatusIcon* clientStatusIcon() const;
     ClientTab* clientTab() const { return m_client; }
-    ConfigurationTab* configurationTab() const { return m_configuration; }
+    ConfigurationTab* configurationTab() const { return laterTabs().configuration; }
     // Launches for PLAY and the account tiles.
     PlayFlow& launcher() const { return *m_playFlow; }
     NewsTab* newsTab() const { return m_news; }
-    AccountsTab* accountsTab() const { return m_accounts; }
-    AddonsTab* addonsTab() const { return m_addons; }
+    AccountsTab* accountsTab() const { return laterTabs().accounts; }
+    AddonsTab* addonsTab() const { return laterTabs().addons; }
     // The open SERVER menu, or none.
     ServerMenuOverlay* serverMenu() const { return m_serverMenu; }
 
 Q_SIGNALS:
     void artworkShown();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    struct LaterTabs {
+        ConfigurationTab* configuration;
+        AccountsTab* accounts;
+        AddonsTab* addons;
+    };
+    // The tabs the first frame does not show, built on first use. Building them changes what the window holds but
+    // not what it is, so the const accessors may ask for them.
+    LaterTabs laterTabs() const;
+    void buildLaterTabs();
     void build();
     void loadArtwork();
     QWidget* buildHeader();
@@ -230,6 +247,9 @@ private:
     NewsTab* m_news = nullptr;
     AccountsTab* m_accounts = nullptr;
     AddonsTab* m_addons = nullptr;
+    // The first paint queued the later tabs; start() asked for the addon search before they were built.
+    bool m_laterTabsQueued = false;
+    bool m_addonSearchPending = false;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
     QWidget* m_header = nullptr;
