@@ -92,8 +92,7 @@ protected:
 
     void publishCommit(const std::string& sha, const std::string& version)
     {
-        server.serveBytes("/api/repos/owner/dbm/commits/main", nlohmann::json{{"sha", sha}}.dump(), 200,
-                          "application/json");
+        server.serveBytes("/api/repos/owner/dbm/commits/main", sha, 200, "application/vnd.github.sha");
         server.serveBytes("/api/repos/owner/dbm/zipball/" + sha, archive("DBM", version));
     }
 
@@ -105,6 +104,12 @@ protected:
     void install(const Addon& addon)
     {
         const Result<InstalledAddons> installed = InstallAddon(pathToUtf8(client), nullptr, addon, config);
+        ASSERT_TRUE(installed.ok()) << installed.error.text();
+    }
+
+    void update(const AddonUpdateState& state)
+    {
+        const Result<InstalledAddons> installed = installAddonUpdate(pathToUtf8(client), nullptr, state, config);
         ASSERT_TRUE(installed.ok()) << installed.error.text();
     }
 
@@ -153,7 +158,7 @@ TEST_F(AddonUpdatesTest, AGitHubAddonFollowsItsLatestRelease)
     EXPECT_EQ(states[0].LatestVersion, "v2.0");
     EXPECT_EQ(locallyEditedFilesOf(pathToUtf8(client), "github:owner/dbm"), std::vector<std::string>{"DBM/code.lua"});
 
-    install(states[0].Found);
+    update(states[0]);
     EXPECT_EQ(code("DBM"), "-- 2.0");
     const AddonRecord second = record("github:owner/dbm");
     EXPECT_EQ(second.Installed.Revision, "v2.0");
@@ -176,13 +181,16 @@ TEST_F(AddonUpdatesTest, WithoutReleasesTheBranchsNewestCommitIsTheVersion)
     install(githubAddon());
     EXPECT_EQ(code("DBM"), "-- 1.0");
     EXPECT_EQ(record("github:owner/dbm").Installed.Revision, sha1);
+    EXPECT_EQ(server.requestsTo("/api/repos/owner/dbm/commits/main").at(0).header("Accept"),
+              "application/vnd.github.sha")
+        << "the SHA alone, not the whole commit";
     EXPECT_FALSE(offered());
 
     publishCommit(sha2, "2.0");
     const std::vector<AddonUpdateState> states = check();
     ASSERT_TRUE(offered());
     EXPECT_EQ(states.at(0).LatestVersion, "commit 2222222");
-    install(states[0].Found);
+    update(states[0]);
     EXPECT_EQ(code("DBM"), "-- 2.0");
 }
 
@@ -199,7 +207,7 @@ TEST_F(AddonUpdatesTest, ACatalogueAddonIsKnownByItsArchivesValidator)
     const std::vector<AddonUpdateState> states = check();
     ASSERT_TRUE(offered());
     EXPECT_EQ(states.at(0).LatestVersion, "");
-    install(states[0].Found);
+    update(states[0]);
     EXPECT_EQ(code("Atlas"), "-- 2.0");
     EXPECT_EQ(record("maddons:atlas").Installed.Revision, "\"a2\"");
     EXPECT_FALSE(offered());
@@ -217,7 +225,7 @@ TEST_F(AddonUpdatesTest, AHostileUpdateIsRefusedAndTheInstalledVersionStays)
                                       ZipEntry::file("DBM/../../../Wow.exe", "MZ")}));
     const std::vector<AddonUpdateState> states = check();
     ASSERT_TRUE(offered());
-    const Result<InstalledAddons> refused = InstallAddon(pathToUtf8(client), nullptr, states[0].Found, config);
+    const Result<InstalledAddons> refused = installAddonUpdate(pathToUtf8(client), nullptr, states[0], config);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(code("DBM"), "-- 1.0");
     EXPECT_EQ(readAddonRecords(addons).Addons, before.Addons);
@@ -244,15 +252,13 @@ TEST_F(AddonUpdatesTest, SourcesThatCannotBeAskedAreReportedPerAddon)
         {"not a commit",
          [&] {
              server.serveBytes("/api/repos/owner/dbm/releases/latest", "{}", 404);
-             server.serveBytes("/api/repos/owner/dbm/commits/main", R"({"sha":"../../x"})", 200);
+             server.serveBytes("/api/repos/owner/dbm/commits/main", "../../x", 200);
          },
-         "is not a commit"},
-        {"not JSON",
-         [&] {
-             server.serveBytes("/api/repos/owner/dbm/releases/latest", "{}", 404);
-             server.serveBytes("/api/repos/owner/dbm/commits/main", "<html>", 200);
-         },
+         "\"../../x\" is not a commit"},
+        {"not JSON", [&] { server.serveBytes("/api/repos/owner/dbm/releases/latest", "<html>", 200); },
          "decode repository response"},
+        {"rate limited", [&] { server.serveBytes("/api/repos/owner/dbm/releases/latest", "{}", 403); },
+         "403 Forbidden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +310,28 @@ TEST_F(AddonUpdatesTest, AGitHubInstallWithoutAnAnswerTakesTheBranchArchive)
 
     publishRelease("v1.0", "1.0");
     EXPECT_TRUE(offered());
+}
+
+TEST_F(AddonUpdatesTest, AnInstallOrUpdateNeverTakesAnotherVersionThanTheOneNamed)
+{
+    // GitHub refuses to say (a rate limit): the installation fails rather than take the branch as it is.
+    server.serveBytes("/api/repos/owner/dbm/releases/latest", "{}", 403);
+    server.serveBytes("/api/repos/owner/dbm/zipball/main", archive("DBM", "0.9"));
+    const Result<InstalledAddons> refused = InstallAddon(pathToUtf8(client), nullptr, githubAddon(), config);
+    EXPECT_EQ(refused.error.text(), "download dbm: look up the latest release: repository returned 403 Forbidden");
+    EXPECT_FALSE(fs::exists(addons / "DBM"));
+
+    // The update installs what the check found, even when a newer release appears meanwhile.
+    publishRelease("v1.0", "1.0");
+    install(githubAddon());
+    publishRelease("v2.0", "2.0");
+    const std::vector<AddonUpdateState> states = check();
+    publishRelease("v3.0", "3.0");
+    update(states.at(0));
+    EXPECT_EQ(code("DBM"), "-- 2.0");
+    EXPECT_EQ(record("github:owner/dbm").Installed.Revision, "v2.0");
+    EXPECT_TRUE(offered()) << "v3.0 is the next update";
+    EXPECT_EQ(server.requestCount("/api/repos/owner/dbm/zipball/main"), 0u);
 }
 
 } // namespace

@@ -487,7 +487,7 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     InstalledAddonsPanel& panel = *tab().installedPanel();
     const QAbstractItemModel* model = panel.table()->model();
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
-    ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy() && !panel.flow().checking(); }));
     EXPECT_EQ(panel.statusLabel()->fullText(), QStringLiteral("3 addon(s) installed"));
     EXPECT_EQ(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Update"));
     EXPECT_FALSE(panel.updateAllButton()->isEnabled());

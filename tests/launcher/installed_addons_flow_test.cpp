@@ -1,6 +1,10 @@
 #include "launcher/flows/installed_addons_flow.h"
 
+#include "flow_doubles.h"
+
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace orvane::ui {
 namespace {
@@ -37,6 +41,7 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
         InstalledControlStates expected;
         bool selectedHasUpdate = false;
         bool anyUpdate = false;
+        bool checking = false;
     } cases[] = {
         {"nothing selected", false, false, nullptr, {.refresh = true}},
         {"by hand", false, false, &byHand, {.refresh = true, .remove = true}},
@@ -50,9 +55,12 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
         {"its own update", false, false, &once, {.refresh = true, .remove = true, .update = true, .updateAll = true},
          true, true},
         {"an update while working", true, false, &once, {.refresh = false}, true, true},
+        {"asking the sources", false, false, &twice, {.refresh = false, .rollBack = true, .remove = true}, true, true,
+         true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected, c.selectedHasUpdate, c.anyUpdate),
+        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected, c.selectedHasUpdate, c.anyUpdate,
+                                            c.checking),
                   c.expected)
             << c.name;
 }
@@ -84,6 +92,155 @@ TEST(InstalledTexts, SayWhatUpdatesFoundAndWhatTheyReplace)
               "You changed files since the launcher installed this addon:\n\u2022 Atlas: Atlas/a.lua, Atlas/b.lua, "
               "Atlas/c.lua and 1 more\n\nThe update replaces them. The changed copy goes to the launcher's backup, so "
               "Roll back returns to it.");
+}
+
+// The view's decisions with a runner that holds the work: what it tells the view, and which folder it acts on.
+class InstalledFlowTest : public ::testing::Test, public InstalledAddonsView {
+protected:
+    testing::TestRunner runner;
+    TaskGate gate{[] {}, [](std::function<void()> call) { call(); }};
+    std::string folder = "/games/a";
+    std::string status;
+    InstalledControlStates controls;
+    std::vector<std::string> marks;
+    std::vector<std::string> installedInto; // "<folder> <id> <revision>"
+    std::deque<Result<InstalledAddons>> installResults;
+    std::unique_ptr<InstalledAddonsFlow> flow;
+
+    InstalledFlowTest()
+    {
+        runner.holdWork = true;
+        InstalledAddonServices services;
+        services.ListInstalled = [](const std::string& clientPath) {
+            std::vector<InstalledAddon> addons;
+            for (const std::string id : {"github:a/one", "github:a/two"}) {
+                InstalledAddon addon = recorded(false, false);
+                addon.Title = id.substr(9);
+                addon.Record->ID = id;
+                addon.Record->Origin = "https://api.github.com/repos/" + id.substr(7) + "/zipball/main";
+                addon.Record->Installed.Revision = clientPath + " r1";
+                addons.push_back(addon);
+            }
+            return Result<std::vector<InstalledAddon>>{addons, {}};
+        };
+        services.CheckUpdates = [](const std::string& clientPath, const CancelSignal&) {
+            std::vector<AddonUpdateState> states(2);
+            states[0].ID = "github:a/one";
+            states[1].ID = "github:a/two";
+            for (AddonUpdateState& state : states)
+                state.LatestRevision = clientPath + " r2";
+            return states;
+        };
+        services.InstallUpdate = [this](const std::string& clientPath, const AddonProgress&,
+                                        const AddonUpdateState& update, const CancelSignal&) {
+            installedInto.push_back(clientPath + " " + update.ID + " " + update.LatestRevision);
+            Result<InstalledAddons> result = installResults.empty() ? Result<InstalledAddons>{} : installResults.front();
+            if (!installResults.empty())
+                installResults.pop_front();
+            return result;
+        };
+        services.LocalEdits = [](const std::string&, const std::string&) { return std::vector<std::string>(); };
+        AddonShell shell{[this] { return gate.busy(); },
+                         [this](LauncherTask task, const std::string&) { return gate.tryTake(task); },
+                         [](const TaskToken& token, const std::string&) { token.release(); },
+                         [this] { return folder; }};
+        InstalledAddonsView& view = *this;
+        flow = std::make_unique<InstalledAddonsFlow>(view, shell, runner, services);
+    }
+
+    // Runs the held work until none is left.
+    void settle()
+    {
+        while (runner.heldWork() > 0)
+            runner.releaseWork(0);
+    }
+
+    void showInstalled(const std::vector<InstalledAddon>& addons, const std::vector<std::string>& updates) override
+    {
+        (void)addons;
+        marks = updates;
+    }
+    void markUpdates(const std::vector<std::string>& updates) override { marks = updates; }
+    void setInstalledStatus(const std::string& text) override { status = text; }
+    void setInstalledDetail(const std::string&) override {}
+    void setInstalledControls(const InstalledControlStates& c) override { controls = c; }
+    void confirmRemoval(const std::string&, const std::string&, std::function<void()> confirmed) override
+    {
+        confirmed();
+    }
+    void confirmUpdate(const std::string&, const std::string&, std::function<void()> confirmed) override
+    {
+        confirmed();
+    }
+    void showInstalledProgress(double) override {}
+    void hideInstalledProgress() override {}
+};
+
+TEST_F(InstalledFlowTest, TheRestOfTheViewWorksWhileTheSourcesAreAsked)
+{
+    flow->refresh();
+    runner.releaseWork(0); // the listing; the check is held
+    ASSERT_TRUE(flow->checking());
+    EXPECT_EQ(status, "Checking for updates\u2026");
+    flow->select(0);
+    EXPECT_EQ(controls, (InstalledControlStates{.refresh = false, .remove = true}));
+    EXPECT_FALSE(flow->updateAll());
+
+    settle();
+    EXPECT_EQ(status, "2 addon(s) installed \u00b7 2 update(s) available");
+    EXPECT_EQ(marks, (std::vector<std::string>{"Update available", "Update available"}));
+    EXPECT_EQ(controls, (InstalledControlStates{.remove = true, .update = true, .updateAll = true}));
+}
+
+TEST_F(InstalledFlowTest, AChangedGameFolderIsReadAgainBeforeAnythingChanges)
+{
+    flow->refresh();
+    settle();
+    folder = "/games/b";
+    EXPECT_FALSE(flow->updateAll());
+    EXPECT_EQ(status, "The game folder changed: reading it again\u2026");
+    EXPECT_TRUE(installedInto.empty());
+    runner.releaseWork(0); // the listing of the new folder
+    EXPECT_EQ(marks, (std::vector<std::string>{"", ""})) << "the old folder's answers are not this folder's";
+    settle();
+    ASSERT_TRUE(flow->updateAll());
+    settle();
+    EXPECT_EQ(installedInto,
+              (std::vector<std::string>{"/games/b github:a/one /games/b r2", "/games/b github:a/two /games/b r2"}));
+}
+
+TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
+{
+    const auto done = [](std::string version) {
+        InstalledAddons installed;
+        installed.Version = std::move(version);
+        return Result<InstalledAddons>{installed, {}};
+    };
+    const struct {
+        const char* name;
+        std::vector<Result<InstalledAddons>> results;
+        std::string outcome;
+    } cases[] = {
+        {"both", {done("2.0"), done("")}, "Updated 2 addon(s)"},
+        {"one fails",
+         {Result<InstalledAddons>::failure(Error("boom")), done("2.0")},
+         "Updated 1 of 2 addon(s); update failed: one: boom"},
+        {"a failure, then a cancel",
+         {Result<InstalledAddons>::failure(Error("boom")), Result<InstalledAddons>::failure(cancelledError())},
+         "Cancelled; update failed: one: boom"},
+        {"cancelled after one", {done("2.0"), Result<InstalledAddons>::failure(cancelledError())},
+         "Cancelled after updating 1 of 2 addon(s)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installResults.assign(c.results.begin(), c.results.end());
+        flow->refresh(true);
+        settle();
+        ASSERT_TRUE(flow->updateAll());
+        settle();
+        EXPECT_EQ(status, c.outcome);
+        EXPECT_FALSE(gate.busy());
+    }
 }
 
 } // namespace

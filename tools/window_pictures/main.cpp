@@ -137,7 +137,7 @@ WindowServices scriptedServices(const Script& answers)
                  {"Questie", "3.3.5a", "30300", {"Questie"}, questie, false}},
                 {}};
     };
-    services.installedAddons.CheckUpdates = [](const std::string&) {
+    services.installedAddons.CheckUpdates = [](const std::string&, const CancelSignal&) {
         AddonUpdateState atlas;
         atlas.ID = "github:example/atlasloot";
         atlas.LatestRevision = "v5.11.05";

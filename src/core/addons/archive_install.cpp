@@ -368,21 +368,14 @@ Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std
     return {std::move(installed), {}};
 }
 
-Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
-                                     const ServiceConfig& config, const CancelSignal& cancel)
+namespace {
+
+// Downloads `target` (the exact version to install of the addon found as `found`) and installs and records it.
+Result<InstalledAddons> installAddonVersion(const ValidatedClient& client, const AddonProgress& progress,
+                                            const Addon& found, const AddonLatest& target, const ServiceConfig& config,
+                                            const CancelSignal& cancel)
 {
     using Outcome = Result<InstalledAddons>;
-    const Result<ValidatedClient> client = Validate(clientFolder);
-    if (!client.ok())
-        return Outcome::failure(client.error);
-    // The exact version to install where the source names one; without an answer the address as found.
-    AddonLatest target{addon, {}};
-    if (addon.Source == githubAddonSource) {
-        if (Result<AddonLatest> latest = latestAddonVersion(addon, config); latest.ok())
-            target = std::move(latest.value);
-    }
-    if (Error e = cancel.check(); e.failed())
-        return Outcome::failure(e);
     const Result<AddonArchive> archive = downloadAddonArchive(progress, target.Found, config, cancel);
     if (!archive.ok())
         return Outcome::failure(archive.error);
@@ -390,15 +383,52 @@ Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const Addo
     if (Error e = cancel.check(); e.failed())
         return Outcome::failure(e);
     Result<InstalledAddons> installed =
-        installAddonArchive(client.value.Root, archive.value.Bytes, target.Found.Version);
+        installAddonArchive(client.Root, archive.value.Bytes, target.Found.Version);
     if (installed.ok()) {
         // The addon is in place whatever becomes of its record: one that cannot be written lists it as installed by
         // hand, with nothing to update or roll back.
-        const std::string revision = addon.Source == githubAddonSource ? target.Revision : archive.value.Validator;
-        (void)recordAddonInstall(client.value.Root, {addon.ID, addon.Name, addon.Source, addon.DownloadURL},
+        const std::string revision = found.Source == githubAddonSource ? target.Revision : archive.value.Validator;
+        (void)recordAddonInstall(client.Root, {found.ID, found.Name, found.Source, found.DownloadURL},
                                  installed.value.Version, installed.value.Names, installed.value.Backup, revision);
     }
     return installed;
+}
+
+} // namespace
+
+Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
+                                     const ServiceConfig& config, const CancelSignal& cancel)
+{
+    using Outcome = Result<InstalledAddons>;
+    const Result<ValidatedClient> client = Validate(clientFolder);
+    if (!client.ok())
+        return Outcome::failure(client.error);
+    // The exact version to install where the source names one; the address as found when it names none.
+    AddonLatest target{addon, {}};
+    if (addon.Source == githubAddonSource) {
+        Result<AddonLatest> latest = latestAddonVersion(addon, config, cancel);
+        if (latest.ok())
+            target = std::move(latest.value);
+        else if (!latest.error.is(addonNoVersionKind))
+            return Outcome::failure(Error::wrap("download " + addon.Name, latest.error));
+    }
+    if (Error e = cancel.check(); e.failed())
+        return Outcome::failure(e);
+    return installAddonVersion(client.value, progress, addon, target, config, cancel);
+}
+
+Result<InstalledAddons> installAddonUpdate(const std::string& clientFolder, const AddonProgress& progress,
+                                           const AddonUpdateState& update, const ServiceConfig& config,
+                                           const CancelSignal& cancel)
+{
+    using Outcome = Result<InstalledAddons>;
+    if (update.LatestRevision.empty())
+        return Outcome::failure(Error("no newer version of " + update.Found.Name + " was found"));
+    const Result<ValidatedClient> client = Validate(clientFolder);
+    if (!client.ok())
+        return Outcome::failure(client.error);
+    return installAddonVersion(client.value, progress, update.Found, {update.Update, update.LatestRevision}, config,
+                               cancel);
 }
 
 } // namespace orvane

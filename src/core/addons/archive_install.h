@@ -5,6 +5,7 @@
 
 #include "core/addons/activate.h"
 #include "core/addons/catalogue_rules.h"
+#include "core/addons/updates.h"
 #include "core/config/service_config.h"
 #include "core/progress/cancel.h"
 
@@ -30,11 +31,16 @@ struct InstalledAddons {
 };
 
 // Validates the client folder, downloads the addon's archive and installs it (see installAddonArchive), and records
-// the installation. A GitHub addon is installed as its latest release, else as the newest commit of its branch,
-// when GitHub says which (else as the branch's archive). A cancel request is honoured until the archive is
-// downloaded, and leaves the addon folders as they were.
+// the installation. A GitHub addon is installed as its latest release, else as the newest commit of its branch; a
+// repository that names neither (no release, no such branch) as the address found. A cancel request is honoured
+// until the archive is downloaded, and leaves the addon folders as they were.
 Result<InstalledAddons> InstallAddon(const std::string& clientFolder, const AddonProgress& progress, const Addon& addon,
                                      const ServiceConfig& config, const CancelSignal& cancel = {});
+
+// Installs exactly the version a check found (AddonUpdateState::Update) as InstallAddon installs, and records it.
+Result<InstalledAddons> installAddonUpdate(const std::string& clientFolder, const AddonProgress& progress,
+                                           const AddonUpdateState& update, const ServiceConfig& config,
+                                           const CancelSignal& cancel = {});
 
 struct AddonArchive {
     std::string Bytes;

@@ -241,9 +241,11 @@ bool trustedAddonUrl(std::string_view url, const ServiceConfig& config)
 }
 
 Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
-                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound)
+                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound,
+                     const CancelSignal* cancel)
 {
     HttpRequest request = addonHTTPClient(config, url);
+    request.Cancel = cancel;
     request.Headers = {{"Accept", "application/vnd.github+json, application/json"},
                        {"User-Agent", std::string(addonUserAgent)},
                        {"X-GitHub-Api-Version", "2022-11-28"}};

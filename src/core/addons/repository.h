@@ -6,6 +6,7 @@
 #include "core/addons/catalogue_rules.h"
 #include "core/config/service_config.h"
 #include "core/http/http_client.h"
+#include "core/progress/cancel.h"
 
 #include "base/error.h"
 
@@ -85,7 +86,8 @@ bool trustedAddonUrl(std::string_view url, const ServiceConfig& config);
 // One GET of a JSON document with the addon headers, at most `limit` bytes, decoded by `decode`. With `notFound`
 // given, a 404 answer sets it and is no error (nothing is decoded).
 Error fetchAddonJSON(const ServiceConfig& config, const std::string& url, std::int64_t limit,
-                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound = nullptr);
+                     const std::function<Error(const nlohmann::json&)>& decode, bool* notFound = nullptr,
+                     const CancelSignal* cancel = nullptr);
 
 // The catalogue entries tagged for the Lich King whose file name can be a folder name, as addon records.
 std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const ServiceConfig& config);

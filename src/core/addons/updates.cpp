@@ -67,7 +67,31 @@ Error readTextField(const nlohmann::json& document, const char* key, std::string
     return json::readString(*it, key, target);
 }
 
-Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig& config)
+// The branch's newest commit, asked for as GitHub's plain SHA (the whole commit can be megabytes). No error and an
+// empty text when GitHub does not know the branch.
+Result<std::string> newestCommit(const ServiceConfig& config, const std::string& url, const CancelSignal& cancel)
+{
+    using R = Result<std::string>;
+    HttpRequest request = addonHTTPClient(config, url);
+    request.Headers = {{"Accept", "application/vnd.github.sha"},
+                       {"User-Agent", std::string(addonUserAgent)},
+                       {"X-GitHub-Api-Version", "2022-11-28"}};
+    request.MaxBody = 1024;
+    request.Cancel = &cancel;
+    const Result<HttpBodyResponse> got = httpGetBody(request);
+    if (!got.ok())
+        return R::failure(got.error);
+    if (got.value.Response.StatusCode == 404)
+        return {std::string(), {}};
+    if (got.value.Response.StatusCode != 200)
+        return R::failure(Error("repository returned " + got.value.Response.Status));
+    const std::string sha = asciiLower(trimSpace(got.value.Body));
+    if (!commitId(sha))
+        return R::failure(Error(quote(sha.substr(0, 80)) + " is not a commit"));
+    return {sha, {}};
+}
+
+Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
 {
     using R = Result<AddonLatest>;
     const std::optional<GithubOrigin> origin = parseGithubOrigin(addon.DownloadURL, config);
@@ -80,11 +104,11 @@ Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig&
     bool noRelease = false;
     if (Error e = fetchAddonJSON(
             config, repository + "/releases/latest", githubVersionJsonLimit,
-            [&](const nlohmann::json& d) { return readTextField(d, "tag_name", tag); }, &noRelease);
+            [&](const nlohmann::json& d) { return readTextField(d, "tag_name", tag); }, &noRelease, &cancel);
         e.failed())
         return R::failure(Error::wrap("look up the latest release", e));
     if (!noRelease) {
-        if (trimSpace(tag).empty() || tag.size() > 255)
+        if (trimSpace(tag).empty() || tag.size() > 255 || tag == "." || tag == "..")
             return R::failure(Error("look up the latest release: the release has no usable tag"));
         latest.Found.Version = tag;
         latest.Found.DownloadURL = repository + "/zipball/" + escapePathSegment(tag);
@@ -92,21 +116,20 @@ Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig&
         return {std::move(latest), {}};
     }
 
-    std::string sha;
-    if (Error e = fetchAddonJSON(config, repository + "/commits/" + origin->Branch, githubVersionJsonLimit,
-                                 [&](const nlohmann::json& d) { return readTextField(d, "sha", sha); });
-        e.failed())
-        return R::failure(Error::wrap("look up the newest commit", e));
-    if (!commitId(sha))
-        return R::failure(Error("look up the newest commit: " + quote(sha) + " is not a commit"));
-    sha = asciiLower(sha);
-    latest.Found.Version = "commit " + sha.substr(0, 7);
-    latest.Found.DownloadURL = repository + "/zipball/" + sha;
-    latest.Revision = sha;
+    const Result<std::string> sha = newestCommit(config, repository + "/commits/" + origin->Branch, cancel);
+    if (!sha.ok())
+        return R::failure(Error::wrap("look up the newest commit", sha.error));
+    if (sha.value.empty())
+        return R::failure(
+            Error("the repository has no release and no branch " + quote(origin->Branch), &addonNoVersionKind));
+    latest.Found.Version = "commit " + sha.value.substr(0, 7);
+    latest.Found.DownloadURL = repository + "/zipball/" + sha.value;
+    latest.Revision = sha.value;
     return {std::move(latest), {}};
 }
 
-Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config)
+Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config,
+                                           const CancelSignal& cancel)
 {
     using R = Result<AddonLatest>;
     if (!trustedAddonUrl(addon.DownloadURL, config))
@@ -114,6 +137,7 @@ Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConf
     HttpRequest request = addonHTTPClient(config, addon.DownloadURL);
     request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
     request.WantBody = [](const HttpResponse&) { return false; };
+    request.Cancel = &cancel;
     const Result<HttpResponse> got = httpGet(request, [](std::string_view) { return Error(); });
     if (!got.ok())
         return R::failure(got.error);
@@ -124,11 +148,13 @@ Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConf
 
 } // namespace
 
-Result<AddonLatest> latestAddonVersion(const Addon& addon, const ServiceConfig& config)
+const ErrorKind addonNoVersionKind{"addon has no version"};
+
+Result<AddonLatest> latestAddonVersion(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
 {
     if (addon.Source == githubAddonSource)
-        return latestGithubVersion(addon, config);
-    return latestCatalogueVersion(addon, config);
+        return latestGithubVersion(addon, config, cancel);
+    return latestCatalogueVersion(addon, config, cancel);
 }
 
 Addon addonOfRecord(const AddonRecord& record)
@@ -143,8 +169,11 @@ Addon addonOfRecord(const AddonRecord& record)
     return addon;
 }
 
-std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder, const ServiceConfig& config)
+std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder, const ServiceConfig& config,
+                                                const CancelSignal& cancel)
 {
+    ServiceConfig quick = config;
+    quick.AddonTimeout = std::min<std::chrono::milliseconds>(config.AddonTimeout, addonCheckTimeout);
     const std::filesystem::path addonFolder =
         platform::resolveGamePath(pathFromUtf8(clientRootOf(clientFolder)), "Interface/AddOns");
     const AddonRecords records = readAddonRecords(addonFolder);
@@ -152,13 +181,16 @@ std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder,
     for (const AddonRecord& record : records.Addons) {
         if (record.Origin.empty() || !record.Installed.Backup.empty())
             continue;
+        if (cancel.requested())
+            break;
         AddonUpdateState state;
         state.ID = record.ID;
         state.Found = addonOfRecord(record);
-        const Result<AddonLatest> latest = latestAddonVersion(state.Found, config);
+        const Result<AddonLatest> latest = latestAddonVersion(state.Found, quick, cancel);
         if (!latest.ok()) {
             state.Failure = Error::wrap(record.Name, latest.error);
         } else {
+            state.Update = latest.value.Found;
             state.LatestRevision = latest.value.Revision;
             if (record.Source == githubAddonSource)
                 state.LatestVersion = latest.value.Found.Version;

@@ -27,10 +27,12 @@ InstalledAddonServices defaultInstalledAddonServices(ServiceConfig config)
     services.Restore = [](const std::string& clientPath, const std::string& id) {
         return restoreAddon(clientPath, id);
     };
-    services.CheckUpdates = [shared](const std::string& clientPath) { return checkAddonUpdates(clientPath, *shared); };
-    services.InstallAddon = [shared](const std::string& clientPath, const AddonProgress& progress, const Addon& addon,
-                                     const CancelSignal& cancel) {
-        return InstallAddon(clientPath, progress, addon, *shared, cancel);
+    services.CheckUpdates = [shared](const std::string& clientPath, const CancelSignal& cancel) {
+        return checkAddonUpdates(clientPath, *shared, cancel);
+    };
+    services.InstallUpdate = [shared](const std::string& clientPath, const AddonProgress& progress,
+                                      const AddonUpdateState& update, const CancelSignal& cancel) {
+        return installAddonUpdate(clientPath, progress, update, *shared, cancel);
     };
     services.LocalEdits = [](const std::string& clientPath, const std::string& addonId) {
         return locallyEditedFilesOf(clientPath, addonId);
@@ -39,14 +41,15 @@ InstalledAddonServices defaultInstalledAddonServices(ServiceConfig config)
 }
 
 InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, const InstalledAddon* selected,
-                                                 bool selectedHasUpdate, bool anyUpdate)
+                                                 bool selectedHasUpdate, bool anyUpdate, bool checking)
 {
     if (busy || launcherBusy)
         return {.refresh = false};
     InstalledControlStates c;
-    c.updateAll = anyUpdate;
+    c.refresh = !checking;
+    c.updateAll = anyUpdate && !checking;
     if (selected) {
-        c.update = selectedHasUpdate && !selected->Removed;
+        c.update = selectedHasUpdate && !selected->Removed && !checking;
         c.rollBack = !selected->Removed && selected->Record && selected->Record->Previous;
         c.remove = !selected->Removed;
         c.restore = selected->Removed;
@@ -157,22 +160,30 @@ struct UpdateOutcome {
     bool cancelled = false;
 };
 
+std::string failuresText(const std::vector<std::string>& failed)
+{
+    if (failed.empty())
+        return {};
+    std::string text = "; update failed: " + failed.front();
+    if (failed.size() > 1)
+        text += " (and " + std::to_string(failed.size() - 1) + " more)";
+    return text;
+}
+
 std::string outcomeText(const UpdateOutcome& outcome, std::size_t asked)
 {
     if (outcome.cancelled)
-        return outcome.updated.empty() ? std::string("Cancelled")
-                                       : "Cancelled after updating " + std::to_string(outcome.updated.size()) +
-                                             " of " + std::to_string(asked) + " addon(s)";
+        return (outcome.updated.empty() ? std::string("Cancelled")
+                                        : "Cancelled after updating " + std::to_string(outcome.updated.size()) +
+                                              " of " + std::to_string(asked) + " addon(s)") +
+               failuresText(outcome.failed);
     if (asked == 1 && !outcome.failed.empty())
         return "Update failed: " + outcome.failed.front();
     if (outcome.failed.empty())
         return asked == 1 ? "Updated " + outcome.updated.front()
                           : "Updated " + std::to_string(outcome.updated.size()) + " addon(s)";
-    std::string text = "Updated " + std::to_string(outcome.updated.size()) + " of " + std::to_string(asked) +
-                       " addon(s); update failed: " + outcome.failed.front();
-    if (outcome.failed.size() > 1)
-        text += " (and " + std::to_string(outcome.failed.size() - 1) + " more)";
-    return text;
+    return "Updated " + std::to_string(outcome.updated.size()) + " of " + std::to_string(asked) + " addon(s)" +
+           failuresText(outcome.failed);
 }
 
 bool checkable(const InstalledAddon& addon)
@@ -188,9 +199,15 @@ InstalledAddonsFlow::InstalledAddonsFlow(InstalledAddonsView& view, AddonShell s
 {
 }
 
+InstalledAddonsFlow::~InstalledAddonsFlow()
+{
+    // A check still asking the sources has no one to tell.
+    m_checkCancel.request();
+}
+
 const AddonUpdateState* InstalledAddonsFlow::updateOf(const InstalledAddon& addon) const
 {
-    if (!checkable(addon))
+    if (!checkable(addon) || m_checkedFolder != m_listedFolder)
         return nullptr;
     const auto found = m_updates.find(asciiLower(addon.Record->ID));
     return found != m_updates.end() && found->second.availableFor(*addon.Record) ? &found->second : nullptr;
@@ -209,7 +226,7 @@ void InstalledAddonsFlow::refreshControls()
     const bool anyUpdate =
         std::any_of(m_addons.begin(), m_addons.end(), [this](const InstalledAddon& a) { return updateOf(a); });
     m_view.setInstalledControls(installedControlStatesFor(m_busy, m_shell.launcherBusy(), selected,
-                                                          selected && updateOf(*selected), anyUpdate));
+                                                          selected && updateOf(*selected), anyUpdate, m_checking));
 }
 
 void InstalledAddonsFlow::showListed()
@@ -224,8 +241,21 @@ void InstalledAddonsFlow::showListed()
     m_view.markUpdates(updates);
     const InstalledAddon* addon = selectedAddon();
     m_view.setInstalledDetail(addon ? installedDetailText(*addon, updateOf(*addon)) : std::string());
-    m_view.setInstalledStatus(m_outcome.empty() ? installedSummaryText(m_addons.size(), available, m_checkFailures)
-                                                : m_outcome);
+    if (!m_outcome.empty())
+        m_view.setInstalledStatus(m_outcome);
+    else if (m_checking)
+        m_view.setInstalledStatus("Checking for updates\u2026");
+    else
+        m_view.setInstalledStatus(installedSummaryText(m_addons.size(), available, m_checkFailures));
+}
+
+bool InstalledAddonsFlow::folderChanged()
+{
+    if (m_shell.clientPath() == m_listedFolder)
+        return false;
+    refresh();
+    m_view.setInstalledStatus("The game folder changed: reading it again\u2026");
+    return true;
 }
 
 bool InstalledAddonsFlow::refresh(bool askSources)
@@ -235,14 +265,13 @@ bool InstalledAddonsFlow::refresh(bool askSources)
     m_busy = true;
     m_view.setInstalledStatus("Reading the addon folder\u2026");
     refreshControls();
+    const std::string clientPath = m_shell.clientPath();
     runThen<Result<std::vector<InstalledAddon>>>(
-        m_runner,
-        [list = m_services.ListInstalled, clientPath = m_shell.clientPath()](const FlowRunner::Poster&) {
-            return list(clientPath);
-        },
-        [this, askSources](const Result<std::vector<InstalledAddon>>& listed) {
+        m_runner, [list = m_services.ListInstalled, clientPath](const FlowRunner::Poster&) { return list(clientPath); },
+        [this, askSources, clientPath](const Result<std::vector<InstalledAddon>>& listed) {
             m_busy = false;
             m_selected = -1;
+            m_listedFolder = clientPath;
             if (!listed.ok()) {
                 m_addons.clear();
                 m_view.showInstalled(m_addons, {});
@@ -257,9 +286,9 @@ bool InstalledAddonsFlow::refresh(bool askSources)
             showListed();
             m_outcome.clear();
             refreshControls();
-            const bool stale = !m_checked || m_checkedFolder != m_shell.clientPath() ||
+            const bool stale = !m_checked || m_checkedFolder != m_listedFolder ||
                                m_now() - *m_checked >= addonUpdateCheckLifetime;
-            if ((askSources || stale) && std::any_of(m_addons.begin(), m_addons.end(), checkable))
+            if ((askSources || stale) && !m_checking && std::any_of(m_addons.begin(), m_addons.end(), checkable))
                 checkUpdates();
         });
     return true;
@@ -267,15 +296,19 @@ bool InstalledAddonsFlow::refresh(bool askSources)
 
 void InstalledAddonsFlow::checkUpdates()
 {
-    m_busy = true;
-    m_view.setInstalledStatus("Checking for updates\u2026");
+    // The check only reads: the rest of the view stays usable while the sources answer.
+    m_checking = true;
+    m_checkCancel = CancelSignal();
+    showListed();
     refreshControls();
-    const std::string clientPath = m_shell.clientPath();
+    const std::string clientPath = m_listedFolder;
     runThen<std::vector<AddonUpdateState>>(
         m_runner,
-        [check = m_services.CheckUpdates, clientPath](const FlowRunner::Poster&) { return check(clientPath); },
+        [check = m_services.CheckUpdates, clientPath, cancel = m_checkCancel](const FlowRunner::Poster&) {
+            return check(clientPath, cancel);
+        },
         [this, clientPath](const std::vector<AddonUpdateState>& states) {
-            m_busy = false;
+            m_checking = false;
             m_updates.clear();
             m_checkFailures.clear();
             for (const AddonUpdateState& state : states) {
@@ -302,14 +335,14 @@ bool InstalledAddonsFlow::updateSelected()
 {
     const InstalledAddon* addon = selectedAddon();
     const AddonUpdateState* update = addon ? updateOf(*addon) : nullptr;
-    if (!update || m_busy || m_shell.launcherBusy())
+    if (!update || m_busy || m_checking || m_shell.launcherBusy() || folderChanged())
         return false;
     return startUpdates({{*addon, *update}});
 }
 
 bool InstalledAddonsFlow::updateAll()
 {
-    if (m_busy || m_shell.launcherBusy())
+    if (m_busy || m_checking || m_shell.launcherBusy() || folderChanged())
         return false;
     std::vector<std::pair<InstalledAddon, AddonUpdateState>> chosen;
     for (const InstalledAddon& addon : m_addons)
@@ -328,7 +361,7 @@ bool InstalledAddonsFlow::startUpdates(std::vector<std::pair<InstalledAddon, Add
     refreshControls();
     runThen<Edited>(
         m_runner,
-        [localEdits = m_services.LocalEdits, chosen, clientPath = m_shell.clientPath()](const FlowRunner::Poster&) {
+        [localEdits = m_services.LocalEdits, chosen, clientPath = m_listedFolder](const FlowRunner::Poster&) {
             Edited edited;
             for (const auto& [addon, update] : chosen) {
                 std::vector<std::string> files = localEdits(clientPath, addon.Record->ID);
@@ -354,7 +387,12 @@ bool InstalledAddonsFlow::startUpdates(std::vector<std::pair<InstalledAddon, Add
 
 void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon, AddonUpdateState>>& chosen)
 {
-    if (m_busy)
+    // The view may have changed while the question was open.
+    if (m_busy || m_checking) {
+        m_view.setInstalledStatus("Update failed: the addon list is being read again; try once it is shown");
+        return;
+    }
+    if (folderChanged())
         return;
     const std::string first = chosen.size() == 1 ? "Updating " + chosen.front().first.Title + "\u2026"
                                                  : "Updating " + std::to_string(chosen.size()) + " addons\u2026";
@@ -370,8 +408,8 @@ void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon,
     auto pending = std::make_shared<LatestProgress>();
     runThen<UpdateOutcome>(
         m_runner,
-        [this, token, pending, install = m_services.InstallAddon, chosen,
-         clientPath = m_shell.clientPath()](const FlowRunner::Poster& post) {
+        [this, token, pending, install = m_services.InstallUpdate, chosen,
+         clientPath = m_listedFolder](const FlowRunner::Poster& post) {
             UpdateOutcome outcome;
             const CancelSignal cancel = token.cancel();
             for (std::size_t i = 0; i < chosen.size(); ++i) {
@@ -394,7 +432,7 @@ void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon,
                                                              static_cast<double>(shown.TotalBytes));
                         });
                 };
-                const Result<InstalledAddons> installed = install(clientPath, progress, update.Found, cancel);
+                const Result<InstalledAddons> installed = install(clientPath, progress, update, cancel);
                 if (installed.error.is(cancelledKind)) {
                     outcome.cancelled = true;
                     break;
@@ -421,7 +459,7 @@ bool InstalledAddonsFlow::change(const std::string& running,
                                  std::function<Result<std::string>(const std::string& clientPath)> work,
                                  const std::string& failed)
 {
-    if (m_busy)
+    if (m_busy || folderChanged())
         return false;
     const TaskToken token = m_shell.begin(LauncherTask::addonInstall, running);
     if (!token) {
@@ -433,9 +471,7 @@ bool InstalledAddonsFlow::change(const std::string& running,
     refreshControls();
     runThen<Result<std::string>>(
         m_runner,
-        [work = std::move(work), clientPath = m_shell.clientPath()](const FlowRunner::Poster&) {
-            return work(clientPath);
-        },
+        [work = std::move(work), clientPath = m_listedFolder](const FlowRunner::Poster&) { return work(clientPath); },
         [this, token, failed](const Result<std::string>& outcome) {
             m_busy = false;
             m_outcome = outcome.ok() ? outcome.value : failed + outcome.error.text();

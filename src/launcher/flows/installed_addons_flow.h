@@ -20,11 +20,12 @@ struct InstalledAddonServices {
     std::function<Error(const std::string& clientPath, const InstalledAddon& addon)> Remove;
     std::function<Error(const std::string& clientPath, const std::string& id)> Restore;
     // Asks the sources of the addons the launcher installed for their newest versions.
-    std::function<std::vector<AddonUpdateState>(const std::string& clientPath)> CheckUpdates;
-    // Installs an update: the addon as found (AddonUpdateState::Found).
+    std::function<std::vector<AddonUpdateState>(const std::string& clientPath, const CancelSignal& cancel)>
+        CheckUpdates;
+    // Installs exactly the version a check found.
     std::function<Result<InstalledAddons>(const std::string& clientPath, const AddonProgress& progress,
-                                          const Addon& addon, const CancelSignal& cancel)>
-        InstallAddon;
+                                          const AddonUpdateState& update, const CancelSignal& cancel)>
+        InstallUpdate;
     // The files of an installed addon that the player changed since the launcher installed it.
     std::function<std::vector<std::string>(const std::string& clientPath, const std::string& addonId)> LocalEdits;
 };
@@ -47,8 +48,10 @@ struct InstalledControlStates {
 // Nothing while the view or a launcher task works; otherwise Refresh, Update all when any addon has an update, and
 // for the selected addon Update (when it has one), Roll back (when the record keeps the version before), Remove
 // (when it is in place) or Restore (when it was removed).
+// While the sources are asked (`checking`), neither Refresh nor the updates.
 InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, const InstalledAddon* selected,
-                                                 bool selectedHasUpdate = false, bool anyUpdate = false);
+                                                 bool selectedHasUpdate = false, bool anyUpdate = false,
+                                                 bool checking = false);
 
 // The table's cells of one addon: its title (marked when removed), its version, its interface number (marked when it
 // is not 3.3.5a's), where it came from, and whether its source offers an update.
@@ -101,6 +104,9 @@ public:
 
     InstalledAddonsFlow(InstalledAddonsView& view, AddonShell shell, FlowRunner& runner, InstalledAddonServices services,
                         Clock now = std::chrono::steady_clock::now);
+    ~InstalledAddonsFlow();
+    InstalledAddonsFlow(const InstalledAddonsFlow&) = delete;
+    InstalledAddonsFlow& operator=(const InstalledAddonsFlow&) = delete;
 
     // Reads the addon folder again, then asks the sources for updates when their last answers are older than
     // addonUpdateCheckLifetime, or always with `askSources`. Refused (false) while the view works.
@@ -116,6 +122,8 @@ public:
     void refreshControls();
 
     bool busy() const { return m_busy; }
+    // The sources are being asked for updates.
+    bool checking() const { return m_checking; }
     const std::vector<InstalledAddon>& addons() const { return m_addons; }
     int selected() const { return m_selected; }
     // The check's answer for an addon, when it offers an update of the version installed now.
@@ -125,6 +133,8 @@ private:
     const InstalledAddon* selectedAddon() const;
     void showListed();
     void checkUpdates();
+    // The changes act on the folder listed: when the settings name another one now, reads that one instead.
+    bool folderChanged();
     // Asks about local edits, then updates the addons one at a time as one launcher task.
     bool startUpdates(std::vector<std::pair<InstalledAddon, AddonUpdateState>> chosen);
     void runUpdates(const std::vector<std::pair<InstalledAddon, AddonUpdateState>>& chosen);
@@ -141,6 +151,9 @@ private:
     Clock m_now;
 
     bool m_busy = false;
+    bool m_checking = false;
+    CancelSignal m_checkCancel;
+    std::string m_listedFolder;
     std::vector<InstalledAddon> m_addons;
     int m_selected = -1;
     // The sources' last answers, by addon ID in lower case, and when they came.
