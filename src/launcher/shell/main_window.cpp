@@ -403,9 +403,10 @@ void MainWindow::buildLaterTabs()
         m_playFlow->launchFromTile(
             profile, [this](const std::string& text) { m_accounts->setStatus(QString::fromStdString(text)); });
     });
+    // The tiles take their place in the walk before the add tile, so the walk comes first.
+    setTabOrder();
     m_configuration->syncAutoUpdateChecks();
     m_accounts->rebuildTiles();
-    setTabOrder();
     m_addons->flow().refreshAddonControls();
     if (m_addonSearchPending) {
         m_addonSearchPending = false;
