@@ -209,6 +209,21 @@ TEST_F(InstalledFlowTest, AChangedGameFolderIsReadAgainBeforeAnythingChanges)
               (std::vector<std::string>{"/games/b github:a/one /games/b r2", "/games/b github:a/two /games/b r2"}));
 }
 
+TEST_F(InstalledFlowTest, AFolderListedDuringACheckIsCheckedNext)
+{
+    flow->refresh();
+    runner.releaseWork(0); // the listing of /games/a; its check is held
+    folder = "/games/b";
+    flow->refresh();
+    runner.releaseWork(1); // the listing of /games/b
+    runner.releaseWork(0); // the check of /games/a ends and the one of /games/b starts
+    EXPECT_TRUE(flow->checking());
+    EXPECT_EQ(marks, (std::vector<std::string>{"", ""}));
+    settle();
+    EXPECT_EQ(marks, (std::vector<std::string>{"Update available", "Update available"}));
+    EXPECT_EQ(status, "2 addon(s) installed \u00b7 2 update(s) available");
+}
+
 TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
 {
     const auto done = [](std::string version) {

@@ -320,6 +320,9 @@ void InstalledAddonsFlow::checkUpdates()
             m_checkedFolder = clientPath;
             showListed();
             refreshControls();
+            // Another folder was listed meanwhile: its sources are asked now.
+            if (m_checkedFolder != m_listedFolder && std::any_of(m_addons.begin(), m_addons.end(), checkable))
+                checkUpdates();
         });
 }
 
