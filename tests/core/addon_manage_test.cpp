@@ -48,8 +48,8 @@ protected:
                                                 ZipEntry::file("DBM-Party/party.lua", "-- party " + version)}),
                                 version);
         ASSERT_TRUE(installed.ok()) << installed.error.text();
-        ASSERT_TRUE(recordAddonInstall(pathToUtf8(client), {id, "Deadly Boss Mods", "GitHub", ""}, installed.value.Version,
-                                       installed.value.Names, installed.value.Backup)
+        ASSERT_TRUE(recordAddonInstall(pathToUtf8(client), {id, "Deadly Boss Mods", "GitHub", ""},
+                                       installed.value.Version, installed.value.Names, installed.value.Backup)
                         .ok());
     }
 

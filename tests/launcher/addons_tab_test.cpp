@@ -443,13 +443,13 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     // Boss Mods from the catalogue (known by its archive's ETag), QuestLog from a GitHub repository's releases, and
     // an addon put in by hand.
     const auto bossArchive = [](const std::string& version) {
-        return test::buildZip({test::ZipEntry::file("BossMods/BossMods.toc",
-                                                    "## Interface: 30300\n## Version: " + version + "\n"),
-                               test::ZipEntry::file("BossMods/core.lua", "-- " + version)});
+        return test::buildZip(
+            {test::ZipEntry::file("BossMods/BossMods.toc", "## Interface: 30300\n## Version: " + version + "\n"),
+             test::ZipEntry::file("BossMods/core.lua", "-- " + version)});
     };
     const auto publishQuestLog = [&](const std::string& tag) {
-        github.serveBytes("/api/repos/someone/QuestLog/releases/latest", nlohmann::json{{"tag_name", tag}}.dump(),
-                          200, "application/json");
+        github.serveBytes("/api/repos/someone/QuestLog/releases/latest", nlohmann::json{{"tag_name", tag}}.dump(), 200,
+                          "application/json");
         github.serveBytes("/api/repos/someone/QuestLog/zipball/" + tag,
                           test::buildZip({test::ZipEntry::file("someone-QuestLog-1/QuestLog/QuestLog.toc",
                                                                "## Interface: 30300\n## Title: Quest Log\n"),
@@ -556,8 +556,9 @@ TEST_F(AddonsTabTest, ACancelledUpdateLeavesTheInstalledVersion)
 {
     const std::string archivePath = "/cat/main/API/Addons/Lichking/BossMods/BossMods.zip";
     const Result<InstalledAddons> installed =
-        installAddonArchive(gameFolder(), test::buildZip({test::ZipEntry::file("BossMods/BossMods.toc", bossToc),
-                                                          test::ZipEntry::file("BossMods/core.lua", "-- 4.1")}),
+        installAddonArchive(gameFolder(),
+                            test::buildZip({test::ZipEntry::file("BossMods/BossMods.toc", bossToc),
+                                            test::ZipEntry::file("BossMods/core.lua", "-- 4.1")}),
                             "4.1");
     ASSERT_TRUE(installed.ok()) << installed.error.text();
     ASSERT_TRUE(recordAddonInstall(gameFolder(),

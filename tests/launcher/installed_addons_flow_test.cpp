@@ -50,18 +50,28 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
         {"removed", false, false, &removed, {.refresh = true, .restore = true}},
         {"working", true, false, &twice, {.refresh = false}},
         {"another task", false, true, &twice, {.refresh = false}},
-        {"an update elsewhere", false, false, &once, {.refresh = true, .remove = true, .updateAll = true}, false,
+        {"an update elsewhere", false, false, &once, {.refresh = true, .remove = true, .updateAll = true}, false, true},
+        {"its own update",
+         false,
+         false,
+         &once,
+         {.refresh = true, .remove = true, .update = true, .updateAll = true},
+         true,
          true},
-        {"its own update", false, false, &once, {.refresh = true, .remove = true, .update = true, .updateAll = true},
-         true, true},
         {"an update while working", true, false, &once, {.refresh = false}, true, true},
-        {"asking the sources", false, false, &twice, {.refresh = false, .rollBack = true, .remove = true}, true, true,
+        {"asking the sources",
+         false,
+         false,
+         &twice,
+         {.refresh = false, .rollBack = true, .remove = true},
+         true,
+         true,
          true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installedControlStatesFor(c.busy, c.launcherBusy, c.selected, c.selectedHasUpdate, c.anyUpdate,
-                                            c.checking),
-                  c.expected)
+        EXPECT_EQ(
+            installedControlStatesFor(c.busy, c.launcherBusy, c.selected, c.selectedHasUpdate, c.anyUpdate, c.checking),
+            c.expected)
             << c.name;
 }
 
@@ -134,7 +144,8 @@ protected:
         services.InstallUpdate = [this](const std::string& clientPath, const AddonProgress&,
                                         const AddonUpdateState& update, const CancelSignal&) {
             installedInto.push_back(clientPath + " " + update.ID + " " + update.LatestRevision);
-            Result<InstalledAddons> result = installResults.empty() ? Result<InstalledAddons>{} : installResults.front();
+            Result<InstalledAddons> result =
+                installResults.empty() ? Result<InstalledAddons>{} : installResults.front();
             if (!installResults.empty())
                 installResults.pop_front();
             return result;
@@ -243,7 +254,8 @@ TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
         {"a failure, then a cancel",
          {Result<InstalledAddons>::failure(Error("boom")), Result<InstalledAddons>::failure(cancelledError())},
          "Cancelled; update failed: one: boom"},
-        {"cancelled after one", {done("2.0"), Result<InstalledAddons>::failure(cancelledError())},
+        {"cancelled after one",
+         {done("2.0"), Result<InstalledAddons>::failure(cancelledError())},
          "Cancelled after updating 1 of 2 addon(s)"},
     };
     for (const auto& c : cases) {

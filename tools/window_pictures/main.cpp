@@ -127,8 +127,8 @@ WindowServices scriptedServices(const Script& answers)
         AddonRecord questie =
             record("maddons:questie.zip", "Questie", "Maddons Manager", "3.3.5a", "2026-12-14T19:02:11Z", "Questie");
         questie.Previous = record("", "", "", "3.3.4", "2026-11-02T08:40:00Z", "Questie").Installed;
-        AddonRecord atlas = record("github:example/atlasloot", "AtlasLoot", "GitHub", "v5.11.04",
-                                   "2026-12-01T10:15:00Z", "AtlasLoot");
+        AddonRecord atlas =
+            record("github:example/atlasloot", "AtlasLoot", "GitHub", "v5.11.04", "2026-12-01T10:15:00Z", "AtlasLoot");
         atlas.Origin = "https://api.github.com/repos/example/atlasloot/zipball/main";
         atlas.Installed.Revision = "v5.11.04";
         return {{{"AtlasLoot", "v5.11.04", "30300", {"AtlasLoot", "AtlasLoot_Crafting"}, atlas, false},
@@ -262,11 +262,10 @@ void pictureClientReady(PictureFolder& pictures)
     window.selectTab(static_cast<int>(TabIndex::Addons));
     window.addonsTab()->showInstalledView(true);
     InstalledAddonsPanel& installed = *window.addonsTab()->installedPanel();
-    waitFor("the installed addons listed",
-            [&] {
-                return installed.statusLabel()->fullText() ==
-                       QStringLiteral("4 addon(s) installed \u00b7 1 update(s) available");
-            });
+    waitFor("the installed addons listed", [&] {
+        return installed.statusLabel()->fullText() ==
+               QStringLiteral("4 addon(s) installed \u00b7 1 update(s) available");
+    });
     installed.table()->selectRow(0);
     pictures.save(window, "addons-installed");
     window.addonsTab()->showInstalledView(false);

@@ -277,8 +277,8 @@ Error unpack(zip_t* archive, const CheckedArchive& checked, const fs::path& stag
 
 } // namespace
 
-Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
-                                          const CancelSignal& cancel)
+Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon,
+                                          const ServiceConfig& config, const CancelSignal& cancel)
 {
     using Outcome = Result<AddonArchive>;
     if (!trustedAddonUrl(addon.DownloadURL, config))
@@ -382,8 +382,7 @@ Result<InstalledAddons> installAddonVersion(const ValidatedClient& client, const
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
     if (Error e = cancel.check(); e.failed())
         return Outcome::failure(e);
-    Result<InstalledAddons> installed =
-        installAddonArchive(client.Root, archive.value.Bytes, target.Found.Version);
+    Result<InstalledAddons> installed = installAddonArchive(client.Root, archive.value.Bytes, target.Found.Version);
     if (installed.ok()) {
         // The addon is in place whatever becomes of its record: one that cannot be written lists it as installed by
         // hand, with nothing to update or roll back.

@@ -48,8 +48,8 @@ struct AddonArchive {
 };
 
 // The archive, at most 256 MiB, from an https address on a trusted host.
-Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon, const ServiceConfig& config,
-                                         const CancelSignal& cancel = {});
+Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const Addon& addon,
+                                          const ServiceConfig& config, const CancelSignal& cancel = {});
 
 // Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into
 // place; an existing folder of the same name goes to .orvane-backup/addons/<stamp>. Any failure leaves the addon

@@ -128,8 +128,7 @@ Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig&
     return {std::move(latest), {}};
 }
 
-Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config,
-                                           const CancelSignal& cancel)
+Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
 {
     using R = Result<AddonLatest>;
     if (!trustedAddonUrl(addon.DownloadURL, config))

@@ -286,8 +286,8 @@ bool InstalledAddonsFlow::refresh(bool askSources)
             showListed();
             m_outcome.clear();
             refreshControls();
-            const bool stale = !m_checked || m_checkedFolder != m_listedFolder ||
-                               m_now() - *m_checked >= addonUpdateCheckLifetime;
+            const bool stale =
+                !m_checked || m_checkedFolder != m_listedFolder || m_now() - *m_checked >= addonUpdateCheckLifetime;
             if ((askSources || stale) && !m_checking && std::any_of(m_addons.begin(), m_addons.end(), checkable))
                 checkUpdates();
         });
@@ -425,7 +425,7 @@ void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon,
                                                             : "Update " + std::to_string(i + 1) + " of " +
                                                                   std::to_string(chosen.size()) + ": ";
                 const AddonProgress progress = [this, pending, &post, &step](const std::string& message,
-                                                                            std::int64_t done, std::int64_t total) {
+                                                                             std::int64_t done, std::int64_t total) {
                     if (pending->offer(UpdateProgress{step + message, done, total}))
                         post([this, pending] {
                             const UpdateProgress shown = pending->take();

@@ -102,8 +102,8 @@ class InstalledAddonsFlow {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    InstalledAddonsFlow(InstalledAddonsView& view, AddonShell shell, FlowRunner& runner, InstalledAddonServices services,
-                        Clock now = std::chrono::steady_clock::now);
+    InstalledAddonsFlow(InstalledAddonsView& view, AddonShell shell, FlowRunner& runner,
+                        InstalledAddonServices services, Clock now = std::chrono::steady_clock::now);
     ~InstalledAddonsFlow();
     InstalledAddonsFlow(const InstalledAddonsFlow&) = delete;
     InstalledAddonsFlow& operator=(const InstalledAddonsFlow&) = delete;

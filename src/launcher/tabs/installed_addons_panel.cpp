@@ -115,8 +115,8 @@ InstalledAddonsPanel::InstalledAddonsPanel(AddonShell shell, FlowRunner& runner,
 
     QWidget* content = border({
         .top = verticalBox({m_status}),
-        .bottom = verticalBox({m_progress, m_detail,
-                               horizontalBox({m_update, m_updateAll, m_rollBack, m_remove, m_restore, m_refresh})}),
+        .bottom = verticalBox(
+            {m_progress, m_detail, horizontalBox({m_update, m_updateAll, m_rollBack, m_remove, m_restore, m_refresh})}),
         .centre = m_table,
     });
     auto* layout = new QVBoxLayout(this);
@@ -189,8 +189,8 @@ void InstalledAddonsPanel::confirmUpdate(const std::string& title, const std::st
 {
     askToConfirm(&m_dialogParent,
                  {QStringLiteral("addonUpdateConfirmation"), QString::fromStdString(title),
-                  QString::fromStdString(text), QStringLiteral("Update"), QStringLiteral("Update and replace my changes"),
-                  true},
+                  QString::fromStdString(text), QStringLiteral("Update"),
+                  QStringLiteral("Update and replace my changes"), true},
                  std::move(confirmed));
 }
 
