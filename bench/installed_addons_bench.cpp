@@ -7,13 +7,13 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/widgets/elided_label.h"
 
+#include "ui_heartbeat.h"
+
 #include "base/paths.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,17 +33,6 @@ using namespace orvane;
 using namespace orvane::ui;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-bool runUntil(std::chrono::milliseconds limit, const std::function<bool()>& reached)
-{
-    const QDeadlineTimer deadline(limit);
-    while (!reached()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 long long milliseconds(Clock::duration d)
 {
@@ -72,32 +61,24 @@ int run(int argc, char** argv, int folders)
     auto* panel = new InstalledAddonsPanel(shell, runner, defaultInstalledAddonServices({}), window, &window);
     (new QVBoxLayout(&window))->addWidget(panel);
     window.show();
-    runUntil(std::chrono::milliseconds(300), [] { return false; });
+    bench::runUntil(std::chrono::milliseconds(300), [] { return false; });
 
-    Clock::duration longest{};
-    Clock::time_point last = Clock::now();
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    heartbeat.start(1);
+    bench::UiHeartbeat heartbeat;
+    heartbeat.start();
     const Clock::time_point started = Clock::now();
     panel->flow().refresh();
-    const bool listed = runUntil(std::chrono::minutes(2), [&] { return !panel->flow().busy(); });
+    const bool listed = bench::runUntil(std::chrono::minutes(2), [&] { return !panel->flow().busy(); });
     const Clock::duration listTime = Clock::now() - started;
-    runUntil(std::chrono::milliseconds(200), [] { return false; });
-    const Clock::duration whileListing = longest;
+    bench::runUntil(std::chrono::milliseconds(200), [] { return false; });
+    const Clock::duration whileListing = heartbeat.longest();
     panel->table()->selectRow(folders / 2);
-    runUntil(std::chrono::milliseconds(200), [] { return false; });
+    bench::runUntil(std::chrono::milliseconds(200), [] { return false; });
     panel->table()->scrollToBottom();
-    runUntil(std::chrono::milliseconds(200), [] { return false; });
+    bench::runUntil(std::chrono::milliseconds(200), [] { return false; });
     heartbeat.stop();
     std::printf("installed view, %d addon folders: %s in %lld ms, longest UI stall %lld ms (%lld ms while listing) "
                 "(%s)\n",
-                folders, listed ? "listed" : "NOT LISTED", milliseconds(listTime), milliseconds(longest),
+                folders, listed ? "listed" : "NOT LISTED", milliseconds(listTime), milliseconds(heartbeat.longest()),
                 milliseconds(whileListing), panel->statusLabel()->fullText().toStdString().c_str());
     std::error_code ec;
     fs::remove_all(client, ec);

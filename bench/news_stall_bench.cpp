@@ -11,11 +11,11 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/widgets/elided_label.h"
 
+#include "ui_heartbeat.h"
+
 #include "core/news/news.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,17 +72,6 @@ long memoryLine(const char* key)
     return 0;
 }
 
-bool runUntil(std::chrono::milliseconds limit, const std::function<bool()>& reached)
-{
-    const QDeadlineTimer deadline(limit);
-    while (!reached()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 int runScenario(int argc, char** argv, const std::string& scenario)
 {
     QApplication app(argc, argv);
@@ -94,41 +83,34 @@ int runScenario(int argc, char** argv, const std::string& scenario)
     auto* tab = new NewsTab([&answer] { return decodeNews(answer); }, {}, runner, &window);
     (new QVBoxLayout(&window))->addWidget(tab);
     window.show();
-    runUntil(std::chrono::milliseconds(500), [] { return false; });
+    bench::runUntil(std::chrono::milliseconds(500), [] { return false; });
     const long baseline = memoryLine("VmRSS:");
 
-    Clock::duration longest{};
-    Clock::time_point last = Clock::now();
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    heartbeat.start(1);
+    bench::UiHeartbeat heartbeat;
+    heartbeat.start();
     const Clock::time_point started = Clock::now();
     tab->load();
-    const bool loaded = runUntil(std::chrono::minutes(5), [&] {
+    const bool loaded = bench::runUntil(std::chrono::minutes(5), [&] {
         return tab->statusLabel()->fullText() != QString::fromUtf8(newsLoadingText.data()) && !tab->building();
     });
     const auto loadTime = Clock::now() - started;
-    runUntil(std::chrono::milliseconds(300), [] { return false; });
-    const Clock::duration whileShown = longest;
+    bench::runUntil(std::chrono::milliseconds(300), [] { return false; });
+    const Clock::duration whileShown = heartbeat.longest();
     for (const int width : {700, 900}) {
         window.resize(width, 600);
-        runUntil(std::chrono::seconds(1), [] { return false; });
+        bench::runUntil(std::chrono::seconds(1), [] { return false; });
     }
     heartbeat.stop();
     const long peak = memoryLine("VmHWM:");
-    std::printf("news %-12s %s in %lld ms, %zu card(s): longest UI stall %lld ms (%lld ms until shown), peak "
-                "memory +%ld MiB (%s)\n",
-                scenario.c_str(), loaded ? "shown" : "NOT SHOWN",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(loadTime).count()),
-                tab->cards().size(),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whileShown).count()),
-                (peak - baseline) / 1024, tab->statusLabel()->fullText().toStdString().c_str());
+    std::printf(
+        "news %-12s %s in %lld ms, %zu card(s): longest UI stall %lld ms (%lld ms until shown), peak "
+        "memory +%ld MiB (%s)\n",
+        scenario.c_str(), loaded ? "shown" : "NOT SHOWN",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(loadTime).count()),
+        tab->cards().size(),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(heartbeat.longest()).count()),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whileShown).count()),
+        (peak - baseline) / 1024, tab->statusLabel()->fullText().toStdString().c_str());
     return loaded ? 0 : 1;
 }
 

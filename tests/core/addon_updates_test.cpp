@@ -60,27 +60,27 @@ protected:
                                ZipEntry::file("repo-main/" + folder + "/media.blp", noise)});
     }
 
-    // The addon as the search finds the repository "owner/dbm" (default branch "main").
+    // The addons as the search finds them: the repository "owner/dbm" (default branch "main") and a catalogue entry.
     Addon githubAddon() const
     {
-        Addon addon;
-        addon.ID = "github:owner/dbm";
-        addon.Name = "dbm";
-        addon.Version = "main \u00b7 2026-12-01";
-        addon.Source = std::string(githubAddonSource);
-        addon.DownloadURL = config.GithubApiUrl + "/repos/owner/dbm/zipball/main";
-        return addon;
+        return {"github:owner/dbm",
+                "dbm",
+                "main \u00b7 2026-12-01",
+                std::string(githubAddonSource),
+                "",
+                "",
+                config.GithubApiUrl + "/repos/owner/dbm/zipball/main"};
     }
 
     Addon catalogueAddon() const
     {
-        Addon addon;
-        addon.ID = "maddons:atlas";
-        addon.Name = "Atlas";
-        addon.Version = "3.3.5a";
-        addon.Source = std::string(catalogueAddonSource);
-        addon.DownloadURL = server.url("raw.githubusercontent.com", "/cat/Atlas/Atlas.zip");
-        return addon;
+        return {"maddons:atlas",
+                "Atlas",
+                "3.3.5a",
+                std::string(catalogueAddonSource),
+                "",
+                "",
+                server.url("raw.githubusercontent.com", "/cat/Atlas/Atlas.zip")};
     }
 
     void publishRelease(const std::string& tag, const std::string& version)
