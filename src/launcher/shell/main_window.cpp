@@ -442,8 +442,19 @@ void MainWindow::setTabOrder()
     }
     add({m_steps[0]->retryButton(), m_steps[1]->retryButton(), m_steps[2]->retryButton(), m_cancel, m_updateCheck,
          m_server, m_play});
+    // Qt leaves a widget that takes no focus out of the walk, and a drawn control takes none while it is disabled:
+    // every widget is put in its place as one that takes focus, then given its own policy back.
+    std::vector<Qt::FocusPolicy> policies;
+    policies.reserve(order.size());
+    for (QWidget* widget : order) {
+        policies.push_back(widget->focusPolicy());
+        if (widget->focusPolicy() == Qt::NoFocus)
+            widget->setFocusPolicy(Qt::TabFocus);
+    }
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->setFocusPolicy(policies[i]);
 }
 
 void MainWindow::confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway)

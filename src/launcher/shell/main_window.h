@@ -145,7 +145,8 @@ public:
     HoverTabButton* tabButton(int index) const { return m_tabs[static_cast<std::size_t>(index)]; }
     QWidget* panel(int index) const
     {
-        laterTabs();
+        if (!m_panels[static_cast<std::size_t>(index)])
+            laterTabs();
         return m_panels[static_cast<std::size_t>(index)];
     }
     QWidget* tabContent() const { return m_tabContent; }
