@@ -194,6 +194,33 @@ TEST(BackgroundTask, TheFlowRunnerDeliversInOrderWhileItsContextLives)
     EXPECT_EQ(seen.size(), 2u) << "a result for a destroyed context ran";
 }
 
+// A held runner starts nothing; once released it starts all it was given.
+TEST(BackgroundTask, AHeldFlowRunnerStartsItsWorkOnceReleased)
+{
+    QObject context;
+    BackgroundFlowRunner runner(&context);
+    std::atomic<int> started{0};
+    std::vector<int> results;
+    runner.hold();
+    for (int i = 0; i < 3; ++i)
+        runThen<int>(
+            runner,
+            [&started, i](const FlowRunner::Poster&) {
+                ++started;
+                return i;
+            },
+            [&](int value) { results.push_back(value); });
+    ASSERT_TRUE(tasksEnded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.load(), 0);
+
+    runner.release();
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }));
+    EXPECT_EQ(started.load(), 3);
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2}));
+}
+
 // When the context goes relative to the work.
 enum class ContextGone { BeforeTheWorkEnds, AfterTheResultIsPosted, BeforeAStatusIsPosted };
 

@@ -1,6 +1,7 @@
 #include "launcher/shell/application.h"
 
 #include "launcher/shell/composition.h"
+#include "launcher/shell/first_paint.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/launch_mode.h"
 #include "launcher/shell/main_window.h"
@@ -125,13 +126,8 @@ int runNormal(QApplication& app, const LauncherRun& run)
     return status;
 }
 
-} // namespace
-
-void applyLauncherLook(QApplication& app)
+void loadLauncherIcon(QApplication& app)
 {
-    applyOrvaneTheme(app);
-    // The icon's PNG is large: it is decoded and scaled to the sizes window systems ask for on a worker, and the
-    // windows take it a moment after they appear.
     runThenCallback(
         [] {
             std::vector<QImage> sizes;
@@ -150,6 +146,16 @@ void applyLauncherLook(QApplication& app)
                 icon.addPixmap(QPixmap::fromImage(image));
             QApplication::setWindowIcon(icon);
         });
+}
+
+} // namespace
+
+void applyLauncherLook(QApplication& app)
+{
+    applyOrvaneTheme(app);
+    // The icon's PNG is large: it is decoded and scaled to the sizes window systems ask for on a worker once the
+    // first window is drawn, and the windows take it a moment after they appear.
+    afterFirstPaint(app, [&app] { loadLauncherIcon(app); });
 }
 
 int runLauncher(char* program, const std::vector<std::string>& arguments, LauncherRun run)

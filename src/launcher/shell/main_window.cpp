@@ -5,6 +5,7 @@
 #include "launcher/layouts/containers.h"
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
+#include "launcher/shell/first_paint.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/secret_clipboard.h"
 #include "launcher/shell/server_menu.h"
@@ -177,7 +178,14 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
     m_servers->refreshServerButtons();
     selectTab(static_cast<int>(TabIndex::News));
-    loadArtwork();
+    // The first frame shows the window as built so far, without waiting for the work start() hands to the workers,
+    // the artwork or the other tabs: they come right after it, and nothing they bring can race it.
+    m_runner.hold();
+    afterFirstPaint(*this, [this] {
+        m_runner.release();
+        loadArtwork();
+        buildLaterTabs();
+    });
 }
 
 void MainWindow::loadArtwork()
@@ -412,16 +420,6 @@ void MainWindow::buildLaterTabs()
         m_addonSearchPending = false;
         m_addons->flow().startAddonSearch();
     }
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    // The first paint is on its way to the screen once this event is handled: the rest is built right after it.
-    if (event->type() == QEvent::Paint && !m_laterTabsQueued) {
-        m_laterTabsQueued = true;
-        QTimer::singleShot(0, this, [this] { buildLaterTabs(); });
-    }
-    return QWidget::event(event);
 }
 
 void MainWindow::setTabOrder()

@@ -171,9 +171,6 @@ public:
 Q_SIGNALS:
     void artworkShown();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     struct LaterTabs {
         ConfigurationTab* configuration;
@@ -249,7 +246,6 @@ private:
     AccountsTab* m_accounts = nullptr;
     AddonsTab* m_addons = nullptr;
     // The first paint queued the later tabs; start() asked for the addon search before they were built.
-    bool m_laterTabsQueued = false;
     bool m_addonSearchPending = false;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Background tasks for the window. Work runs on the launcher's pool; everything it has to say (results, progress,
 // status texts) comes back as closures run on the UI thread, and only while a context object, usually the widget
@@ -79,13 +80,29 @@ public:
 
     void run(Work task) override
     {
+        if (m_held) {
+            m_waiting.push_back(std::move(task));
+            return;
+        }
         detail::startTask([task = std::move(task), channel = m_channel] {
             task([&channel](UiCall call) { channel.post(std::move(call)); });
         });
     }
 
+    // While held, work handed to the runner waits; release starts it, in the order it came. Both on the context's
+    // thread.
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        for (Work& task : std::exchange(m_waiting, {}))
+            run(std::move(task));
+    }
+
 private:
     UiChannel m_channel;
+    bool m_held = false;
+    std::vector<Work> m_waiting;
 };
 
 } // namespace orvane::ui
