@@ -1,8 +1,8 @@
 #include "core/http/http_client.h"
 
-#include "base/text.h"
+#include "core/http/curl_api.h"
 
-#include <curl/curl.h>
+#include "base/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,23 +17,17 @@ const ErrorKind httpConnectionLostKind{"http connection lost"};
 namespace {
 
 struct CurlHandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curl().easy_cleanup(handle); }
 };
 struct CurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool appendToList(CurlList& list, const std::string& item)
 {
-    curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+    curl_slist* grown = curl().slist_append(list.get(), item.c_str());
     if (!grown)
         return false;
     (void)list.release();
@@ -76,10 +70,10 @@ HttpResponse responseOf(const Transfer& t)
     if (!reason.empty())
         r.Status += " " + reason;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+    if (curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         r.ContentLength = length;
     char* url = nullptr;
-    if (curl_easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+    if (curl().easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         r.Url = url;
     r.ETag = t.etag;
     r.LastModified = t.lastModified;
@@ -206,7 +200,7 @@ std::string transportReason(CURLcode code, const char* detail)
     default:
         break;
     }
-    std::string text = detail && *detail ? detail : curl_easy_strerror(code);
+    std::string text = detail && *detail ? detail : curl().easy_strerror(code);
     // curl's texts start with a capital and may end with a full stop; errors here are lower-case phrases.
     if (!text.empty() && std::isupper(static_cast<unsigned char>(text[0])) &&
         !(text.size() > 1 && std::isupper(static_cast<unsigned char>(text[1]))))
@@ -249,8 +243,9 @@ bool endedByStall(CURLcode code, const char* detail)
 Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
 {
     using Clock = std::chrono::steady_clock;
-    initialiseCurl();
-    CurlHandle handle(curl_easy_init());
+    if (const Result<const CurlApi*> loaded = loadCurl(); !loaded.ok())
+        return Result<HttpResponse>::failure(Error::wrap("get " + quote(request.Url), loaded.error));
+    CurlHandle handle(curl().easy_init());
     if (!handle)
         return Result<HttpResponse>::failure(Error("get " + quote(request.Url) + ": cannot create http client"));
 
@@ -267,43 +262,43 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
 
     CURL* h = handle.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     // Fewer, larger pieces: large downloads spend their time in the callbacks otherwise.
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl().easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     // A proxy's own answer to CONNECT is not the server's response.
-    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // Redirects are followed here, one hop at a time, so that every new address can be checked.
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_blob ca{};
     if (request.Trust && !request.Trust->CaPem.empty()) {
         ca.data = const_cast<char*>(request.Trust->CaPem.data());
         ca.len = request.Trust->CaPem.size();
         ca.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
+        curl().easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
     }
     if (resolve)
-        curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
+        curl().easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
     Watch watch{&request, std::chrono::steady_clock::now()};
     if (request.Cancel || request.Tick) {
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+        curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+        curl().easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     }
     const auto cancelled = [&request] { return request.Cancel && request.Cancel->requested(); };
 
     if (request.StallTimeout.count() > 0) {
         const auto seconds = std::max<long>(1, static_cast<long>((request.StallTimeout.count() + 999) / 1000));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
+        curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
     }
     const bool limited = request.Timeout.count() > 0;
     const Clock::time_point deadline = Clock::now() + request.Timeout;
@@ -322,12 +317,12 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
         t.handle = h;
         chain.push_back(url);
         errorBuffer[0] = '\0';
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limited ? static_cast<long>(left.count()) : 0L);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, limited ? static_cast<long>(left.count()) : 0L);
+        curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
+        curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
 
-        const CURLcode code = curl_easy_perform(h);
+        const CURLcode code = curl().easy_perform(h);
         if (t.sinkError.failed())
             return Result<HttpResponse>::failure(t.sinkError);
         if (code == CURLE_ABORTED_BY_CALLBACK && cancelled())
@@ -345,10 +340,10 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
             return Result<HttpResponse>::failure(transportError(url, code, errorBuffer));
 
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         t.statusCode = static_cast<int>(status);
         char* location = nullptr;
-        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+        curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
         if (!isRedirect(t.statusCode) || !location || !*location)
             return {responseOf(t), {}};
 
@@ -379,21 +374,24 @@ Result<HttpBodyResponse> httpGetBody(const HttpRequest& request)
 
 Result<UrlParts> parseUrl(std::string_view url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (const Result<const CurlApi*> loaded = loadCurl(); !loaded.ok())
+        return Result<UrlParts>::failure(Error::wrap("parse " + quote(url), loaded.error));
+    std::unique_ptr<CURLU, decltype(CurlApi::url_cleanup)> handle(curl().url(), curl().url_cleanup);
     if (!handle)
         return Result<UrlParts>::failure(Error("parse " + quote(url) + ": out of memory"));
     const std::string text(url);
     if (text.find('\0') != std::string::npos)
         return Result<UrlParts>::failure(Error("parse " + quote(url) + ": invalid character"));
-    if (const CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME))
-        return Result<UrlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+    if (const CURLUcode code = curl().url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME))
+        return Result<UrlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl().url_strerror(code))));
     UrlParts parts;
     for (auto [part, target] : {std::pair{CURLUPART_SCHEME, &parts.Scheme}, std::pair{CURLUPART_HOST, &parts.Host}}) {
         char* value = nullptr;
-        if (const CURLUcode code = curl_url_get(handle.get(), part, &value, 0))
-            return Result<UrlParts>::failure(Error("parse " + quote(url) + ": " + asciiLower(curl_url_strerror(code))));
+        if (const CURLUcode code = curl().url_get(handle.get(), part, &value, 0))
+            return Result<UrlParts>::failure(
+                Error("parse " + quote(url) + ": " + asciiLower(curl().url_strerror(code))));
         *target = asciiLower(value);
-        curl_free(value);
+        curl().free(value);
     }
     return {std::move(parts), {}};
 }

@@ -1,0 +1,81 @@
+#include "core/http/curl_api.h"
+
+#ifndef ORVANE_CURL_LINKED
+#include "platform/shared_library.h"
+#endif
+
+namespace orvane {
+
+namespace {
+
+#ifdef ORVANE_CURL_LINKED
+
+Result<CurlApi> linkedCurl()
+{
+    return {CurlApi{&curl_global_init, &curl_easy_init, &curl_easy_setopt, &curl_easy_getinfo, &curl_easy_perform,
+                    &curl_easy_cleanup, &curl_easy_strerror, &curl_slist_append, &curl_slist_free_all, &curl_url,
+                    &curl_url_cleanup, &curl_url_set, &curl_url_get, &curl_url_strerror, &curl_free},
+            {}};
+}
+
+#else
+
+// The version of libcurl's interface the launcher is built against (Debian's libcurl4).
+constexpr const char* curlLibrary = "libcurl.so.4";
+
+template <typename Function> bool find(void* library, const char* name, Function& target)
+{
+    target = reinterpret_cast<Function>(platform::sharedLibrarySymbol(library, name));
+    return target != nullptr;
+}
+
+Result<CurlApi> loadedCurl()
+{
+    using R = Result<CurlApi>;
+    const Result<void*> library = platform::openSharedLibrary(curlLibrary);
+    if (!library.ok())
+        return R::failure(Error::wrap("the HTTPS library is missing", library.error));
+    CurlApi api{};
+    void* l = library.value;
+    const bool complete =
+        find(l, "curl_global_init", api.global_init) && find(l, "curl_easy_init", api.easy_init) &&
+        find(l, "curl_easy_setopt", api.easy_setopt) && find(l, "curl_easy_getinfo", api.easy_getinfo) &&
+        find(l, "curl_easy_perform", api.easy_perform) && find(l, "curl_easy_cleanup", api.easy_cleanup) &&
+        find(l, "curl_easy_strerror", api.easy_strerror) && find(l, "curl_slist_append", api.slist_append) &&
+        find(l, "curl_slist_free_all", api.slist_free_all) && find(l, "curl_url", api.url) &&
+        find(l, "curl_url_cleanup", api.url_cleanup) && find(l, "curl_url_set", api.url_set) &&
+        find(l, "curl_url_get", api.url_get) && find(l, "curl_url_strerror", api.url_strerror) &&
+        find(l, "curl_free", api.free);
+    if (!complete)
+        return R::failure(Error(std::string("the HTTPS library ") + curlLibrary + " is too old"));
+    return {api, {}};
+}
+
+#endif
+
+} // namespace
+
+Result<const CurlApi*> loadCurl()
+{
+    // Initialised once, thread-safe: the first request loads it, later ones wait for it.
+    static const Result<CurlApi> loaded = [] {
+#ifdef ORVANE_CURL_LINKED
+        Result<CurlApi> api = linkedCurl();
+#else
+        Result<CurlApi> api = loadedCurl();
+#endif
+        if (api.ok() && api.value.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return Result<CurlApi>::failure(Error("the HTTPS library cannot be started"));
+        return api;
+    }();
+    if (!loaded.ok())
+        return Result<const CurlApi*>::failure(loaded.error);
+    return {&loaded.value, {}};
+}
+
+const CurlApi& curl()
+{
+    return *loadCurl().value;
+}
+
+} // namespace orvane
