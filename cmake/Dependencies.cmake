@@ -72,6 +72,7 @@ if(NOT WIN32)
     # The platform layer keeps saved passwords in the Secret Service, in every native build.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+    pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 endif()
 
 if(ORVANE_BUILD_TESTS)

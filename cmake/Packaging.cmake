@@ -31,10 +31,11 @@ else()
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "games")
-    # The library dependencies come from the Debian tools (dpkg-shlibdeps, in dpkg-dev), but for libcurl, which the
-    # launcher loads by its first request and so names nowhere the tools look (7.85 brought the last option used).
+    # The library dependencies come from the Debian tools (dpkg-shlibdeps, in dpkg-dev), but for libcurl and
+    # libsecret, which the launcher loads by their first use and so names nowhere the tools look (7.85 brought the
+    # last option of libcurl used).
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libsecret-1-0 (>= 0.18)")
     # The game is a Windows program, started through Wine; saved passwords need a Secret Service.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")

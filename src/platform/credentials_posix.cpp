@@ -1,4 +1,5 @@
 #include "platform/credentials.h"
+#include "platform/shared_library.h"
 
 #include <libsecret/secret.h>
 
@@ -24,6 +25,85 @@ constexpr const char* accountAttribute = "account";
 // service that does not answer, so a whole operation is given this long before it is cancelled.
 constexpr std::chrono::seconds answerLimit{20};
 
+// The Secret Service's client library, loaded by the first call rather than with the program: it and the GIO it
+// brings stay out of the way of the window's first frame. Each member has the type of the function of its name.
+struct SecretApi {
+    decltype(&::secret_service_get_sync) secret_service_get_sync;
+    decltype(&::secret_collection_for_alias_sync) secret_collection_for_alias_sync;
+    decltype(&::secret_collection_get_locked) secret_collection_get_locked;
+    decltype(&::secret_service_search_sync) secret_service_search_sync;
+    decltype(&::secret_item_create_sync) secret_item_create_sync;
+    decltype(&::secret_item_delete_sync) secret_item_delete_sync;
+    decltype(&::secret_item_get_modified) secret_item_get_modified;
+    decltype(&::secret_item_get_locked) secret_item_get_locked;
+    decltype(&::secret_item_get_secret) secret_item_get_secret;
+    decltype(&::secret_item_load_secret_sync) secret_item_load_secret_sync;
+    decltype(&::secret_item_get_attributes) secret_item_get_attributes;
+    decltype(&::secret_value_new) secret_value_new;
+    decltype(&::secret_value_get) secret_value_get;
+    decltype(&::secret_value_unref) secret_value_unref;
+    decltype(&::secret_error_get_quark) secret_error_get_quark;
+    decltype(&::g_cancellable_new) g_cancellable_new;
+    decltype(&::g_cancellable_is_cancelled) g_cancellable_is_cancelled;
+    decltype(&::g_cancellable_cancel) g_cancellable_cancel;
+    decltype(&::g_dbus_error_strip_remote_error) g_dbus_error_strip_remote_error;
+    decltype(&::g_dbus_proxy_get_object_path) g_dbus_proxy_get_object_path;
+    decltype(&::g_object_unref) g_object_unref;
+};
+
+constexpr const char* secretLibrary = "libsecret-1.so.0";
+
+template <typename Function> bool find(void* library, const char* name, Function& target)
+{
+    target = reinterpret_cast<Function>(sharedLibrarySymbol(library, name));
+    return target != nullptr;
+}
+
+// Loads the library once, whichever thread asks first; every call returns the same table or the same error.
+const Result<SecretApi>& loadSecretApi()
+{
+    static const Result<SecretApi> loaded = [] {
+        using R = Result<SecretApi>;
+        const Result<void*> library = openSharedLibrary(secretLibrary);
+        if (!library.ok())
+            return R::failure(Error("secret service is not available: " + library.error.message()));
+        SecretApi api{};
+        void* l = library.value;
+        // Looked up in the library and the libraries it brings (GIO, GObject).
+        const bool complete = find(l, "secret_service_get_sync", api.secret_service_get_sync) &&
+                              find(l, "secret_collection_for_alias_sync", api.secret_collection_for_alias_sync) &&
+                              find(l, "secret_collection_get_locked", api.secret_collection_get_locked) &&
+                              find(l, "secret_service_search_sync", api.secret_service_search_sync) &&
+                              find(l, "secret_item_create_sync", api.secret_item_create_sync) &&
+                              find(l, "secret_item_delete_sync", api.secret_item_delete_sync) &&
+                              find(l, "secret_item_get_modified", api.secret_item_get_modified) &&
+                              find(l, "secret_item_get_locked", api.secret_item_get_locked) &&
+                              find(l, "secret_item_get_secret", api.secret_item_get_secret) &&
+                              find(l, "secret_item_load_secret_sync", api.secret_item_load_secret_sync) &&
+                              find(l, "secret_item_get_attributes", api.secret_item_get_attributes) &&
+                              find(l, "secret_value_new", api.secret_value_new) &&
+                              find(l, "secret_value_get", api.secret_value_get) &&
+                              find(l, "secret_value_unref", api.secret_value_unref) &&
+                              find(l, "secret_error_get_quark", api.secret_error_get_quark) &&
+                              find(l, "g_cancellable_new", api.g_cancellable_new) &&
+                              find(l, "g_cancellable_is_cancelled", api.g_cancellable_is_cancelled) &&
+                              find(l, "g_cancellable_cancel", api.g_cancellable_cancel) &&
+                              find(l, "g_dbus_error_strip_remote_error", api.g_dbus_error_strip_remote_error) &&
+                              find(l, "g_dbus_proxy_get_object_path", api.g_dbus_proxy_get_object_path) &&
+                              find(l, "g_object_unref", api.g_object_unref);
+        if (!complete)
+            return R::failure(Error(std::string("secret service is not available: ") + secretLibrary + " is too old"));
+        return R{api, {}};
+    }();
+    return loaded;
+}
+
+// The table, once loadSecretApi() succeeded.
+const SecretApi& api()
+{
+    return loadSecretApi().value;
+}
+
 const SecretSchema* accountSchema()
 {
     static const SecretSchema schema = [] {
@@ -38,12 +118,12 @@ const SecretSchema* accountSchema()
 }
 
 struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { api().g_object_unref(object); }
 };
 template <typename T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
 
 struct ValueUnref {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    void operator()(SecretValue* value) const { api().secret_value_unref(value); }
 };
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 
@@ -53,7 +133,7 @@ struct TableUnref {
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 
 struct ItemListFree {
-    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+    void operator()(GList* items) const { g_list_free_full(items, api().g_object_unref); }
 };
 using ItemList = std::unique_ptr<GList, ItemListFree>;
 
@@ -78,7 +158,7 @@ public:
     {
         if (!m_error)
             return "unknown failure";
-        g_dbus_error_strip_remote_error(m_error);
+        api().g_dbus_error_strip_remote_error(m_error);
         return m_error->message;
     }
 
@@ -89,7 +169,7 @@ private:
 // Cancels the calls of one operation once answerLimit has passed.
 class Deadline {
 public:
-    Deadline() : m_cancellable(g_cancellable_new()), m_watch([this] { watch(); }) {}
+    Deadline() : m_cancellable(api().g_cancellable_new()), m_watch([this] { watch(); }) {}
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
     ~Deadline()
@@ -103,14 +183,14 @@ public:
     }
 
     GCancellable* cancellable() const { return m_cancellable.get(); }
-    bool expired() const { return g_cancellable_is_cancelled(m_cancellable.get()); }
+    bool expired() const { return api().g_cancellable_is_cancelled(m_cancellable.get()); }
 
 private:
     void watch()
     {
         std::unique_lock lock(m_mutex);
         if (!m_wake.wait_for(lock, answerLimit, [this] { return m_finished; }))
-            g_cancellable_cancel(m_cancellable.get());
+            api().g_cancellable_cancel(m_cancellable.get());
     }
 
     std::mutex m_mutex;
@@ -130,7 +210,7 @@ Error callFailure(const std::string& context, CallError& error, const Deadline& 
 {
     if (deadline.expired())
         return unavailable("no answer within " + std::to_string(answerLimit.count()) + " seconds");
-    if (error.is(SECRET_ERROR, SECRET_ERROR_IS_LOCKED))
+    if (error.is(api().secret_error_get_quark(), SECRET_ERROR_IS_LOCKED))
         return unavailable("the keyring is locked");
     return Error(context + ": " + error.text());
 }
@@ -141,7 +221,7 @@ Result<ObjectPtr<SecretService>> openService(const Deadline& deadline)
 {
     CallError error;
     ObjectPtr<SecretService> service(
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), error.out()));
+        api().secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), error.out()));
     if (!service)
         return Result<ObjectPtr<SecretService>>::failure(deadline.expired() ? callFailure("", error, deadline)
                                                                             : unavailable(error.text()));
@@ -154,14 +234,14 @@ Result<ObjectPtr<SecretCollection>> defaultCollection(SecretService* service, co
 {
     using Out = Result<ObjectPtr<SecretCollection>>;
     CallError error;
-    ObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+    ObjectPtr<SecretCollection> collection(api().secret_collection_for_alias_sync(
         service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.cancellable(), error.out()));
     if (error)
         return Out::failure(callFailure("cannot open the default keyring", error, deadline));
     // Creating one would also open a prompt.
     if (!collection)
         return Out::failure(unavailable("there is no default keyring"));
-    if (secret_collection_get_locked(collection.get()))
+    if (api().secret_collection_get_locked(collection.get()))
         return Out::failure(unavailable("the default keyring is locked"));
     return {std::move(collection), {}};
 }
@@ -179,9 +259,9 @@ Result<ItemList> findItems(SecretService* service, const std::string& target, Se
 {
     CallError error;
     const TablePtr match = attributes(target);
-    ItemList items(secret_service_search_sync(service, accountSchema(), match.get(),
-                                              static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | secrets),
-                                              deadline.cancellable(), error.out()));
+    ItemList items(api().secret_service_search_sync(service, accountSchema(), match.get(),
+                                                    static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | secrets),
+                                                    deadline.cancellable(), error.out()));
     if (error)
         return Result<ItemList>::failure(callFailure("cannot search the keyring", error, deadline));
     return {std::move(items), {}};
@@ -189,7 +269,7 @@ Result<ItemList> findItems(SecretService* service, const std::string& target, Se
 
 std::string objectPath(SecretItem* item)
 {
-    return g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    return api().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy*>(item));
 }
 
 } // namespace
@@ -198,6 +278,8 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
 {
     if (Error e = checkCredentialTexts(profileId, accountName); e.failed())
         return e;
+    if (const auto& loaded = loadSecretApi(); !loaded.ok())
+        return loaded.error;
     const std::string target = credentialTarget(profileId);
 
     const Deadline deadline;
@@ -214,12 +296,12 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
     const TablePtr fields = attributes(target);
     g_hash_table_insert(fields.get(), const_cast<char*>(accountAttribute), g_strdup(accountName.c_str()));
     // With its length, so that a password holding any bytes is kept whole.
-    const ValuePtr secret(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    const ValuePtr secret(api().secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
     CallError error;
     // Replacing swaps the item of the same account name in one step; the old item stays until the new one exists.
-    const ObjectPtr<SecretItem> stored(secret_item_create_sync(collection.value.get(), accountSchema(), fields.get(),
-                                                               target.c_str(), secret.get(), SECRET_ITEM_CREATE_REPLACE,
-                                                               deadline.cancellable(), error.out()));
+    const ObjectPtr<SecretItem> stored(
+        api().secret_item_create_sync(collection.value.get(), accountSchema(), fields.get(), target.c_str(),
+                                      secret.get(), SECRET_ITEM_CREATE_REPLACE, deadline.cancellable(), error.out()));
     if (!stored)
         return callFailure("cannot store the credential", error, deadline);
 
@@ -229,7 +311,7 @@ Error StoreAccountCredential(const std::string& profileId, const std::string& ac
         auto* item = static_cast<SecretItem*>(node->data);
         if (objectPath(item) == storedPath)
             continue;
-        if (!secret_item_delete_sync(item, deadline.cancellable(), error.out()))
+        if (!api().secret_item_delete_sync(item, deadline.cancellable(), error.out()))
             return callFailure("cannot remove the replaced credential", error, deadline);
     }
     return {};
@@ -240,6 +322,8 @@ Result<StoredCredential> ReadAccountCredential(const std::string& profileId)
     using Out = Result<StoredCredential>;
     if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return Out::failure(e);
+    if (const auto& loaded = loadSecretApi(); !loaded.ok())
+        return Out::failure(loaded.error);
     const std::string target = credentialTarget(profileId);
 
     const Deadline deadline;
@@ -257,28 +341,28 @@ Result<StoredCredential> ReadAccountCredential(const std::string& profileId)
     SecretItem* item = nullptr;
     for (GList* node = items.value.get(); node; node = node->next) {
         auto* candidate = static_cast<SecretItem*>(node->data);
-        if (!item || secret_item_get_modified(candidate) > secret_item_get_modified(item))
+        if (!item || api().secret_item_get_modified(candidate) > api().secret_item_get_modified(item))
             item = candidate;
     }
-    if (secret_item_get_locked(item))
+    if (api().secret_item_get_locked(item))
         return Out::failure(unavailable("the keyring holding the credential is locked"));
 
-    ValuePtr secret(secret_item_get_secret(item));
+    ValuePtr secret(api().secret_item_get_secret(item));
     if (!secret) {
         CallError error;
-        if (!secret_item_load_secret_sync(item, deadline.cancellable(), error.out()))
+        if (!api().secret_item_load_secret_sync(item, deadline.cancellable(), error.out()))
             return Out::failure(callFailure("cannot read the credential", error, deadline));
-        secret.reset(secret_item_get_secret(item));
+        secret.reset(api().secret_item_get_secret(item));
         if (!secret)
             return Out::failure(Error("cannot read the credential: the secret service returned no secret"));
     }
 
     StoredCredential out;
     gsize length = 0;
-    const gchar* bytes = secret_value_get(secret.get(), &length);
+    const gchar* bytes = api().secret_value_get(secret.get(), &length);
     if (bytes && length > 0)
         out.Password.assign(bytes, length);
-    const TablePtr fields(secret_item_get_attributes(item));
+    const TablePtr fields(api().secret_item_get_attributes(item));
     if (const auto* name = static_cast<const char*>(g_hash_table_lookup(fields.get(), accountAttribute)))
         out.AccountName = name;
     return {std::move(out), {}};
@@ -288,6 +372,8 @@ Error DeleteAccountCredential(const std::string& profileId)
 {
     if (Error e = checkCredentialTexts(profileId, {}); e.failed())
         return e;
+    if (const auto& loaded = loadSecretApi(); !loaded.ok())
+        return loaded.error;
     const Deadline deadline;
     auto service = openService(deadline);
     if (!service.ok())
@@ -297,7 +383,7 @@ Error DeleteAccountCredential(const std::string& profileId)
         return items.error;
     CallError error;
     for (GList* node = items.value.get(); node; node = node->next) {
-        if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), deadline.cancellable(), error.out()))
+        if (!api().secret_item_delete_sync(static_cast<SecretItem*>(node->data), deadline.cancellable(), error.out()))
             return callFailure("cannot delete the credential", error, deadline);
     }
     return {};

@@ -11,22 +11,23 @@
 
 namespace orvane {
 
+// Each member has the type of the function of the same name in the headers built against.
 struct CurlApi {
-    CURLcode (*global_init)(long flags);
-    CURL* (*easy_init)();
-    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
-    CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
-    CURLcode (*easy_perform)(CURL* handle);
-    void (*easy_cleanup)(CURL* handle);
-    const char* (*easy_strerror)(CURLcode code);
-    curl_slist* (*slist_append)(curl_slist* list, const char* text);
-    void (*slist_free_all)(curl_slist* list);
-    CURLU* (*url)();
-    void (*url_cleanup)(CURLU* handle);
-    CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags);
-    CURLUcode (*url_get)(const CURLU* handle, CURLUPart part, char** content, unsigned int flags);
-    const char* (*url_strerror)(CURLUcode code);
-    void (*free)(void* memory);
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+    decltype(&curl_url) url;
+    decltype(&curl_url_cleanup) url_cleanup;
+    decltype(&curl_url_set) url_set;
+    decltype(&curl_url_get) url_get;
+    decltype(&curl_url_strerror) url_strerror;
+    decltype(&curl_free) free;
 };
 
 // Loads and initialises libcurl once, whichever thread asks first; every call returns the same table, or the same
