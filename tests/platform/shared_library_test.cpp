@@ -25,7 +25,8 @@ TEST(SharedLibrary, AMissingLibraryIsAnErrorNamingIt)
 {
     const Result<void*> missing = openSharedLibrary("liborvane-missing.so.9");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error.text().rfind("load liborvane-missing.so.9: ", 0), 0u) << missing.error.text();
+    // The system's reason follows where it gives one (Wine gives none for a missing DLL).
+    EXPECT_EQ(missing.error.text().rfind("load liborvane-missing.so.9", 0), 0u) << missing.error.text();
 }
 
 } // namespace
