@@ -1,8 +1,9 @@
 #pragma once
 
 // For the probes of the window start benchmark: once a window is on the screen and painted, prints the moment as
-// nanoseconds of CLOCK_MONOTONIC on standard output and ends the event loop. The benchmark compares that moment with
-// the one at which it started the probe; both read the same clock.
+// nanoseconds of the system's monotonic clock (std::chrono::steady_clock: CLOCK_MONOTONIC on Linux, the performance
+// counter on Windows) on standard output and ends the event loop. The benchmark compares that moment with the one at
+// which it started the probe; both read the same clock.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace orvane::bench {
 
@@ -52,9 +52,9 @@ private:
     {
         m_reported = true;
         QTimer::singleShot(0, this, [] {
-            timespec now{};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                             std::chrono::steady_clock::now().time_since_epoch())
+                                                             .count()));
             std::fflush(stdout);
             QCoreApplication::quit();
         });

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 namespace orvane::test {
 
 // A program started with its standard output on a pipe, killed (if still running) and reaped when the object
-// goes. POSIX only.
+// goes. Element 0 of the arguments is the program's path.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& arguments);
@@ -24,7 +26,11 @@ public:
     int wait();
 
 private:
+#ifdef _WIN32
+    void* m_process = nullptr; // the process's HANDLE
+#else
     pid_t m_pid = -1;
+#endif
     std::FILE* m_out = nullptr;
 };
 
