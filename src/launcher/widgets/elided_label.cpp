@@ -53,7 +53,9 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::elide()
 {
-    const int room = contentsRect().width();
+    // Until a layout or a resize has given the label its width, there is nothing to fit the text to: measuring it
+    // against the default size would shape it, and load its font, for nothing.
+    const int room = testAttribute(Qt::WA_Resized) ? contentsRect().width() : 0;
     const QString shown = room > 0 ? fontMetrics().elidedText(m_full, Qt::ElideRight, room) : m_full;
     if (text() != shown)
         setText(shown);
