@@ -245,7 +245,7 @@ private:
     NewsTab* m_news = nullptr;
     AccountsTab* m_accounts = nullptr;
     AddonsTab* m_addons = nullptr;
-    // The first paint queued the later tabs; start() asked for the addon search before they were built.
+    // start() asked for the addon search before the later tabs were built.
     bool m_addonSearchPending = false;
     QWidget* m_tabContent = nullptr;
     QWidget* m_tabBar = nullptr;
