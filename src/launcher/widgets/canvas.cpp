@@ -64,17 +64,24 @@ QRectF fitInside(const QRectF& box, const QSizeF& imageSize)
 
 namespace {
 
+// A fully transparent fill draws nothing: the window's large see-through frames skip it.
+void fill(QPainter& painter, const QRectF& area, const QColor& colour)
+{
+    if (colour.alpha() != 0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        painter.fillRect(area, colour);
+}
+
 void paintRect(QPainter& painter, const RectRecord& rect)
 {
     if (rect.StrokeWidth <= 0 || rect.Stroke.alpha() == 0) {
-        painter.fillRect(rect.Geometry, rect.Fill);
+        fill(painter, rect.Geometry, rect.Fill);
         return;
     }
     // The outline lies inside the rectangle and is filled as a ring rather than stroked, so that a 1-pixel
     // outline is exactly the outermost ring of pixels, corners included.
     const qreal width = rect.StrokeWidth;
     const QRectF inside = rect.Geometry.adjusted(width, width, -width, -width);
-    painter.fillRect(inside, rect.Fill);
+    fill(painter, inside, rect.Fill);
     QPainterPath ring;
     ring.setFillRule(Qt::OddEvenFill);
     ring.addRect(rect.Geometry);
