@@ -119,7 +119,8 @@ QString StepRow::detail() const
 
 void StepRow::showDetail()
 {
-    const int width = m_detail->width();
+    // Before the layout has given the label its width there is nothing to fit the text to.
+    const int width = m_detail->testAttribute(Qt::WA_Resized) ? m_detail->width() : 0;
     m_detail->setText(width > 0 ? m_detail->fontMetrics().elidedText(m_fullDetail, Qt::ElideRight, width)
                                 : m_fullDetail);
     m_detail->setToolTip(m_detail->text() == m_fullDetail ? QString() : m_fullDetail);
