@@ -53,12 +53,6 @@ struct SecretApi {
 
 constexpr const char* secretLibrary = "libsecret-1.so.0";
 
-template <typename Function> bool find(void* library, const char* name, Function& target)
-{
-    target = reinterpret_cast<Function>(sharedLibrarySymbol(library, name));
-    return target != nullptr;
-}
-
 // Loads the library once, whichever thread asks first; every call returns the same table or the same error.
 const Result<SecretApi>& loadSecretApi()
 {
@@ -70,27 +64,28 @@ const Result<SecretApi>& loadSecretApi()
         SecretApi api{};
         void* l = library.value;
         // Looked up in the library and the libraries it brings (GIO, GObject).
-        const bool complete = find(l, "secret_service_get_sync", api.secret_service_get_sync) &&
-                              find(l, "secret_collection_for_alias_sync", api.secret_collection_for_alias_sync) &&
-                              find(l, "secret_collection_get_locked", api.secret_collection_get_locked) &&
-                              find(l, "secret_service_search_sync", api.secret_service_search_sync) &&
-                              find(l, "secret_item_create_sync", api.secret_item_create_sync) &&
-                              find(l, "secret_item_delete_sync", api.secret_item_delete_sync) &&
-                              find(l, "secret_item_get_modified", api.secret_item_get_modified) &&
-                              find(l, "secret_item_get_locked", api.secret_item_get_locked) &&
-                              find(l, "secret_item_get_secret", api.secret_item_get_secret) &&
-                              find(l, "secret_item_load_secret_sync", api.secret_item_load_secret_sync) &&
-                              find(l, "secret_item_get_attributes", api.secret_item_get_attributes) &&
-                              find(l, "secret_value_new", api.secret_value_new) &&
-                              find(l, "secret_value_get", api.secret_value_get) &&
-                              find(l, "secret_value_unref", api.secret_value_unref) &&
-                              find(l, "secret_error_get_quark", api.secret_error_get_quark) &&
-                              find(l, "g_cancellable_new", api.g_cancellable_new) &&
-                              find(l, "g_cancellable_is_cancelled", api.g_cancellable_is_cancelled) &&
-                              find(l, "g_cancellable_cancel", api.g_cancellable_cancel) &&
-                              find(l, "g_dbus_error_strip_remote_error", api.g_dbus_error_strip_remote_error) &&
-                              find(l, "g_dbus_proxy_get_object_path", api.g_dbus_proxy_get_object_path) &&
-                              find(l, "g_object_unref", api.g_object_unref);
+        const bool complete =
+            findSharedLibraryFunction(l, "secret_service_get_sync", api.secret_service_get_sync) &&
+            findSharedLibraryFunction(l, "secret_collection_for_alias_sync", api.secret_collection_for_alias_sync) &&
+            findSharedLibraryFunction(l, "secret_collection_get_locked", api.secret_collection_get_locked) &&
+            findSharedLibraryFunction(l, "secret_service_search_sync", api.secret_service_search_sync) &&
+            findSharedLibraryFunction(l, "secret_item_create_sync", api.secret_item_create_sync) &&
+            findSharedLibraryFunction(l, "secret_item_delete_sync", api.secret_item_delete_sync) &&
+            findSharedLibraryFunction(l, "secret_item_get_modified", api.secret_item_get_modified) &&
+            findSharedLibraryFunction(l, "secret_item_get_locked", api.secret_item_get_locked) &&
+            findSharedLibraryFunction(l, "secret_item_get_secret", api.secret_item_get_secret) &&
+            findSharedLibraryFunction(l, "secret_item_load_secret_sync", api.secret_item_load_secret_sync) &&
+            findSharedLibraryFunction(l, "secret_item_get_attributes", api.secret_item_get_attributes) &&
+            findSharedLibraryFunction(l, "secret_value_new", api.secret_value_new) &&
+            findSharedLibraryFunction(l, "secret_value_get", api.secret_value_get) &&
+            findSharedLibraryFunction(l, "secret_value_unref", api.secret_value_unref) &&
+            findSharedLibraryFunction(l, "secret_error_get_quark", api.secret_error_get_quark) &&
+            findSharedLibraryFunction(l, "g_cancellable_new", api.g_cancellable_new) &&
+            findSharedLibraryFunction(l, "g_cancellable_is_cancelled", api.g_cancellable_is_cancelled) &&
+            findSharedLibraryFunction(l, "g_cancellable_cancel", api.g_cancellable_cancel) &&
+            findSharedLibraryFunction(l, "g_dbus_error_strip_remote_error", api.g_dbus_error_strip_remote_error) &&
+            findSharedLibraryFunction(l, "g_dbus_proxy_get_object_path", api.g_dbus_proxy_get_object_path) &&
+            findSharedLibraryFunction(l, "g_object_unref", api.g_object_unref);
         if (!complete)
             return R::failure(Error(std::string("secret service is not available: ") + secretLibrary + " is too old"));
         return R{api, {}};

@@ -15,4 +15,11 @@ Result<void*> openSharedLibrary(const std::string& name);
 // The address of a function or variable of an opened library, or null when it has none of that name.
 void* sharedLibrarySymbol(void* library, const char* name);
 
+// Points `target` at the function of that name in an opened library; false when it has none.
+template <typename Function> bool findSharedLibraryFunction(void* library, const char* name, Function& target)
+{
+    target = reinterpret_cast<Function>(sharedLibrarySymbol(library, name));
+    return target != nullptr;
+}
+
 } // namespace orvane::platform

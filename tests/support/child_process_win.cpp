@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "platform/win/wide.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -10,16 +12,6 @@ namespace orvane::test {
 
 namespace {
 
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // A command line the C runtime splits back into the same arguments.
 std::wstring commandLine(const std::vector<std::string>& arguments)
 {
@@ -29,7 +21,7 @@ std::wstring commandLine(const std::vector<std::string>& arguments)
             line += L' ';
         line += L'"';
         std::size_t backslashes = 0;
-        for (wchar_t c : widen(argument)) {
+        for (wchar_t c : platform::widen(argument)) {
             if (c == L'\\') {
                 ++backslashes;
                 continue;
@@ -65,8 +57,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started{};
     std::wstring line = commandLine(arguments);
-    const BOOL ok = ::CreateProcessW(widen(arguments.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &startup, &started);
+    const BOOL ok = ::CreateProcessW(platform::widen(arguments.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                     nullptr, nullptr, &startup, &started);
     ::CloseHandle(write);
     if (!ok) {
         ::CloseHandle(read);

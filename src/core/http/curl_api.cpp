@@ -23,12 +23,6 @@ Result<CurlApi> linkedCurl()
 // The version of libcurl's interface the launcher is built against (Debian's libcurl4).
 constexpr const char* curlLibrary = "libcurl.so.4";
 
-template <typename Function> bool find(void* library, const char* name, Function& target)
-{
-    target = reinterpret_cast<Function>(platform::sharedLibrarySymbol(library, name));
-    return target != nullptr;
-}
-
 Result<CurlApi> loadedCurl()
 {
     using R = Result<CurlApi>;
@@ -37,15 +31,21 @@ Result<CurlApi> loadedCurl()
         return R::failure(Error::wrap("the HTTPS library is missing", library.error));
     CurlApi api{};
     void* l = library.value;
-    const bool complete =
-        find(l, "curl_global_init", api.global_init) && find(l, "curl_easy_init", api.easy_init) &&
-        find(l, "curl_easy_setopt", api.easy_setopt) && find(l, "curl_easy_getinfo", api.easy_getinfo) &&
-        find(l, "curl_easy_perform", api.easy_perform) && find(l, "curl_easy_cleanup", api.easy_cleanup) &&
-        find(l, "curl_easy_strerror", api.easy_strerror) && find(l, "curl_slist_append", api.slist_append) &&
-        find(l, "curl_slist_free_all", api.slist_free_all) && find(l, "curl_url", api.url) &&
-        find(l, "curl_url_cleanup", api.url_cleanup) && find(l, "curl_url_set", api.url_set) &&
-        find(l, "curl_url_get", api.url_get) && find(l, "curl_url_strerror", api.url_strerror) &&
-        find(l, "curl_free", api.free);
+    const bool complete = platform::findSharedLibraryFunction(l, "curl_global_init", api.global_init) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_init", api.easy_init) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_setopt", api.easy_setopt) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_getinfo", api.easy_getinfo) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_perform", api.easy_perform) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_cleanup", api.easy_cleanup) &&
+                          platform::findSharedLibraryFunction(l, "curl_easy_strerror", api.easy_strerror) &&
+                          platform::findSharedLibraryFunction(l, "curl_slist_append", api.slist_append) &&
+                          platform::findSharedLibraryFunction(l, "curl_slist_free_all", api.slist_free_all) &&
+                          platform::findSharedLibraryFunction(l, "curl_url", api.url) &&
+                          platform::findSharedLibraryFunction(l, "curl_url_cleanup", api.url_cleanup) &&
+                          platform::findSharedLibraryFunction(l, "curl_url_set", api.url_set) &&
+                          platform::findSharedLibraryFunction(l, "curl_url_get", api.url_get) &&
+                          platform::findSharedLibraryFunction(l, "curl_url_strerror", api.url_strerror) &&
+                          platform::findSharedLibraryFunction(l, "curl_free", api.free);
     if (!complete)
         return R::failure(Error(std::string("the HTTPS library ") + curlLibrary + " is too old"));
     return {api, {}};
