@@ -45,9 +45,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 // Failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -197,6 +199,60 @@ TEST_F(MainWindowTest, OpensOnTheNewsTabAndReachesReadyWithoutAFolder)
     EXPECT_TRUE(w.stepRow(PipelineStep::Validate)->retryButton()->disabled());
     EXPECT_FALSE(w.updateCheckButton()->disabled());
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
+}
+
+// Calls `then` when the watched widget gets its first paint event.
+class FirstPaintSpy final : public QObject {
+public:
+    explicit FirstPaintSpy(std::function<void()> then) : m_then(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then)
+            std::exchange(m_then, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// As the launcher starts: start() before show(). Start-up's requests go out, and the tabs other than News and
+// Client are built, only once the first frame is painted.
+TEST_F(MainWindowTest, StartUpRequestsAndTheOtherTabsWaitForTheFirstPaint)
+{
+    std::atomic<bool> painted{false};
+    std::atomic<bool> askedBeforePaint{false};
+    std::atomic<int> asked{0};
+    const auto noteRequest = [&] {
+        if (!painted)
+            askedBeforePaint = true;
+        ++asked;
+    };
+    WindowServices s = services();
+    s.launcherUpdate.FetchManifest = [noteRequest, fetch = s.launcherUpdate.FetchManifest] {
+        noteRequest();
+        return fetch();
+    };
+    s.FetchNews = [noteRequest, fetch = s.FetchNews] {
+        noteRequest();
+        return fetch();
+    };
+    window = std::make_unique<MainWindow>(Settings{}, std::move(s));
+    bool otherTabsAtPaint = true;
+    FirstPaintSpy spy([&] {
+        painted = true;
+        otherTabsAtPaint = !window->tabContent()->findChildren<AccountsTab*>().isEmpty();
+    });
+    window->installEventFilter(&spy);
+    window->start();
+    window->show();
+
+    ASSERT_TRUE(waitUntil([&] { return asked == 2 && window->status() == QStringLiteral("Ready"); }));
+    EXPECT_FALSE(askedBeforePaint);
+    EXPECT_FALSE(otherTabsAtPaint);
+    EXPECT_TRUE(waitUntil([&] { return !window->tabContent()->findChildren<AccountsTab*>().isEmpty(); }));
 }
 
 TEST_F(MainWindowTest, TheArrangementHasItsFixedSizesAndTabsChangeOnlyTheirArea)
