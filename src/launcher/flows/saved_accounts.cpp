@@ -27,7 +27,11 @@ std::string upperCased(std::string text)
 
 CredentialServices defaultCredentialServices()
 {
-    return {platform::StoreAccountCredential, platform::ReadAccountCredential, platform::DeleteAccountCredential};
+    // The window clears its own clipboard: it sets ForgetCopiedPassword when it takes these services.
+    return {.StoreAccountCredential = platform::StoreAccountCredential,
+            .ReadAccountCredential = platform::ReadAccountCredential,
+            .DeleteAccountCredential = platform::DeleteAccountCredential,
+            .ForgetCopiedPassword = {}};
 }
 
 std::string credentialStoreStatusText()
