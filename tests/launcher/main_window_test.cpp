@@ -605,8 +605,11 @@ TEST_F(MainWindowTest, TheManifestsRealmsFillTheServerMenu)
     EXPECT_FALSE(w.serverButton()->DropdownOpen);
 
     w.serverButton()->activate();
-    ASSERT_NE(w.serverMenu(), nullptr);
-    w.serverMenu()->entries()[0]->activate();
+    ServerMenuOverlay* opened = w.serverMenu();
+    ASSERT_NE(opened, nullptr);
+    const std::vector<BorderedButton*> entries = opened->entries();
+    ASSERT_FALSE(entries.empty());
+    entries[0]->activate();
     EXPECT_EQ(w.serverMenu(), nullptr);
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
     EXPECT_EQ(savedSettings().Environment, "alpha");
@@ -629,8 +632,11 @@ TEST_F(MainWindowTest, APlayerWhoNeverChoseGetsTheOperatorsDefaultRealm)
               std::string::npos);
     // A pick is.
     w.serverButton()->activate();
-    ASSERT_NE(w.serverMenu(), nullptr);
-    w.serverMenu()->entries()[0]->activate();
+    ServerMenuOverlay* opened = w.serverMenu();
+    ASSERT_NE(opened, nullptr);
+    const std::vector<BorderedButton*> entries = opened->entries();
+    ASSERT_FALSE(entries.empty());
+    entries[0]->activate();
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Alpha"));
     EXPECT_EQ(savedSettings().Environment, "ptr");
 }
@@ -746,9 +752,12 @@ TEST_F(MainWindowTest, TheServerMenuWorksFromTheKeyboard)
     EXPECT_EQ(savedSettings().Environment, "ptr") << "Escape chooses nothing";
 
     QTest::keyClick(w.serverButton(), Qt::Key_Return);
-    ASSERT_NE(w.serverMenu(), nullptr);
-    QTest::keyClick(w.serverMenu()->entries()[0], Qt::Key_Up);
-    QTest::keyClick(w.serverMenu()->entries()[1], Qt::Key_Return);
+    ServerMenuOverlay* opened = w.serverMenu();
+    ASSERT_NE(opened, nullptr);
+    const std::vector<BorderedButton*> entries = opened->entries();
+    ASSERT_GE(entries.size(), 2u);
+    QTest::keyClick(entries[0], Qt::Key_Up);
+    QTest::keyClick(entries[1], Qt::Key_Return);
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("Duskhollow"));
     EXPECT_EQ(savedSettings().Environment, "orvane");
 }
