@@ -167,6 +167,8 @@ TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
     const std::vector<fs::path> stale = {
         launcher / ".orvane-write-test-123.tmp",
         launcher / ".orvane-launcher-4567.new",
+        launcher / (".orvane-updater-8910" + platform::executableSuffix()),
+        launcher / ".orvane-updater-4242.ready",
         cache / ".orvane-download-89.tmp",
         settings / ".orvane-settings-0123456789ab.tmp",
         client() / "Data" / ".orvane-update-42.tmp",
@@ -177,6 +179,7 @@ TEST_F(CleanupTest, StaleTemporariesOfTheLauncherGo)
     const std::vector<fs::path> kept = {
         launcher / ".orvane-write-test-123.txt",
         launcher / ".orvane-launcher-x1.new",
+        launcher / ".orvane-updater-notes.txt",
         cache / ".orvane-settings-0123456789ab.tmp",
         settings / "launcher-settings.json",
         client() / "Data" / ".orvane-update-.tmp",

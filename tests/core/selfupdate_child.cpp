@@ -1,10 +1,14 @@
 // A launcher stand-in for the self-update tests. In updater mode it runs the update helper with short waits and
 // writes every report on a line of its own, to its output and, when ORVANE_TEST_REPORTS names one, to the end of
 // that file (where no pipe reaches, as on Windows); with ORVANE_TEST_PAUSE naming a point of the replacement it stops
-// there ("PAUSED <point>") until it is killed. Started any other way, it is the restarted launcher: it writes
-// "restarted" to the file named by ORVANE_RECORD.
+// there ("PAUSED <point>") until it is killed. When ORVANE_TEST_ARGUMENTS names a file, it first writes there its
+// own path, its working folder and its arguments, one per line. Started any other way, it is the restarted
+// launcher: it writes "restarted" to the file named by ORVANE_RECORD.
 
 #include "core/selfupdate/selfupdate.h"
+
+#include "base/paths.h"
+#include "platform/process.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +20,17 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const char* file = std::getenv("ORVANE_TEST_ARGUMENTS"); file && *file && !arguments.empty()) {
+        {
+            std::ofstream out(std::string(file) + ".part", std::ios::binary);
+            const orvane::Result<std::string> self = orvane::platform::executablePath();
+            out << (self.ok() ? self.value : "") << '\n' << orvane::pathToUtf8(std::filesystem::current_path()) << '\n';
+            for (const std::string& argument : arguments)
+                out << argument << '\n';
+        }
+        // Appear whole or not at all.
+        std::filesystem::rename(std::string(file) + ".part", file);
+    }
     orvane::SelfUpdateTimings timings;
     timings.ProcessWait = std::chrono::seconds(10);
     if (const char* wait = std::getenv("ORVANE_TEST_WAIT_MS"))

@@ -97,8 +97,11 @@ class StartUpdateTest : public ::testing::Test {
 protected:
     test::ServerFixture fixture;
     test::TempDir dir;
-    std::string release = test::readFile(ORVANE_RECORD_ARGS);
+    // The release runs the update helper, which waits a second for this process (it does not end) and gives up.
+    std::string release = test::readFile(ORVANE_SELFUPDATE_CHILD);
     std::vector<std::string> reports;
+    const std::string gaveUp = "Could not close the old launcher: launcher process " +
+                               std::to_string(platform::currentProcessId()) + " did not exit within 1s";
 
     // A manifest offering this platform's release, or with `otherPlatform` only the other platform's.
     Manifest manifest(const std::string& version, const std::string& digest, bool otherPlatform = false)
@@ -111,23 +114,50 @@ protected:
     }
     fs::path executable() const { return dir / "app" / ("Orvane Launcher" + platform::executableSuffix()); }
 
-    Result<bool> start(const Manifest& m)
+    Result<bool> start(const Manifest& m, std::chrono::milliseconds limit = updaterStartLimit)
     {
         return startLauncherUpdateIn(
             fixture.config, [&](const std::string& t) { reports.push_back(t); }, m, pathToUtf8(executable()),
-            pathToUtf8(dir / "cache" / "updates"));
+            pathToUtf8(dir / "cache" / "updates"), {}, limit);
+    }
+
+    // The entries of the launcher's folder besides the launcher.
+    std::vector<fs::path> besideTheLauncher() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir / "app"))
+            if (e.path() != executable())
+                found.push_back(e.path());
+        return found;
     }
 
     void SetUp() override
     {
         test::writeFile(executable(), "running launcher");
-        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "updater.txt"));
-        test::setEnv("ORVANE_RECORD_ABSENT", pathToUtf8(dir / "nothing"));
+        test::setEnv("ORVANE_TEST_ARGUMENTS", pathToUtf8(dir / "updater.txt"));
+        test::setEnv("ORVANE_TEST_REPORTS", pathToUtf8(dir / "helper.txt"));
+        test::setEnv("ORVANE_TEST_WAIT_MS", "1000");
+        test::setEnv("ORVANE_RECORD", pathToUtf8(dir / "program.txt"));
+    }
+
+    void TearDown() override
+    {
+        // A helper that was started ends before its folder goes.
+        if (fs::exists(dir / "updater.txt")) {
+            EXPECT_EQ(awaitLine(dir / "helper.txt", gaveUp).back(), gaveUp);
+        }
+        for (const char* name : {"ORVANE_TEST_ARGUMENTS", "ORVANE_TEST_REPORTS", "ORVANE_TEST_WAIT_MS", "ORVANE_RECORD",
+                                 "ORVANE_RECORD_HOLD"})
+            test::unsetEnv(name);
     }
 };
 
-TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
+TEST_F(StartUpdateTest, StagesTheReleaseAndStartsItFromTheLaunchersFolder)
 {
+    // It had not come up once; now it does, and start-up may install it again.
+    const fs::path cache = dir / "cache" / "updates";
+    test::writeFile(cache / ("OrvaneLauncher-2.6.0---1" + platform::executableSuffix() + ".did-not-start"), "");
+    ASSERT_TRUE(launcherReleaseHeldBackIn(pathToUtf8(cache), "2.6.0-rc1"));
     const Result<bool> started = start(manifest("2.6.0-rc1", sha256Hex(release)));
     ASSERT_TRUE(started.ok()) << started.error.text();
     EXPECT_TRUE(started.value);
@@ -137,15 +167,72 @@ TEST_F(StartUpdateTest, StagesAndStartsTheUpdater)
                                                  "Updater ready. Switching to the installation window\u2026"}));
     const fs::path stagedFile = dir / "cache" / "updates" / ("OrvaneLauncher-2.6.0---1" + platform::executableSuffix());
     EXPECT_EQ(test::readFile(stagedFile), release);
+
+    // The updater had said that it runs before the start returned: its arguments are written by then.
     const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
     ASSERT_EQ(lines.size(), 5u);
-    // It runs in the launcher's folder, where a Windows launcher's libraries lie.
-    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), dir / "app")) << lines[0];
+    // A copy in the launcher's folder runs it, in that folder: there a Windows launcher's libraries and Qt's
+    // platform plugin lie.
+    const std::vector<fs::path> beside = besideTheLauncher();
+    ASSERT_EQ(beside.size(), 1u) << "a write test file or the ready marker stayed";
+    const std::string copyName = pathToUtf8(beside[0].filename());
+    EXPECT_EQ(copyName.rfind(".orvane-updater-", 0), 0u) << copyName;
+    EXPECT_EQ(test::readFile(beside[0]), release);
+    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), beside[0])) << lines[0];
+    EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[1]), dir / "app")) << lines[1];
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
                                         pathToUtf8(executable())}));
-    // No write test file is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);
+    EXPECT_EQ(test::readFile(executable()), "running launcher");
+    EXPECT_FALSE(launcherReleaseHeldBackIn(pathToUtf8(cache), "2.6.0-rc1"));
+}
+
+// An updater that cannot start (on Windows a library missing beside the launcher) must not take the launcher with
+// it: the launcher waits for the helper's sign, and without it stays, unchanged and told why.
+TEST_F(StartUpdateTest, AnUpdaterThatDoesNotComeUpLeavesTheLauncherRunning)
+{
+    struct Case {
+        const char* name;
+        bool holds; // the program keeps running (as one stuck on a system error box would) instead of ending
+        std::chrono::milliseconds limit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ends at once", false, updaterStartLimit,
+         "start launcher updater: launcher 2.6.0 ended before its window opened"},
+        {"never says it runs", true, std::chrono::milliseconds(1500),
+         "start launcher updater: launcher 2.6.0 did not open its window within 1.5s"},
+    };
+    // A program that is no update helper: it records its start and never leaves the sign.
+    release = test::readFile(ORVANE_RECORD_ARGS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::setEnv("ORVANE_RECORD_HOLD", c.holds ? "1" : "");
+        fs::remove(dir / "program.txt");
+        fs::remove(pathToUtf8(dir / "program.txt") + ".release");
+        const Result<bool> r = start(manifest("2.6.0", sha256Hex(release)), c.limit);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.is(updaterNotStartedKind)) << r.error.text();
+        EXPECT_EQ(r.error.text(), c.expected);
+        // Start-up passes over it from now on.
+        EXPECT_TRUE(launcherReleaseHeldBackIn(pathToUtf8(dir / "cache" / "updates"), "2.6.0"));
+        EXPECT_FALSE(launcherReleaseHeldBackIn(pathToUtf8(dir / "cache" / "updates"), "2.6.1"));
+        EXPECT_FALSE(test::awaitRecord(dir / "program.txt").empty()) << "the release never ran";
+        test::writeFile(pathToUtf8(dir / "program.txt") + ".release", "");
+        EXPECT_EQ(test::readFile(executable()), "running launcher");
+    }
+    // The held program ends once released; its copy can go then (Windows keeps a running program's file).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::vector<fs::path> left = besideTheLauncher();
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const fs::path& p : left) {
+            std::error_code ignored;
+            fs::remove(p, ignored);
+        }
+        left = besideTheLauncher();
+    }
+    EXPECT_TRUE(left.empty());
 }
 
 // The release gathers in the update cache as a content file does: a dropped line resumes, and a try that gave up

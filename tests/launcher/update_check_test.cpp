@@ -81,6 +81,7 @@ struct ScriptedServices {
                 return started;
             },
             {},
+            {},
         };
     }
 };
@@ -288,6 +289,50 @@ TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManage
         EXPECT_FALSE(h.gate.busy()) << c.name;
         // Asked only once a newer release is offered.
         EXPECT_EQ(probes, c.offered == "2.6.0" ? 1 : 0) << c.name;
+    }
+}
+
+// A release whose updater did not come up here is not downloaded again at every start; the button still installs
+// it, and other releases are not held back by it.
+TEST(LauncherUpdateCheck, AReleaseThatDidNotStartHereIsLeftToTheButton)
+{
+    struct TestCase {
+        std::string name;
+        std::string offered;
+        bool onDemand;
+        bool startCalled;
+        std::vector<std::string> events;
+    };
+    const std::vector<TestCase> cases{
+        {"start-up, held back",
+         "2.6.0",
+         false,
+         false,
+         {"status Launcher 2.6.0 is not installed automatically: it did not start here last time", "go on"}},
+        {"start-up, another release",
+         "2.6.1",
+         false,
+         true,
+         {downloading, progressShown[0], progressShown[1], "close after 500 ms"}},
+        {"on demand, held back",
+         "2.6.0",
+         true,
+         true,
+         {checking, progressShown[0], progressShown[1], "close after 500 ms"}},
+    };
+    for (const TestCase& c : cases) {
+        ScriptedServices services{{offering(c.offered), {}}, {true, {}}};
+        LauncherUpdateServices held = services.services();
+        held.HeldBack = [](const std::string& version) { return version == "2.6.0"; };
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, held, "2.5.2");
+        if (c.onDemand)
+            EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
+        else
+            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(LauncherTask::startup),
+                                     [&h] { h.view.events.push_back("go on"); });
+        EXPECT_EQ(h.view.events, c.events) << c.name;
+        EXPECT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
     }
 }
 

@@ -80,13 +80,16 @@ constexpr std::string_view serveHelp = R"(  serve --folder DIR --cert FILE --key
       Prints the address, then one line per request; runs until stopped (Ctrl+C).
 )";
 
-constexpr std::string_view demoWorldHelp = R"(  demo-world --out DIR [--port N] [--launcher-version V]
+constexpr std::string_view demoWorldHelp =
+    R"(  demo-world --out DIR [--port N] [--launcher-version V [--launcher-file FILE]]
       Makes a whole server world in the new folder DIR for a demo build of the launcher: a
       publisher key, client files and their signed manifest with two realms, news, an addon
       catalogue and search with their archives, a certificate authority and the server's
       certificate, a game folder with a stand-in Wow.exe, and launcher.json, which points a demo
       build at the world. Serve DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on
-      the port the world was made for (DIR/server-port).
+      the port the world was made for (DIR/server-port). The manifest announces launcher V (by
+      default the version of this tool); with --launcher-file it offers FILE as that release, which
+      a launcher older than V downloads and installs.
 )";
 
 constexpr std::string_view helpHelp = R"(  help [COMMAND]
@@ -381,6 +384,8 @@ int demoWorld(const Options& options)
     world.port = port.value;
     const std::string* version = option(options, "launcher-version");
     world.launcherVersion = version ? *version : build::launcherVersion;
+    if (const std::string* file = option(options, "launcher-file"))
+        world.launcherFile = pathFromUtf8(*file);
     const Result<site::DemoWorld> made = site::makeDemoWorld(world);
     if (!made.ok())
         return failure(made.error);
@@ -399,7 +404,7 @@ const Command commands[] = {
     {"sign", {"key", "payload"}, {"out"}, signPayload, signHelp},
     {"verify", {"public-key", "envelope"}, {}, verify, verifyHelp},
     {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve, serveHelp},
-    {"demo-world", {"out"}, {"port", "launcher-version"}, demoWorld, demoWorldHelp},
+    {"demo-world", {"out"}, {"port", "launcher-version", "launcher-file"}, demoWorld, demoWorldHelp},
 };
 
 const Command* findCommand(std::string_view name)

@@ -262,10 +262,16 @@ Result<DemoWorld> makeWorld(const DemoWorldOptions& options)
     if (Error e = putAll(site / "downloads/orvane/v2/files", releaseFiles); e.failed())
         return Result<DemoWorld>::failure(e);
     const std::string launcherPath = "downloads/orvane/launcher/orvane-launcher-" + options.launcherVersion;
-    if (Error e = put(site / launcherPath, "A launcher release of the demo world: never downloaded, as it is the "
-                                           "version that runs.\n");
-        e.failed())
+    if (!options.launcherFile.empty()) {
+        fs::create_directories((site / launcherPath).parent_path(), ec);
+        if (!fs::copy_file(options.launcherFile, site / launcherPath, ec))
+            return Result<DemoWorld>::failure(
+                Error("copy " + pathToUtf8(options.launcherFile) + ": " + (ec ? ec.message() : "not copied")));
+    } else if (Error e = put(site / launcherPath, "A launcher release of the demo world: never downloaded, as it is "
+                                                  "the version that runs.\n");
+               e.failed()) {
         return Result<DemoWorld>::failure(e);
+    }
 
     publish::BuildOptions build;
     build.folder = release;

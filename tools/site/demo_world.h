@@ -35,6 +35,9 @@ struct DemoWorldOptions {
     std::filesystem::path folder; // made; it must not exist yet or be empty
     int port = 0;                 // the server's port on 127.0.0.1; 0 takes one that is free now
     std::string launcherVersion;  // the launcher release the manifest announces
+    // The release's program, served and described in the manifest; none: a placeholder, as the announced version
+    // is the one that runs.
+    std::filesystem::path launcherFile;
 };
 
 struct DemoWorld {

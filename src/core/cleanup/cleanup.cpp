@@ -247,8 +247,13 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
         if (!ec) {
             failures.push_back(cleanupTimestampedEntries(
                 pathToUtf8(exe.parent_path()), pathToUtf8(exe.filename()) + ".previous-", TimeForm::seconds, false, 1));
-            removeStaleTemporaries(exe.parent_path(), {{writeTestPrefix, ".tmp"}, {launcherCopyPrefix, ".new"}}, now,
-                                   failures);
+            const std::string suffix = platform::executableSuffix();
+            removeStaleTemporaries(exe.parent_path(),
+                                   {{writeTestPrefix, ".tmp"},
+                                    {launcherCopyPrefix, ".new"},
+                                    {updaterCopyPrefix, suffix},
+                                    {updaterCopyPrefix, updaterReadySuffix}},
+                                   now, failures);
         }
     }
     if (!updateCacheFolder.empty()) {
@@ -288,11 +293,8 @@ Error cleanupObsoleteVersionsIn(const std::string& executablePath, const std::st
 Error CleanupObsoleteVersions(const std::string& clientPath)
 {
     const Result<std::string> exe = platform::executablePath();
-    const Result<std::string> cache = platform::userCacheDir();
-    return cleanupObsoleteVersionsIn(
-        exe.ok() ? exe.value : std::string(),
-        cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : std::string(),
-        clientPath, settingsFolder());
+    return cleanupObsoleteVersionsIn(exe.ok() ? exe.value : std::string(), launcherUpdateCacheFolder(), clientPath,
+                                     settingsFolder());
 }
 
 } // namespace orvane

@@ -1,6 +1,8 @@
 #include "core/selfupdate/safe_version.h"
 
+#include "base/paths.h"
 #include "base/text.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 
 namespace orvane {
@@ -22,6 +24,12 @@ std::string safeVersion(std::string_view version)
 std::string stagedLauncherName(std::string_view version)
 {
     return "OrvaneLauncher-" + safeVersion(version) + platform::executableSuffix();
+}
+
+std::string launcherUpdateCacheFolder()
+{
+    const Result<std::string> cache = platform::userCacheDir();
+    return cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : std::string();
 }
 
 } // namespace orvane

@@ -20,6 +20,8 @@ namespace orvane {
 
 namespace fs = std::filesystem;
 
+const ErrorKind updaterNotStartedKind{"updater not started"};
+
 namespace {
 
 inline constexpr std::string_view updaterOption = "--orvane-apply-update";
@@ -75,6 +77,58 @@ void pause(std::chrono::milliseconds d)
     std::this_thread::sleep_for(d);
 }
 
+// Beside the staged file: its updater did not come up here; the text says why.
+fs::path heldBackMark(const fs::path& cacheFolder, const std::string& version)
+{
+    return cacheFolder / pathFromUtf8(stagedLauncherName(version) + ".did-not-start");
+}
+
+// A copy of the staged release beside the running launcher, allowed to run as the staged file is.
+Result<fs::path> copyUpdater(const fs::path& staged, const fs::path& launcher)
+{
+    const Result<std::string> bytes = platform::readWholeFile(staged);
+    if (!bytes.ok())
+        return Result<fs::path>::failure(bytes.error);
+    Result<fs::path> copy = platform::writeTemporaryFile(launcher.parent_path(), updaterCopyPrefix,
+                                                         platform::executableSuffix(), bytes.value);
+    if (!copy.ok())
+        return copy;
+    if (Error e = platform::copyPermissions(staged, copy.value); e.failed()) {
+        std::error_code ignored;
+        fs::remove(copy.value, ignored);
+        return Result<fs::path>::failure(e);
+    }
+    return copy;
+}
+
+// Waits until the updater has left its ready marker, or has ended, or the limit has passed.
+Error awaitUpdater(std::int64_t processId, const fs::path& ready, const std::string& version,
+                   std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    std::error_code ec;
+    for (;;) {
+        if (fs::exists(ready, ec)) {
+            fs::remove(ready, ec);
+            return {};
+        }
+        const Result<std::uint32_t> waited = platform::waitForProcess(processId, std::chrono::milliseconds(100));
+        // A marker left just before the end still counts: the helper may have finished quickly.
+        if (fs::exists(ready, ec)) {
+            fs::remove(ready, ec);
+            return {};
+        }
+        if (waited.ok() && waited.value == platform::waitExited)
+            return Error("launcher " + version + " ended before its window opened", &updaterNotStartedKind);
+        if (Clock::now() >= deadline)
+            return Error("launcher " + version + " did not open its window within " + goDuration(limit),
+                         &updaterNotStartedKind);
+        if (!waited.ok())
+            pause(std::chrono::milliseconds(100));
+    }
+}
+
 } // namespace
 
 std::string goDuration(std::chrono::milliseconds duration)
@@ -110,15 +164,13 @@ Result<bool> StartLauncherUpdateWithProgress(const ServiceConfig& config, const 
                                              const Manifest& manifest, const CancelSignal& cancel)
 {
     const Result<std::string> executable = platform::executablePath();
-    const Result<std::string> cache = platform::userCacheDir();
-    return startLauncherUpdateIn(
-        config, progress, manifest, executable.ok() ? executable.value : "",
-        cache.ok() ? pathToUtf8(pathFromUtf8(cache.value) / "Orvane" / "Launcher" / "updates") : "", cancel);
+    return startLauncherUpdateIn(config, progress, manifest, executable.ok() ? executable.value : "",
+                                 launcherUpdateCacheFolder(), cancel);
 }
 
 Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgress& progress, const Manifest& manifest,
                                    const std::string& executablePath, const std::string& cacheFolder,
-                                   const CancelSignal& cancel)
+                                   const CancelSignal& cancel, std::chrono::milliseconds startLimit)
 {
     using R = Result<bool>;
     const std::optional<LauncherRelease>& release = launcherReleaseFor(manifest);
@@ -184,16 +236,51 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
         return R::failure(Error::wrap("launcher directory is not writable", probe.error));
     fs::remove(probe.value, ec);
 
-    // The updater runs in the launcher's folder: on Windows the staged program finds the libraries installed beside
-    // the launcher there (the current folder is among the places Windows looks for them).
+    // The updater runs from a copy in the launcher's own folder, not from the update cache: there the new
+    // executable finds what the launcher finds, on Windows the libraries installed beside it (the program's own
+    // folder comes first where Windows looks for them) and Qt's platform plugin in its "platforms" folder. The
+    // start-up clean-up removes the copy once it is an hour old.
+    const Result<fs::path> updater = copyUpdater(staged, current);
+    if (!updater.ok())
+        return R::failure(Error::wrap("prepare launcher updater", updater.error));
+    const fs::path ready = updaterReadyMarker(current.parent_path(), platform::currentProcessId());
+    fs::remove(ready, ec);
     const Result<std::int64_t> started = platform::startDetached(
-        pathToUtf8(staged),
+        pathToUtf8(updater.value),
         {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current)},
         pathToUtf8(current.parent_path()));
-    if (!started.ok())
+    if (!started.ok()) {
+        fs::remove(updater.value, ec);
         return R::failure(Error::wrap("start launcher updater", started.error));
+    }
+    // This launcher ends only once the updater shows that it runs: an updater that cannot start (a library missing
+    // beside the launcher, a program the system refuses) would otherwise leave the player with no launcher open.
+    const fs::path heldBack = heldBackMark(pathFromUtf8(cacheFolder), release->Version);
+    if (Error e = awaitUpdater(started.value, ready, release->Version, startLimit); e.failed()) {
+        fs::remove(updater.value, ec);
+        (void)platform::writeWholeFile(heldBack, e.text() + "\n", 0644);
+        return R::failure(Error::wrap("start launcher updater", e));
+    }
+    fs::remove(heldBack, ec);
     say(progress, "Updater ready. Switching to the installation window\u2026");
     return {true, {}};
+}
+
+bool launcherReleaseHeldBack(const std::string& version)
+{
+    return launcherReleaseHeldBackIn(launcherUpdateCacheFolder(), version);
+}
+
+bool launcherReleaseHeldBackIn(const std::string& cacheFolder, const std::string& version)
+{
+    std::error_code ec;
+    return !cacheFolder.empty() && fs::exists(heldBackMark(pathFromUtf8(cacheFolder), version), ec);
+}
+
+fs::path updaterReadyMarker(const fs::path& launcherFolder, std::int64_t processId)
+{
+    return launcherFolder /
+           pathFromUtf8(std::string(updaterCopyPrefix) + std::to_string(processId) + std::string(updaterReadySuffix));
 }
 
 LauncherUpdater launcherUpdaterFor(const std::string& executablePath)
@@ -223,10 +310,18 @@ bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, 
     const Result<std::string> source = platform::executablePath();
     if (!source.ok())
         return true;
+    // The launcher that started this helper waits for this sign before it ends: the helper runs, so the program
+    // found its libraries and its window is up. (One that started it from elsewhere does not look for it; the
+    // clean-up removes it.)
+    const fs::path ready = updaterReadyMarker(target.parent_path(), processId);
+    (void)platform::writeWholeFile(ready, "", 0644);
 
     say(progress, "Waiting for the current launcher to finish\u2026");
-    if (Error e = waitForProcessExit(processId, timings.ProcessWait); e.failed()) {
-        say(progress, "Could not close the old launcher: " + e.text());
+    const Error waited = waitForProcessExit(processId, timings.ProcessWait);
+    std::error_code ignored;
+    fs::remove(ready, ignored);
+    if (waited.failed()) {
+        say(progress, "Could not close the old launcher: " + waited.text());
         pause(timings.ErrorPause);
         return true;
     }

@@ -31,17 +31,36 @@ struct SelfUpdateTimings {
     std::function<void(std::string_view point)> PausePoint;
 };
 
+// How long the launcher waits for the updater it started to show that it runs.
+inline constexpr std::chrono::milliseconds updaterStartLimit{std::chrono::seconds(60)};
+
+// Marks a start of the updater that did not come up: the new executable ended before its helper ran (on Windows,
+// typically a library it needs that the launcher's folder lacks), or showed no sign of running within the limit.
+extern const ErrorKind updaterNotStartedKind;
+
 // Downloads and verifies a newer launcher release (the one meant for this platform), stages it in the update
-// cache and starts it in updater mode for this process. (false, no error) when no newer release is offered;
-// (true, no error) once the updater runs, after which this process must end soon. A cancel request is honoured
-// until the updater starts.
+// cache, copies it into the running launcher's folder and starts that copy in updater mode for this process.
+// (false, no error) when no newer release is offered; (true, no error) once the updater runs and has said so,
+// after which this process must end soon. A cancel request is honoured until the updater starts. An updater that
+// does not come up fails with updaterNotStartedKind and changes nothing: the running launcher goes on.
 Result<bool> StartLauncherUpdateWithProgress(const ServiceConfig& config, const TextProgress& progress,
                                              const Manifest& manifest, const CancelSignal& cancel = {});
 
-// The same with the running executable and the update cache folder given, for tests.
+// The same with the running executable, the update cache folder and the wait for the updater given, for tests.
 Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgress& progress, const Manifest& manifest,
                                    const std::string& executablePath, const std::string& cacheFolder,
-                                   const CancelSignal& cancel = {});
+                                   const CancelSignal& cancel = {},
+                                   std::chrono::milliseconds startLimit = updaterStartLimit);
+
+// Whether the automatic update passes over this release: its updater did not come up on this machine before, and
+// trying again at every start would download it again and fail again. The on-demand check still installs it; one
+// that then comes up clears the mark. The mark lies in the update cache beside the staged file.
+bool launcherReleaseHeldBack(const std::string& version);
+bool launcherReleaseHeldBackIn(const std::string& cacheFolder, const std::string& version);
+
+// The file by which the update helper tells the launcher with this process ID, in the launcher's folder, that it
+// runs: its window is up, so the executable found every library and plugin it needs there.
+std::filesystem::path updaterReadyMarker(const std::filesystem::path& launcherFolder, std::int64_t processId);
 
 // Who installs a newer launcher release. A launcher whose folder its user may not write is a system package on
 // Linux and elsewhere than Windows: the system's package manager updates it, and the launcher never asks for

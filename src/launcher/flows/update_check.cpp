@@ -15,6 +15,7 @@ LauncherUpdateServices launcherUpdateServicesFor(ServiceConfig config)
             return StartLauncherUpdateWithProgress(*shared, progress, manifest, cancel);
         },
         [] { return runningLauncherUpdater() == LauncherUpdater::packageManager; },
+        [](const std::string& version) { return launcherReleaseHeldBack(version); },
     };
 }
 
@@ -27,6 +28,11 @@ bool offersNewerLauncher(const Manifest& manifest, std::string_view currentVersi
 std::string packageManagerUpdateText(const std::string& version)
 {
     return "Launcher " + version + " is available: update it with your system's package manager";
+}
+
+std::string heldBackUpdateText(const std::string& version)
+{
+    return "Launcher " + version + " is not installed automatically: it did not start here last time";
 }
 
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion)
@@ -88,6 +94,14 @@ void LauncherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
 {
     // A release the package manager installs is left to it (the on-demand check says so).
     if (!automaticUpdateDue(autoUpdate, fetched, m_currentVersion) || updatedByPackageManager()) {
+        goOn();
+        return;
+    }
+    // A release that could not start here would be downloaded again and fail again at every start; the button
+    // still tries it.
+    const std::string version = launcherReleaseFor(fetched.value)->Version;
+    if (m_services.HeldBack && m_services.HeldBack(version)) {
+        m_shell.setStatus(heldBackUpdateText(version));
         goOn();
         return;
     }

@@ -24,6 +24,8 @@ struct LauncherUpdateServices {
         StartLauncherUpdateWithProgress;
     // Whether the system's package manager installs newer releases, not the launcher itself. None: the launcher.
     std::function<bool()> UpdatedByPackageManager;
+    // Whether start-up passes over this release, as its updater did not come up here before. None: it never does.
+    std::function<bool(const std::string& version)> HeldBack;
 };
 
 // The real services, reaching the server that `config` names.
@@ -34,6 +36,9 @@ bool offersNewerLauncher(const Manifest& manifest, std::string_view currentVersi
 
 // What the check says when a newer release is offered and the system's package manager installs it.
 std::string packageManagerUpdateText(const std::string& version);
+
+// What start-up says when it passes over a release whose updater did not come up here before.
+std::string heldBackUpdateText(const std::string& version);
 
 // Whether start-up updates the launcher: `AutoUpdate` on, the manifest fetched and a newer release offered.
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion);

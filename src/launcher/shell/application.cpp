@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -148,6 +149,18 @@ void loadLauncherIcon(QApplication& app)
         });
 }
 
+// An updater started by an older launcher runs from the update cache, with the launcher's folder as its working
+// folder: Windows finds the libraries there, but Qt looks for its platform plugin only beside the program. The
+// folder of the launcher it replaces (the last argument) holds the plugins the release was made for.
+void addInstalledPluginFolder(const std::vector<std::string>& updaterArguments)
+{
+    if (updaterArguments.size() < 3)
+        return;
+    const QFileInfo target(QString::fromStdString(updaterArguments[2]));
+    if (target.isAbsolute())
+        QCoreApplication::addLibraryPath(target.absolutePath());
+}
+
 } // namespace
 
 void applyLauncherLook(QApplication& app)
@@ -167,6 +180,8 @@ int runLauncher(char* program, const std::vector<std::string>& arguments, Launch
     static int qtArgc = 1;
     static char* qtArgv[] = {program, nullptr};
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
+    if (mode.Updater)
+        addInstalledPluginFolder(mode.UpdaterArguments);
     QApplication app(qtArgc, qtArgv);
     applyLauncherLook(app);
     int status = 0;
