@@ -16,6 +16,7 @@
 #include "core/server_fixture.h"
 #include "event_wait.h"
 #include "store_texts.h"
+#include "system_clipboard.h"
 
 #include "support/pe_builder.h"
 #include "support/recorder.h"
@@ -26,11 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -44,6 +43,8 @@ namespace orvane::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::copyAsPlayer;
+using testing::seenClipboard;
 using testing::waitUntil;
 
 class AccountsWindowTest : public ::testing::Test {
@@ -230,7 +231,7 @@ protected:
 
 TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipboard)
 {
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    copyAsPlayer(QStringLiteral("before"));
     MainWindow& w = open(withAccount());
     w.selectTab(static_cast<int>(TabIndex::Accounts));
     w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
@@ -241,10 +242,9 @@ TEST_F(TileLaunchTest, ATileStartsTheGameForItsAccountWithThePasswordOnTheClipbo
         QStringLiteral("^Game launched\\. The password is on the clipboard until \\d\\d:\\d\\d:\\d\\d\\.$"));
     EXPECT_TRUE(copied.match(w.accountsTab()->status()).hasMatch()) << w.accountsTab()->status().toStdString();
 
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(clipboard, nullptr);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("pa55 word"));
-    EXPECT_EQ(clipboard->data(QString::fromLatin1(passwordManagerHintFormat)), QByteArray("secret"));
+    const testing::SeenClipboard clipboard = seenClipboard();
+    EXPECT_EQ(clipboard.text, QStringLiteral("pa55 word"));
+    EXPECT_TRUE(clipboard.markedSecret);
 
     EXPECT_EQ(test::awaitRecord(record()).size(), test::gameStartLines);
     // The account name comes from the credential, not from the tile.
@@ -270,13 +270,13 @@ TEST_F(TileLaunchTest, TheCopiedPasswordIsClearedInTimeOrWithItsAccount)
             ASSERT_EQ(platform::StoreAccountCredential("t1", "stored-name", "pa55 word").text(), "");
         }
         fs::remove(record());
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        copyAsPlayer(QStringLiteral("before"));
         MainWindow& w = open(withAccount(), defaultCredentialServices(),
                              deleteAccount ? std::chrono::minutes(1) : std::chrono::milliseconds(400));
         w.selectTab(static_cast<int>(TabIndex::Accounts));
         w.accountsTab()->tiles()[0]->tapZone(TileZone::Body);
         ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Game launched"); }));
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pa55 word"));
+        EXPECT_EQ(seenClipboard().text, QStringLiteral("pa55 word"));
         if (deleteAccount) {
             AccountTile* tile = w.accountsTab()->tiles()[0];
             tile->tapZone(TileZone::Edit);
@@ -291,17 +291,16 @@ TEST_F(TileLaunchTest, TheCopiedPasswordIsClearedInTimeOrWithItsAccount)
                     button->click();
             ASSERT_TRUE(waitUntil([&] { return w.currentSettings().Accounts.empty(); }));
         }
-        EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }))
-            << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_TRUE(waitUntil([] { return seenClipboard().text.isEmpty(); })) << seenClipboard().text.toStdString();
         test::awaitRecord(record());
         window.reset();
     }
     // Something of the player's own on the clipboard is never cleared.
     SecretClipboard clipboard(std::chrono::milliseconds(50));
-    clipboard.copy(QStringLiteral("pa55 word"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    ASSERT_TRUE(clipboard.copy(QStringLiteral("pa55 word")).ok());
+    copyAsPlayer(QStringLiteral("mine"));
     QTest::qWait(200);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    EXPECT_EQ(seenClipboard().text, QStringLiteral("mine"));
 }
 
 TEST_F(TileLaunchTest, ATileTappedWhileATaskRunsStopsAtOnce)

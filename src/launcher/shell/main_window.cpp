@@ -147,9 +147,11 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
     m_clipboard = new SecretClipboard(m_services.clipboardKeep, this);
     if (!m_services.launch.copyPassword)
         m_services.launch.copyPassword = [this](const std::string& password) {
-            const QTime cleared = m_clipboard->copy(QString::fromStdString(password));
+            const Result<QTime> cleared = m_clipboard->copy(QString::fromStdString(password));
+            if (cleared.error.failed())
+                return "The password is not on the clipboard: " + cleared.error.text() + ".";
             return "The password is on the clipboard until " +
-                   cleared.toString(QStringLiteral("HH:mm:ss")).toStdString() + ".";
+                   cleared.value.toString(QStringLiteral("HH:mm:ss")).toStdString() + ".";
         };
     if (!m_services.credentials.ForgetCopiedPassword)
         m_services.credentials.ForgetCopiedPassword = [this] { m_clipboard->clearIfOurs(); };
