@@ -53,6 +53,7 @@ protected:
     Result<ValidatedClient> validation{{"C:\\Games\\WoW", "3.3.5.12340"}, {}};
     Result<ContentStatus> check{{"7", true, 0}, {}};
     Result<std::string> install{"Orvane files installed", {}};
+    Result<std::string> verify{"All 7 files verified", {}};
     std::vector<UpdateProgress> reports;
     std::vector<std::string> validatedPaths, checkedFolders, updatedFolders;
     std::vector<Settings> saved;
@@ -88,6 +89,9 @@ protected:
                 afterReport.push_back(take());
             }
             return install;
+        };
+        services.VerifyFiles = [this](const std::string&, const ProgressCallback&, const CancelSignal&) {
+            return verify;
         };
         services.saveSettings = [this](const Settings& s) { saved.push_back(s); };
         pipeline.emplace(record, *shell, runner, std::move(services));
@@ -429,6 +433,92 @@ TEST_F(ClientPipelineTest, ProgressWithoutAByteCountLeavesTheBarAlone)
     EXPECT_FALSE(view.progressVisible);
     EXPECT_EQ(view.progressValue, 0);
     EXPECT_EQ(view.status, "Orvane files installed");
+}
+
+// Only a chain that installs, and VERIFY FILES, tell how they ended, with the status they leave.
+TEST_F(ClientPipelineTest, AnInstallationTellsHowItEnded)
+{
+    using enum TaskOutcome;
+    const Result<std::string> sums = Result<std::string>::failure(Error("download patch-O.MPQ: sha-256 mismatch"));
+    const Result<std::string> locked =
+        Result<std::string>::failure(Error::wrap("install Data/patch-O.MPQ", Error("rename D:\\a D:\\b: in use")));
+    const Result<std::string> stopped = Result<std::string>::failure(cancelledError());
+    const std::string closeGame = "Error: you need to close your game before updating it.";
+    struct EndCase {
+        const char* name;
+        bool verifying;
+        Result<ValidatedClient> validation;
+        Result<ContentStatus> check;
+        Result<std::string> result;
+        std::vector<TaskEnd> ends;
+    };
+    const EndCase cases[] = {
+        {"invalid folder", false, Result<ValidatedClient>::failure(Error("wow.exe not found")), {}, {}, {}},
+        {"check failed",
+         false,
+         validFolder,
+         Result<ContentStatus>::failure(Error("fetch manifest: status 500")),
+         {},
+         {}},
+        {"up to date", false, validFolder, {{"7", true, 0}, {}}, {}, {}},
+        {"installed",
+         false,
+         validFolder,
+         threeOutdated,
+         {"Installed 3 file(s)", {}},
+         {{LauncherTask::contentInstall, succeeded, "Installed 3 file(s)"}}},
+        {"patch failed",
+         false,
+         validFolder,
+         threeOutdated,
+         sums,
+         {{LauncherTask::contentInstall, failed, "download patch-O.MPQ: sha-256 mismatch"}}},
+        {"held by the game",
+         false,
+         validFolder,
+         threeOutdated,
+         locked,
+         {{LauncherTask::contentInstall, failed, closeGame}}},
+        {"installation cancelled",
+         false,
+         validFolder,
+         threeOutdated,
+         stopped,
+         {{LauncherTask::contentInstall, cancelled, "Cancelled"}}},
+        {"verified",
+         true,
+         validFolder,
+         {{"7", true, 0}, {}},
+         {"Repaired 1 of 7 files: Wow.exe", {}},
+         {{LauncherTask::contentInstall, succeeded, "Repaired 1 of 7 files: Wow.exe"}}},
+        {"verification failed",
+         true,
+         validFolder,
+         {{"7", true, 0}, {}},
+         locked,
+         {{LauncherTask::contentInstall, failed, closeGame}}},
+        {"verification cancelled",
+         true,
+         validFolder,
+         {{"7", true, 0}, {}},
+         stopped,
+         {{LauncherTask::contentInstall, cancelled, "Cancelled"}}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        validation = c.validation;
+        check = c.check;
+        install = c.result;
+        verify = c.result;
+        pipeline->selectClient("D:\\Games\\WoW\\");
+        if (c.verifying) {
+            EXPECT_EQ(view.ends, std::vector<TaskEnd>{}) << "the check found nothing to install";
+            pipeline->verifyFiles();
+        }
+        EXPECT_EQ(view.ends, c.ends);
+        EXPECT_FALSE(gate.busy());
+        view.ends.clear();
+    }
 }
 
 TEST_F(ClientPipelineTest, CancellingTheFolderDialogChangesNothing)

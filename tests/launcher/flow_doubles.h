@@ -4,6 +4,7 @@
 // test's thread, holding work or posts when a test wants to play a slow worker or a busy UI thread.
 
 #include "launcher/flows/pipeline_view.h"
+#include "launcher/flows/task_attention.h"
 #include "launcher/tasks/flow_runner.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,12 @@ inline void PrintTo(const ControlStates& c, std::ostream* os)
 {
     *os << "{select " << c.selectClient << ", validate " << c.validateRetry << ", check " << c.checkRetry
         << ", install " << c.installRetry << ", play " << c.play << ", update check " << c.updateCheck << '}';
+}
+
+inline void PrintTo(const TaskEnd& e, std::ostream* os)
+{
+    static const char* const outcomes[] = {"succeeded", "failed", "cancelled"};
+    *os << '{' << taskName(e.Task) << ' ' << outcomes[static_cast<int>(e.Outcome)] << " \"" << e.Status << "\"}";
 }
 
 namespace testing {
@@ -58,6 +65,7 @@ public:
     std::string clientPathText;
     ClientState client = ClientState::Failed;
     ControlStates controls;
+    std::vector<TaskEnd> ends;
     int calls = 0;
 
     const Row& rowOf(PipelineStep step) const { return rows[static_cast<std::size_t>(step)]; }
@@ -108,6 +116,11 @@ public:
     {
         ++calls;
         controls = c;
+    }
+    void showTaskEnd(const TaskEnd& end) override
+    {
+        ++calls;
+        ends.push_back(end);
     }
 };
 

@@ -1,11 +1,14 @@
 #include "launcher/flows/update_check.h"
 
+#include "launcher/flows/task_attention.h"
+
 #include "held_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::ui {
@@ -16,6 +19,7 @@ namespace {
 class RecordingView : public LauncherUpdateView, public PipelineView {
 public:
     std::vector<std::string> events;
+    std::vector<TaskEnd> ends;
 
     void setStatusText(const std::string& text) override { events.push_back("status " + text); }
     void closeWindowAfter(std::chrono::milliseconds delay) override
@@ -29,6 +33,7 @@ public:
     void setClientPathText(const std::string&) override {}
     void setClientState(ClientState) override {}
     void setControls(const ControlStates&) override {}
+    void showTaskEnd(const TaskEnd& end) override { ends.push_back(end); }
 };
 
 // The check with the shell it reports through and the gate it takes.
@@ -436,6 +441,50 @@ TEST(LauncherUpdateCheck, ACancelledUpdateSaysSo)
     ASSERT_TRUE(check.checkLauncherUpdate());
     EXPECT_EQ(h.view.events.back(), "status Cancelled");
     EXPECT_FALSE(h.gate.busy());
+}
+
+// A staging that ran tells the window how it ended, on demand and at start-up; a check that staged nothing tells
+// nothing.
+TEST(LauncherUpdateCheck, AStagingThatRanTellsHowItEnded)
+{
+    using enum TaskOutcome;
+    using Ends = std::vector<std::pair<TaskOutcome, std::string>>;
+    const std::string mismatch = "Launcher update error: verify launcher: sha-256 mismatch";
+    struct EndCase {
+        std::string name;
+        bool onDemand;
+        Result<Manifest> fetched;
+        Result<bool> started;
+        Ends ends;
+    };
+    const Result<Manifest> newer{offering("2.6.0"), {}};
+    const std::vector<EndCase> cases{
+        {"on demand, no network", true, fetchFailure(), {true, {}}, {}},
+        {"on demand, up to date", true, {offering("2.5.2"), {}}, {true, {}}, {}},
+        {"on demand, started", true, newer, {true, {}}, {{succeeded, ""}}},
+        {"on demand, failed", true, newer, startFailure(), {{failed, mismatch}}},
+        {"on demand, cancelled", true, newer, Result<bool>::failure(cancelledError()), {{cancelled, "Cancelled"}}},
+        {"on demand, nothing started", true, newer, {false, {}}, {}},
+        {"start-up, started", false, newer, {true, {}}, {{succeeded, ""}}},
+        {"start-up, failed", false, newer, startFailure(), {{failed, mismatch}}},
+        {"start-up, cancelled", false, newer, Result<bool>::failure(cancelledError()), {{cancelled, "Cancelled"}}},
+        {"start-up, nothing started", false, newer, {false, {}}, {}},
+    };
+    for (const EndCase& c : cases) {
+        ScriptedServices services{c.fetched, c.started};
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, services.services(), "2.5.2");
+        if (c.onDemand)
+            EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
+        else
+            check.runAutomaticUpdate(true, c.fetched, h.gate.tryTake(LauncherTask::startup), [] {});
+        Ends ends;
+        for (const TaskEnd& end : h.view.ends) {
+            EXPECT_EQ(end.Task, LauncherTask::launcherUpdate) << c.name;
+            ends.emplace_back(end.Outcome, end.Status);
+        }
+        EXPECT_EQ(ends, c.ends) << c.name;
+    }
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void ClientPipeline::finishVerify(const TaskToken& token, const Result<std::stri
     m_shell.flags().contentUpToDate = true;
     setStep(PipelineStep::Check, StepState::Complete, "Up to date");
     setStep(PipelineStep::Install, StepState::Complete, result.value);
-    m_shell.end(token, result.value);
+    endInstall(token, TaskOutcome::succeeded, result.value);
 }
 
 void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::string>& result)
@@ -216,16 +216,22 @@ void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::str
         m_shell.flags().contentUpToDate = false;
         if (result.error.is(cancelledKind)) {
             setStep(PipelineStep::Install, StepState::Pending, "Cancelled");
-            m_shell.end(token, "Cancelled");
+            endInstall(token, TaskOutcome::cancelled, "Cancelled");
             return;
         }
         setStep(PipelineStep::Install, StepState::Failed, "Patch failed");
-        m_shell.end(token, installErrorStatus(result.error));
+        endInstall(token, TaskOutcome::failed, installErrorStatus(result.error));
         return;
     }
     m_shell.flags().contentUpToDate = true;
     setStep(PipelineStep::Install, StepState::Complete, "Installed");
-    m_shell.end(token, result.value);
+    endInstall(token, TaskOutcome::succeeded, result.value);
+}
+
+void ClientPipeline::endInstall(const TaskToken& token, TaskOutcome outcome, const std::string& status)
+{
+    m_shell.view().showTaskEnd({LauncherTask::contentInstall, outcome, status});
+    m_shell.end(token, status);
 }
 
 void ClientPipeline::finishStartup(const TaskToken& startup)

@@ -7,6 +7,7 @@
 #include "core/progress/progress.h"
 #include "core/settings/settings.h"
 #include "launcher/flows/shell_controls.h"
+#include "launcher/flows/task_attention.h"
 #include "launcher/tasks/flow_runner.h"
 
 #include <cstdint>
@@ -74,6 +75,8 @@ private:
     void showInstallProgress(const UpdateProgress& progress);
     void finishInstall(const TaskToken& token, const Result<std::string>& result);
     void finishVerify(const TaskToken& token, const Result<std::string>& result);
+    // The installation's (or the verification's) last step: its end is told, then the task ends with `status`.
+    void endInstall(const TaskToken& token, TaskOutcome outcome, const std::string& status);
     void setStep(PipelineStep step, StepState state, const std::string& detail);
     void clearContentFlags();
 

@@ -5,6 +5,8 @@
 
 namespace orvane::ui {
 
+struct TaskEnd;
+
 // The three rows of the STATUS column, in the order the window stacks them.
 enum class PipelineStep { Validate, Check, Install };
 
@@ -58,6 +60,9 @@ public:
     virtual void setClientState(ClientState state) = 0;
     // Disabling a button also clears its hovered look.
     virtual void setControls(const ControlStates& controls) = 0;
+    // An installation or a launcher update ended: told before the shell shows its status (and frees the gate, when
+    // the task ends with it), so that the window can tell a player who looks elsewhere.
+    virtual void showTaskEnd(const TaskEnd& end) = 0;
 };
 
 } // namespace orvane::ui

@@ -1,5 +1,7 @@
 #include "launcher/flows/update_check.h"
 
+#include "launcher/flows/task_attention.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,9 +77,12 @@ bool LauncherUpdateCheck::checkLauncherUpdate()
                 case StartOutcome::updaterStarted:
                     // The task holds the gate until the window is gone.
                     m_updaterStarted = token;
+                    showEnd(started);
                     m_view.closeWindowAfter(updaterCloseDelay);
                     return;
                 case StartOutcome::failed:
+                case StartOutcome::cancelled:
+                    showEnd(started);
                     m_shell.end(token, started.Message);
                     return;
                 case StartOutcome::nothingStarted:
@@ -110,14 +115,25 @@ void LauncherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
     startUpdate(fetched.value, startup, [this, startup, goOn = std::move(goOn)](const StartResult& started) {
         if (started.Outcome == StartOutcome::updaterStarted) {
             m_updaterStarted = startup;
+            showEnd(started);
             m_view.closeWindowAfter(updaterCloseDelay);
             return;
         }
+        if (started.Outcome != StartOutcome::nothingStarted)
+            showEnd(started);
         startup.become(LauncherTask::startup);
-        if (started.Outcome == StartOutcome::failed)
+        if (started.Outcome != StartOutcome::nothingStarted)
             m_shell.setStatus(started.Message);
         goOn();
     });
+}
+
+void LauncherUpdateCheck::showEnd(const StartResult& started)
+{
+    const TaskOutcome outcome = started.Outcome == StartOutcome::failed      ? TaskOutcome::failed
+                                : started.Outcome == StartOutcome::cancelled ? TaskOutcome::cancelled
+                                                                             : TaskOutcome::succeeded;
+    m_shell.view().showTaskEnd({LauncherTask::launcherUpdate, outcome, started.Message});
 }
 
 bool LauncherUpdateCheck::updatedByPackageManager() const
@@ -137,7 +153,7 @@ void LauncherUpdateCheck::startUpdate(Manifest manifest, const TaskToken& token,
             };
             Result<bool> started = start(progress, manifest, cancel);
             if (started.error.is(cancelledKind))
-                return StartResult{StartOutcome::failed, "Cancelled"};
+                return StartResult{StartOutcome::cancelled, "Cancelled"};
             if (!started.ok())
                 return StartResult{StartOutcome::failed, "Launcher update error: " + started.error.text()};
             return StartResult{started.value ? StartOutcome::updaterStarted : StartOutcome::nothingStarted, {}};

@@ -78,7 +78,7 @@ public:
     bool updaterStarted() const { return static_cast<bool>(m_updaterStarted); }
 
 private:
-    enum class StartOutcome { updaterStarted, failed, nothingStarted };
+    enum class StartOutcome { updaterStarted, failed, cancelled, nothingStarted };
     struct StartResult {
         StartOutcome Outcome = StartOutcome::nothingStarted;
         std::string Message;
@@ -86,6 +86,8 @@ private:
 
     // Stages and starts the release on a worker, then hands the outcome to `done` on the UI thread.
     void startUpdate(Manifest manifest, const TaskToken& token, std::function<void(const StartResult&)> done);
+    // Tells the window how a staging that ran ended.
+    void showEnd(const StartResult& started);
     bool updatedByPackageManager() const;
 
     LauncherUpdateView& m_view;

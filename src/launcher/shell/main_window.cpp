@@ -157,6 +157,7 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         m_services.credentials.ForgetCopiedPassword = [this] { m_clipboard->clearIfOurs(); };
 
     build();
+    m_attention = std::make_unique<WindowAttention>(*this, m_services.attention);
 
     PipelineView& pipelineShown = *this;
     ServerEnvironmentsView& serversShown = *this;
@@ -602,12 +603,19 @@ void MainWindow::showProgressValue(double fraction)
 {
     m_progress->show();
     m_progress->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * progressSteps)));
+    m_attention->flow().showProgressValue(fraction);
 }
 
 void MainWindow::hideProgress()
 {
     m_progress->hide();
     m_progress->setValue(0);
+    m_attention->flow().hideProgress();
+}
+
+void MainWindow::showTaskEnd(const TaskEnd& end)
+{
+    m_attention->flow().taskEnded(end);
 }
 
 void MainWindow::setClientPathText(const std::string& text)

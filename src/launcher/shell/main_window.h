@@ -13,6 +13,7 @@
 #include "launcher/flows/startup_flow.h"
 #include "launcher/flows/update_check.h"
 #include "launcher/shell/server_menu.h"
+#include "launcher/shell/window_attention.h"
 #include "launcher/tasks/background_task.h"
 #include "launcher/tasks/task_gate.h"
 
@@ -84,6 +85,8 @@ struct WindowServices {
     AddonServices addons;
     // The Addons tab's Installed view: the addon folder, roll backs, removals and restores.
     InstalledAddonServices installedAddons;
+    // Told what the window shows on its taskbar button and in the notification area, for tests.
+    AttentionObservers attention;
 };
 
 WindowServices defaultWindowServices(const ServiceConfig& config);
@@ -203,6 +206,7 @@ private:
     void setClientPathText(const std::string& text) override;
     void setClientState(ClientState state) override;
     void setControls(const ControlStates& controls) override;
+    void showTaskEnd(const TaskEnd& end) override;
     // ServerEnvironmentsView
     void setServerName(const std::string& name) override;
     void showServerMenu(const std::vector<ServerMenuEntry>& entries) override;
@@ -222,10 +226,14 @@ private:
     // freed it.
     TaskGate m_gate{[this] {
                         logTaskChange();
+                        if (m_attention)
+                            m_attention->flow().setRunning(m_gate.holder());
                         if (m_shell)
                             m_shell->refreshControls();
                     },
                     [this](std::function<void()> next) { QTimer::singleShot(0, this, std::move(next)); }};
+    // Before the flows, whose tasks it follows.
+    std::unique_ptr<WindowAttention> m_attention;
 
     ElidedLabel* m_status = nullptr;
     SecretClipboard* m_clipboard = nullptr;
