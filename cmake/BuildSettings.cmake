@@ -18,5 +18,15 @@ set(ORVANE_ADDON_TRUSTED_HOSTS
     "api.github.com;codeload.github.com;raw.githubusercontent.com;objects.githubusercontent.com"
     CACHE STRING "The only hosts addon requests may reach: REST API, archive downloads, raw content, release assets")
 
+# Who publishes the launcher, as the Windows programs' version resources and the uninstall entry name it.
+set(ORVANE_COMPANY_NAME "Orvane" CACHE STRING "Publisher named in the Windows version resources and packages")
+set(ORVANE_COPYRIGHT "Copyright © ${ORVANE_COMPANY_NAME}"
+    CACHE STRING "Copyright notice of the Windows version resources")
+# The named mutex that every running program of the launcher holds until it ends; the installer and the
+# uninstaller look for it before they change a file (platform/running_mark.h, cmake/NSIS.template.in). One name
+# for every folder, since the installer cannot spell a folder the way a program would: a portable copy running
+# elsewhere also has the player close it, which is the safe side.
+set(ORVANE_RUNNING_MUTEX "Orvane.Launcher.Running")
+
 set(ORVANE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/build_config.h.in" "${ORVANE_GENERATED_DIR}/build_config.h" @ONLY)

@@ -2,7 +2,7 @@
 # package and a portable archive (scripts/package builds both), on Windows a per-user installer
 # (WindowsInstaller.cmake) and, from the MinGW cross-build, a portable .zip (scripts/package --windows).
 set(CPACK_PACKAGE_NAME "orvane-launcher")
-set(CPACK_PACKAGE_VENDOR "Orvane")
+set(CPACK_PACKAGE_VENDOR "${ORVANE_COMPANY_NAME}")
 set(CPACK_PACKAGE_CONTACT "Orvane <launcher@orvane.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launcher of the Orvane game server")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -11,6 +11,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "and shows the server's news.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.orvane.example")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# The packaged executables carry no symbols; the build folder's keep theirs for debugging.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 

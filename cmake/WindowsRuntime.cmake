@@ -47,8 +47,9 @@ if(ORVANE_BUILD_TESTS)
 endif()
 orvane_imported_file(Qt6::QOffscreenIntegrationPlugin offscreen_plugin)
 
-# The copies lose their symbol tables (the MinGW runtime ships with them: libstdc++ alone shrinks tenfold); the
-# install rules take these copies.
+# The copies lose their symbol tables, the import symbols too, which a PE image never needs (the MinGW runtime
+# ships with them: libstdc++ alone shrinks tenfold); the install rules take these copies. The executables are
+# stripped as they are installed (CPACK_STRIP_FILES, Packaging.cmake).
 file(MAKE_DIRECTORY "${ORVANE_WINDOWS_BIN}/platforms")
 file(COPY ${ORVANE_WINDOWS_RUNTIME_DLLS} ${ORVANE_WINDOWS_QT_DLLS} ${test_dlls} DESTINATION "${ORVANE_WINDOWS_BIN}")
 file(COPY "${ORVANE_WINDOWS_PLATFORM_PLUGIN}" "${offscreen_plugin}" DESTINATION "${ORVANE_WINDOWS_BIN}/platforms")
@@ -61,7 +62,7 @@ get_filename_component(name "${ORVANE_WINDOWS_PLATFORM_PLUGIN}" NAME)
 set(ORVANE_WINDOWS_PLATFORM_PLUGIN "${ORVANE_WINDOWS_BIN}/platforms/${name}")
 get_filename_component(name "${offscreen_plugin}" NAME)
 list(APPEND deployed "${ORVANE_WINDOWS_PLATFORM_PLUGIN}" "${ORVANE_WINDOWS_BIN}/platforms/${name}")
-execute_process(COMMAND "${CMAKE_STRIP}" --strip-unneeded ${deployed} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${CMAKE_STRIP}" --strip-all ${deployed} COMMAND_ERROR_IS_FATAL ANY)
 
 list(TRANSFORM ORVANE_WINDOWS_RUNTIME_DLLS REPLACE ".*/" "${ORVANE_WINDOWS_BIN}/")
 list(TRANSFORM ORVANE_WINDOWS_QT_DLLS REPLACE ".*/" "${ORVANE_WINDOWS_BIN}/")

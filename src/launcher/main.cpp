@@ -1,6 +1,9 @@
 #include "launcher/shell/application.h"
 
 #include "platform/process.h"
+#include "platform/running_mark.h"
+
+#include "build_config.h"
 
 #ifdef ORVANE_DEMO_BUILD
 #include "core/config/demo_config.h"
@@ -36,6 +39,9 @@ bool applyDemoWorld(orvane::ui::LauncherRun& run)
 
 int main(int argc, char** argv)
 {
+    // The launcher and its updater run from the installation's folder: while either runs, the installer and the
+    // uninstaller wait for it to end. A launcher that cannot hold the mark still runs.
+    (void)orvane::platform::holdRunningMark(orvane::build::runningMutexName);
     const std::vector<std::string> arguments = orvane::platform::commandLineArguments(argc, argv);
     static char fallbackName[] = "orvane-launcher";
     orvane::ui::LauncherRun run;

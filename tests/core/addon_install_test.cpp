@@ -7,6 +7,8 @@
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 
+#include "build_config.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -396,7 +398,7 @@ TEST_F(AddonDownloadTest, DownloadsChecksAndInstalls)
 
     const test::RecordedRequest request = server.requestsTo("/atlas.zip").at(0);
     EXPECT_EQ(request.header("Accept"), "application/octet-stream");
-    EXPECT_EQ(request.header("User-Agent"), "OrvaneLauncher/2.5.2");
+    EXPECT_EQ(request.header("User-Agent"), std::string("OrvaneLauncher/") + build::launcherVersion);
 }
 
 TEST_F(AddonDownloadTest, UntrustedAddressesAreNeverContacted)

@@ -2,6 +2,8 @@
 
 #include "support/https_server.h"
 
+#include "build_config.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -164,7 +166,7 @@ TEST_F(AddonRepositoryTest, ShortQueryListsTheCatalogueOnly)
 
     const test::RecordedRequest request = server.requestsTo(cataloguePath).at(0);
     EXPECT_EQ(request.header("Accept"), "application/vnd.github+json, application/json");
-    EXPECT_EQ(request.header("User-Agent"), "OrvaneLauncher/2.5.2");
+    EXPECT_EQ(request.header("User-Agent"), std::string("OrvaneLauncher/") + build::launcherVersion);
     EXPECT_EQ(request.header("X-GitHub-Api-Version"), "2022-11-28");
 }
 

@@ -22,6 +22,8 @@
 
 #include "base/paths.h"
 
+#include "build_config.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -403,7 +405,7 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     EXPECT_TRUE(tab().searchButton()->isEnabled());
     const test::RecordedRequest request =
         github.requestsTo("/cat/main/API/Addons/Lichking/BossMods/BossMods.zip").at(0);
-    EXPECT_EQ(request.header("User-Agent"), "OrvaneLauncher/2.5.2");
+    EXPECT_EQ(request.header("User-Agent"), std::string("OrvaneLauncher/") + build::launcherVersion);
 }
 
 // A reinstall over a copy the player changed says so before it replaces it; the Installed view then knows both

@@ -1,6 +1,7 @@
 # The Windows installer's recipe, checked without the Windows build: configures the installer settings over a
 # placeholder executable, checks what CPack receives, compiles the installer with NSIS, installs it silently into
-# a throwaway Wine prefix as a normal user would, and uninstalls it again.
+# a throwaway Wine prefix as a normal user would (again, as upgrades, with each choice of desktop shortcut), and
+# uninstalls it again. The running launcher's part is checked with the real one (check_windows_packages).
 # cmake -DORVANE_SOURCE_DIR=<repository> -DORVANE_VERSION=<x.y.z> -DWORK_DIR=<folder> -P windows_installer_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,6 +38,38 @@ endforeach()
 if(NOT EXISTS "${CPACK_MODULE_PATH}/NSIS.template.in")
     message(FATAL_ERROR "no NSIS.template.in in CPACK_MODULE_PATH ${CPACK_MODULE_PATH}")
 endif()
+# The launcher's own pictures, as 24-bit bitmaps of the sizes the pages show them at (NSIS would stretch others).
+foreach(picture "CPACK_NSIS_MUI_HEADERIMAGE;installer-header.bmp;150;57"
+        "CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP;installer-welcome.bmp;164;314"
+        "CPACK_NSIS_MUI_UNWELCOMEFINISHPAGE_BITMAP;installer-welcome.bmp;164;314")
+    list(GET picture 0 name)
+    list(GET picture 1 file)
+    list(GET picture 2 width)
+    list(GET picture 3 height)
+    file(REAL_PATH "${${name}}" path)
+    expect_equal(${name} "${path}" "${ORVANE_SOURCE_DIR}/resources/${file}")
+    file(READ "${path}" header LIMIT 30 HEX)
+    string(SUBSTRING "${header}" 0 4 magic)
+    expect_equal("${file}'s signature" "${magic}" "424d")
+    foreach(field "width;36;${width}" "height;44;${height}" "bits per pixel;56;24")
+        list(GET field 0 what)
+        list(GET field 1 at)
+        list(GET field 2 expected)
+        # Little-endian, of which the sizes here need the low two bytes.
+        string(SUBSTRING "${header}" ${at} 2 low)
+        math(EXPR at "${at} + 2")
+        string(SUBSTRING "${header}" ${at} 2 high)
+        math(EXPR value "0x${high}${low}")
+        expect_equal("${file}'s ${what}" "${value}" "${expected}")
+    endforeach()
+endforeach()
+# The installer waits on the mutex the launcher holds: the name the launcher is compiled with.
+file(STRINGS "${build}/generated/build_config.h" held REGEX "runningMutexName = ")
+string(REGEX MATCH "= \"([^\"]*)\"" held "${held}")
+set(held "${CMAKE_MATCH_1}")
+expect_equal(CPACK_ORVANE_RUNNING_MUTEX "${CPACK_ORVANE_RUNNING_MUTEX}" "${held}")
+load_cache("${build}" READ_WITH_PREFIX build_ ORVANE_COMPANY_NAME)
+expect_equal(CPACK_PACKAGE_VENDOR "${CPACK_PACKAGE_VENDOR}" "${build_ORVANE_COMPANY_NAME}")
 
 # The installer script NSIS compiles: per user, nothing for all users.
 run(cpack -G NSIS --config "${build}/CPackConfig.cmake" -B "${WORK_DIR}/out")
@@ -44,7 +77,10 @@ file(GLOB_RECURSE scripts "${WORK_DIR}/out/_CPack_Packages/*/project.nsi")
 file(READ "${scripts}" script)
 foreach(wanted "RequestExecutionLevel user" "InstallDir \"$LOCALAPPDATA\\Programs\\Orvane\""
         "SetShellVarContext current" "WriteUninstaller"
-        "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Orvane Launcher.lnk\" \"$INSTDIR\\bin\\orvane-launcher.exe\"")
+        "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Orvane Launcher.lnk\" \"$INSTDIR\\bin\\orvane-launcher.exe\""
+        "!insertmacro MUI_PAGE_WELCOME" "BrandingText \"Orvane Launcher ${ORVANE_VERSION}\""
+        "OpenMutexW(i 0x00100000, i 0, w \"\${RUNNING_MUTEX}\")"
+        "!define RUNNING_MUTEX \"${held}\"")
     string(FIND "${script}" "${wanted}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the installer script lacks: ${wanted}")
@@ -58,7 +94,12 @@ foreach(unwanted "HKLM" "RequestExecutionLevel admin" "SetShellVarContext all")
 endforeach()
 set(installer "${WORK_DIR}/out/OrvaneLauncher-${ORVANE_VERSION}-win64-setup.exe")
 
-# Installed and removed again by a user, under Wine.
+# Installed and removed again by a user, under Wine. The prefix's desktop is the home folder, which Wine's menu
+# integration writes to as well: a throwaway one.
+set(ENV{HOME} "${WORK_DIR}/home")
+file(MAKE_DIRECTORY "$ENV{HOME}")
+unset(ENV{XDG_CONFIG_HOME})
+unset(ENV{XDG_DATA_HOME})
 set(ENV{WINEPREFIX} "${WORK_DIR}/prefix")
 set(ENV{WINEDEBUG} "-all")
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
@@ -74,29 +115,82 @@ expect_equal("install folders" "${count}" 1)
 get_filename_component(home "${homes}/../../../.." ABSOLUTE)
 set(folder "${home}/AppData/Local/Programs/Orvane")
 set(menu "${home}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Orvane Launcher")
+set(desktop "${home}/Desktop/Orvane Launcher.lnk")
 foreach(file "${folder}/bin/orvane-launcher.exe" "${folder}/Uninstall.exe" "${menu}/Orvane Launcher.lnk"
         "${menu}/Uninstall Orvane Launcher.lnk")
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "the installer did not make ${file}")
     endif()
 endforeach()
+
+# The uninstall entry Apps and Features shows: the program, its version, publisher and size in KiB.
 set(key "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvaneLauncher")
-execute_process(COMMAND "${wine}" reg query "${key}" /v DisplayIcon OUTPUT_VARIABLE registered)
-if(NOT registered MATCHES "Programs\\\\Orvane\\\\bin\\\\orvane-launcher.exe")
-    message(FATAL_ERROR "no uninstall entry for the user: ${registered}")
+function(registered name out)
+    execute_process(COMMAND "${wine}" reg query "${key}" /v ${name} OUTPUT_VARIABLE answer RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT answer MATCHES "${name} +REG_[A-Z]+ +([^\r\n]*)")
+        message(FATAL_ERROR "no ${name} in the uninstall entry: ${answer}")
+    endif()
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+registered(DisplayIcon icon)
+if(NOT icon MATCHES "Programs\\\\Orvane\\\\bin\\\\orvane-launcher.exe$")
+    message(FATAL_ERROR "the uninstall entry shows the icon of ${icon}")
+endif()
+registered(DisplayVersion shown)
+expect_equal(DisplayVersion "${shown}" "${ORVANE_VERSION}")
+registered(Publisher shown)
+expect_equal(Publisher "${shown}" "${CPACK_PACKAGE_VENDOR}")
+registered(EstimatedSize shown)
+math(EXPR shown "${shown}")
+file(GLOB_RECURSE installed "${folder}/*")
+set(bytes 0)
+foreach(file ${installed})
+    file(SIZE "${file}" size)
+    math(EXPR bytes "${bytes} + ${size}")
+endforeach()
+math(EXPR kib "${bytes} / 1024")
+math(EXPR apart "${shown} - ${kib}")
+if(apart GREATER 1 OR apart LESS -1)
+    message(FATAL_ERROR "EstimatedSize is ${shown} KiB; the installation holds ${kib} KiB")
 endif()
 
-# What the launcher's own updates leave beside it goes too.
-file(WRITE "${folder}/bin/orvane-launcher.exe.previous-20250102-150405" "old")
+# The desktop shortcut: a silent new installation makes none; over upgrades each choice holds until the next one,
+# and a word other than yes or no stops the installer before it changes anything.
+if(EXISTS "${desktop}")
+    message(FATAL_ERROR "a silent new installation made a desktop shortcut")
+endif()
+foreach(step "yes;0;1" "none;0;1" "no;0;0" "none;0;0" "maybe;2;0" "yes;0;1")
+    list(GET step 0 choice)
+    list(GET step 1 expected_rc)
+    list(GET step 2 expected_shortcut)
+    set(arguments /S)
+    if(NOT choice STREQUAL "none")
+        list(APPEND arguments "/DESKTOPSHORTCUT=${choice}")
+    endif()
+    execute_process(COMMAND "${wine}" "${installer}" ${arguments} RESULT_VARIABLE rc)
+    expect_equal("the exit code of an installation with ${arguments}" "${rc}" "${expected_rc}")
+    set(shortcut 0)
+    if(EXISTS "${desktop}")
+        set(shortcut 1)
+    endif()
+    expect_equal("a desktop shortcut after an installation with ${arguments}" "${shortcut}" "${expected_shortcut}")
+endforeach()
+
+# What the launcher's own updates leave beside it goes too: the replaced executable, its copies that an update
+# broke off, the updater's sign and the probes of the folder.
+foreach(left orvane-launcher.exe.previous-20250102-150405 .orvane-launcher-4567.new .orvane-updater-8910.exe
+        .orvane-updater-4242.ready .orvane-write-test-123.tmp .orvane-replace-77.tmp .orvane-write-probe-1-2-3.tmp)
+    file(WRITE "${folder}/bin/${left}" "old")
+endforeach()
 run("${wine}" "${folder}/Uninstall.exe" /S)
 # The uninstaller runs from a copy of itself and returns at once; wait for it to finish.
 foreach(attempt RANGE 300)
-    if(NOT EXISTS "${folder}" AND NOT EXISTS "${menu}")
+    if(NOT EXISTS "${folder}" AND NOT EXISTS "${menu}" AND NOT EXISTS "${desktop}")
         break()
     endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
 endforeach()
-foreach(left "${folder}" "${menu}")
+foreach(left "${folder}" "${menu}" "${desktop}")
     if(EXISTS "${left}")
         file(GLOB_RECURSE rest "${left}/*")
         message(FATAL_ERROR "the uninstaller left ${left}: ${rest}")
@@ -107,4 +201,4 @@ if(missing EQUAL 0)
     message(FATAL_ERROR "the uninstaller left ${key}")
 endif()
 execute_process(COMMAND /usr/lib/wine/wineserver64 -k)
-message(STATUS "per-user installer: built, installed and removed")
+message(STATUS "per-user installer: built, installed, upgraded and removed")

@@ -1,4 +1,9 @@
-// Reads the launcher's icon group and manifest back from this program's own module, the way Windows does.
+// Reads the launcher's icon group, manifest and version resource back from this program's own module, the way
+// Windows does.
+#include "platform/pe_version.h"
+
+#include "build_config.h"
+
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -6,7 +11,11 @@
 #include <windows.h>
 #include <xmllite.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +24,29 @@
 namespace {
 
 const WORD englishUnitedStates = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
+std::wstring fromUtf8(std::string_view text)
+{
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return wide;
+}
+
+// The launcher's version as the four numbers Windows keeps, the missing ones 0: "2.5.2" gives 2, 5, 2, 0.
+std::vector<std::uint16_t> launcherVersionNumbers()
+{
+    std::vector<std::uint16_t> numbers;
+    std::string_view rest = orvane::build::launcherVersion;
+    while (!rest.empty() && numbers.size() < 4) {
+        const std::size_t dot = rest.find('.');
+        numbers.push_back(static_cast<std::uint16_t>(std::stoul(std::string(rest.substr(0, dot)))));
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    numbers.resize(4, 0);
+    return numbers;
+}
 
 // A resource of this module in the launcher's language; empty when there is none.
 std::string_view resource(LPCWSTR type, WORD id)
@@ -227,8 +259,11 @@ TEST(LauncherManifest, DeclaresTheLauncherAndItsNeeds)
 
     const Element* identity = find(elements, L"assemblyIdentity", 1);
     ASSERT_NE(identity, nullptr);
+    const std::vector<std::uint16_t> numbers = launcherVersionNumbers();
+    const std::wstring version = std::to_wstring(numbers[0]) + L"." + std::to_wstring(numbers[1]) + L"." +
+                                 std::to_wstring(numbers[2]) + L"." + std::to_wstring(numbers[3]);
     EXPECT_EQ(identity->attributes, (std::map<std::wstring, std::wstring>{{L"name", L"Orvane.Launcher"},
-                                                                          {L"version", L"2.4.6.0"},
+                                                                          {L"version", version},
                                                                           {L"processorArchitecture", L"amd64"},
                                                                           {L"type", L"win32"}}));
 
@@ -255,6 +290,109 @@ TEST(LauncherManifest, DeclaresTheLauncherAndItsNeeds)
     ASSERT_NE(dpiAware, nullptr);
     EXPECT_EQ(dpiAware->namespaceUri, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings");
     EXPECT_EQ(dpiAware->text, L"true");
+}
+
+TEST(LauncherManifest, DeclaresEveryWindowsFromSevenOn)
+{
+    const std::vector<Element> elements = parseXml(resource(RT_MANIFEST, 1));
+    ASSERT_FALSE(elements.empty()) << "not well-formed XML";
+    const Element* compatibility = find(elements, L"compatibility", 1);
+    ASSERT_NE(compatibility, nullptr);
+    EXPECT_EQ(compatibility->namespaceUri, L"urn:schemas-microsoft-com:compatibility.v1");
+    // Without its system's entry Windows runs a program as if on an older one, and tells it so.
+    std::vector<std::wstring> supported;
+    for (const Element& element : elements)
+        if (element.name == L"supportedOS" && element.depth == 3 && element.namespaceUri == compatibility->namespaceUri)
+            supported.push_back(element.attributes.at(L"Id"));
+    EXPECT_EQ(supported, (std::vector<std::wstring>{
+                             L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
+                             L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // Windows 8
+                             L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // Windows 8.1
+                             L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
+                         }));
+}
+
+std::wstring ownPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+// This program's version resource as Explorer's Properties read a file's: through the version library, from the
+// file on disk.
+std::vector<BYTE> ownVersionInfo()
+{
+    const std::wstring path = ownPath();
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    std::vector<BYTE> info(size);
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, info.data()))
+        return {};
+    return info;
+}
+
+TEST(LauncherVersionResource, NamesTheProgramItsPublisherAndTheLaunchersVersion)
+{
+    const std::vector<BYTE> info = ownVersionInfo();
+    ASSERT_FALSE(info.empty());
+
+    // Windows looks the texts up in the language and code page the translation table names first.
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_GE(length, 4u);
+    WORD translation[2];
+    std::memcpy(translation, value, sizeof translation);
+    EXPECT_EQ(translation[0], englishUnitedStates);
+    EXPECT_EQ(translation[1], 1200) << "UTF-16";
+
+    const std::wstring version = fromUtf8(orvane::build::launcherVersion);
+    const std::map<std::wstring, std::wstring> expected{
+        {L"CompanyName", fromUtf8(ORVANE_TEST_COMPANY)},
+        {L"FileDescription", L"Orvane Launcher"},
+        {L"FileVersion", version},
+        {L"InternalName", L"orvane-launcher"},
+        {L"LegalCopyright", fromUtf8(ORVANE_TEST_COPYRIGHT)},
+        {L"OriginalFilename", L"orvane-launcher.exe"},
+        {L"ProductName", L"Orvane Launcher"},
+        {L"ProductVersion", version},
+    };
+    for (const auto& [key, text] : expected) {
+        SCOPED_TRACE(std::string(key.begin(), key.end()));
+        const std::wstring query = L"\\StringFileInfo\\040904b0\\" + key;
+        ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length));
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), text);
+    }
+}
+
+TEST(LauncherVersionResource, NumbersAreTheLaunchersVersion)
+{
+    const std::vector<BYTE> info = ownVersionInfo();
+    ASSERT_FALSE(info.empty());
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    VS_FIXEDFILEINFO fixed{};
+    std::memcpy(&fixed, value, sizeof fixed);
+    const std::vector<std::uint16_t> numbers = launcherVersionNumbers();
+    const DWORD high = static_cast<DWORD>(numbers[0]) << 16 | numbers[1];
+    const DWORD low = static_cast<DWORD>(numbers[2]) << 16 | numbers[3];
+    EXPECT_EQ(fixed.dwSignature, 0xfeef04bdu);
+    EXPECT_EQ(fixed.dwFileVersionMS, high);
+    EXPECT_EQ(fixed.dwFileVersionLS, low);
+    EXPECT_EQ(fixed.dwProductVersionMS, high);
+    EXPECT_EQ(fixed.dwProductVersionLS, low);
+    EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+
+    // The launcher's own reader, which checks Wow.exe on every system, finds the same numbers in the file.
+    std::ifstream file(std::filesystem::path(ownPath()), std::ios::binary);
+    const std::vector<unsigned char> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const orvane::platform::PeVersion read = orvane::platform::readPeVersion(image.data(), image.size());
+    ASSERT_EQ(read.status, orvane::platform::PeVersionStatus::ok);
+    EXPECT_EQ(read.fileVersionMS, high);
+    EXPECT_EQ(read.fileVersionLS, low);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-// Draws the launcher's bitmaps, the Windows icon and the Linux desktop icons into <folder>/assets and
-// <folder>/resources. The output depends on nothing but this code: run it again after changing the drawing and
-// commit what it writes.
+// Draws the launcher's bitmaps, the Windows icon and installer pictures and the Linux desktop icons into
+// <folder>/assets and <folder>/resources. The output depends on nothing but this code: run it again after changing the
+// drawing and commit what it writes.
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     // Painting on QImage and writing PNG need neither a display nor an application object.
     if (argc != 2) {
         std::fprintf(stderr, "usage: orvane-artwork <folder>\n"
-                             "Writes assets/*.png, resources/orvane-launcher.ico and\n"
+                             "Writes assets/*.png, resources/orvane-launcher.ico, the installer's\n"
+                             "resources/installer-*.bmp and\n"
                              "resources/hicolor/<size>x<size>/apps/org.orvane.launcher.png under <folder>.\n");
         return 2;
     }
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    bool ok = writeFile(root.filePath(QStringLiteral("assets/orvane-era.png")), pngBytes(drawBackdrop()));
+    const QImage backdrop = drawBackdrop();
+    bool ok = writeFile(root.filePath(QStringLiteral("assets/orvane-era.png")), pngBytes(backdrop));
     ok = writeFile(root.filePath(QStringLiteral("assets/guardian-statue.png")), pngBytes(drawGuardianStatue())) && ok;
     ok = writeFile(root.filePath(QStringLiteral("assets/orvane-launcher-icon.png")),
                    pngBytes(drawLauncherIcon(iconSize))) &&
@@ -58,5 +60,11 @@ int main(int argc, char** argv)
         ok = writeFile(file, pngBytes(icons.last())) && ok;
     }
     ok = writeFile(root.filePath(QStringLiteral("resources/orvane-launcher.ico")), icoFile(icons)) && ok;
+    ok = writeFile(root.filePath(QStringLiteral("resources/installer-welcome.bmp")),
+                   bmpBytes(drawInstallerWelcome(backdrop))) &&
+         ok;
+    ok = writeFile(root.filePath(QStringLiteral("resources/installer-header.bmp")),
+                   bmpBytes(drawInstallerHeader(backdrop))) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/running_mark.h"
 
 #include <algorithm>
 #include <charconv>
@@ -503,6 +504,8 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // Installed beside the launcher, from the same libraries: the installer waits for it as for the launcher.
+    (void)orvane::platform::holdRunningMark(orvane::build::runningMutexName);
     try {
         return orvane::publish::run(orvane::platform::commandLineArguments(argc, argv));
     } catch (const std::exception& e) {

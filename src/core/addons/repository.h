@@ -10,6 +10,8 @@
 
 #include "base/error.h"
 
+#include "build_config.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -25,7 +27,7 @@ namespace orvane {
 inline constexpr std::int64_t addonJsonLimit = 2 * 1024 * 1024;
 inline constexpr std::chrono::seconds addonCatalogueLifetime{900};
 inline constexpr std::int64_t githubMaxRepositoryKilobytes = 262144;
-inline constexpr std::string_view addonUserAgent = "OrvaneLauncher/2.5.2";
+inline constexpr std::string_view addonUserAgent = build::launcherUserAgent;
 
 // One element of the catalogue's JSON array.
 struct MaddonsEntry {
