@@ -18,6 +18,7 @@
 #include "store_texts.h"
 #include "system_clipboard.h"
 
+#include "platform/files.h"
 #include "support/pe_builder.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
@@ -35,7 +36,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -66,10 +66,11 @@ protected:
 
     std::string settingsFolder() const { return pathToUtf8(dir / "config"); }
 
+    // Empty when no settings file was written.
     std::string settingsFileText() const
     {
-        std::ifstream in(dir / "config" / std::string(settingsFileName), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Result<std::string> read = platform::readWholeFile(dir / "config" / std::string(settingsFileName));
+        return read.ok() ? read.value : std::string();
     }
 
     MainWindow& open(Settings loaded, CredentialServices credentials = defaultCredentialServices(),

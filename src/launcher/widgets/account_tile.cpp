@@ -69,8 +69,9 @@ public:
 
     void doAction(const QString& action) override
     {
-        if (m_tile && action == pressAction())
-            m_tile->tapZone(m_zone);
+        // One read of the guarded pointer: the tile it checks is the tile it taps.
+        if (AccountTile* tile = m_tile.data(); tile != nullptr && action == pressAction())
+            tile->tapZone(m_zone);
     }
 
 private:
