@@ -6,6 +6,7 @@
 #include "launcher/shell/application.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/shell/screen_fit.h"
 #include "launcher/tasks/background_task.h"
 
 #include "core/settings/settings.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QString::fromUtf8(applicationId));
     QApplication app(argc, argv);
+    fitWindowScaleToScreen();
     applyLauncherLook(app);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(applicationId));
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     config.GithubApiUrl = "https://127.0.0.1:1";
     MainWindow window(loadSettings(), defaultWindowServices(config));
     window.start();
+    placeWithinScreen(window);
     window.show();
     orvane::bench::WindowShownReporter reporter(window);
     app.exec();

@@ -1,5 +1,7 @@
 #include "launcher/layouts/geometry_layout.h"
 
+#include "launcher/theme/window_scale.h"
+
 #include <QWidget>
 
 #include <cmath>
@@ -18,6 +20,16 @@ int toPixel(double value)
 QRect toPixels(const LayoutRect& rect)
 {
     return {toPixel(rect.x), toPixel(rect.y), toPixel(rect.width), toPixel(rect.height)};
+}
+
+QRect toPixels(const LayoutRect& rect, qreal scale)
+{
+    if (scale == 1.0)
+        return toPixels(rect);
+    // Whole units are fractions of a pixel here: the edges are rounded, so that neighbours still share theirs.
+    const int left = toPixel(rect.x * scale);
+    const int top = toPixel(rect.y * scale);
+    return {left, top, toPixel((rect.x + rect.width) * scale) - left, toPixel((rect.y + rect.height) * scale) - top};
 }
 
 GeometryLayout::GeometryLayout(QWidget* parent) : QLayout(parent)
@@ -77,8 +89,8 @@ std::vector<LayoutSize> GeometryLayout::childMinSizes() const
     std::vector<LayoutSize> sizes;
     sizes.reserve(m_items.size());
     for (const QLayoutItem* item : m_items) {
-        const QSize size = item->minimumSize();
-        sizes.push_back({static_cast<double>(size.width()), static_cast<double>(size.height())});
+        const QSizeF size = unitsOf(QSizeF(item->minimumSize()));
+        sizes.push_back({size.width(), size.height()});
     }
     return sizes;
 }
@@ -90,7 +102,7 @@ QSize GeometryLayout::minimumSize() const
     const std::vector<LayoutSize> children = childMinSizes();
     const LayoutSize size = m_minSize(children);
     // Round up: a minimum cut short by a fraction would clip the child that asked for it.
-    return {static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height))};
+    return scaledMinimum(QSizeF(size.width, size.height));
 }
 
 QSize GeometryLayout::sizeHint() const
@@ -104,12 +116,12 @@ void GeometryLayout::setGeometry(const QRect& rect)
     if (!m_layout)
         return;
     const std::vector<LayoutSize> children = childMinSizes();
-    const Placement placement =
-        m_layout(children, {static_cast<double>(rect.width()), static_cast<double>(rect.height())});
+    const QSizeF size = unitsOf(QSizeF(rect.size()));
+    const Placement placement = m_layout(children, {size.width(), size.height()});
     if (placement.size() != static_cast<std::size_t>(m_items.size()))
         return;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const QRect target = toPixels(placement[static_cast<std::size_t>(i)]).translated(rect.topLeft());
+        const QRect target = toPixels(placement[static_cast<std::size_t>(i)], windowScale()).translated(rect.topLeft());
         // Widgets get exactly their rectangle: going through the item would shrink them to their size policy's
         // maximum and centre them in it, and would skip hidden widgets, which then appear in the wrong place.
         if (QWidget* widget = m_items[i]->widget())

@@ -21,8 +21,8 @@ concept LayoutRecord =
 
 // Applies one of the launcher's layout records to Qt widgets: the record decides every child's rectangle from the
 // children's minimum sizes and the container's size, and the container's minimum size and size hint are the
-// record's MinSize. Qt's own margins and spacing never enter. Rectangles are rounded to whole pixels here and
-// nowhere else.
+// record's MinSize. Qt's own margins and spacing never enter. The records work in units; here the children's
+// sizes become units and the rectangles pixels, at the window scale, rounded to whole pixels here and nowhere else.
 class GeometryLayout : public QLayout {
 public:
     using LayoutFunction = std::function<Placement(ChildSizes, LayoutSize)>;
@@ -67,5 +67,7 @@ private:
 // A rectangle in layout units on whole pixels. Position and size are each rounded half away from zero, so a
 // fixed-size child keeps its size at a half-unit position.
 QRect toPixels(const LayoutRect& rect);
+// The same at a window scale (theme/window_scale.h): at 1 as above, else with the edges rounded.
+QRect toPixels(const LayoutRect& rect, qreal scale);
 
 } // namespace orvane::ui

@@ -1,5 +1,7 @@
 #include "launcher/layouts/grid_wrap.h"
 
+#include "launcher/theme/window_scale.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +51,8 @@ GridWrapQtLayout::GridWrapQtLayout(GridWrapLayout record, QWidget* parent)
 
 int GridWrapQtLayout::heightForWidth(int width) const
 {
-    return static_cast<int>(std::ceil(m_record.heightFor(static_cast<std::size_t>(count()), width)));
+    const double height = m_record.heightFor(static_cast<std::size_t>(count()), unitsOf(QSizeF(width, 0)).width());
+    return scaledMinimum(QSizeF(0, height)).height();
 }
 
 } // namespace orvane::ui

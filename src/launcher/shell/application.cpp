@@ -5,6 +5,7 @@
 #include "launcher/shell/identity.h"
 #include "launcher/shell/launch_mode.h"
 #include "launcher/shell/main_window.h"
+#include "launcher/shell/screen_fit.h"
 #include "launcher/shell/single_instance.h"
 #include "launcher/shell/update_window.h"
 
@@ -113,6 +114,7 @@ int runNormal(QApplication& app, const LauncherRun& run)
         window.noteSettingsLoad(loaded.EnvironmentStored, loaded.UnreadableCopy);
         shown = &window;
         window.start();
+        placeWithinScreen(window);
         window.show();
         if (!run.ScreenshotFile.empty())
             screenshotWhenReady(window, run.ScreenshotFile, status);
@@ -183,6 +185,10 @@ int runLauncher(char* program, const std::vector<std::string>& arguments, Launch
     if (mode.Updater)
         addInstalledPluginFolder(mode.UpdaterArguments);
     QApplication app(qtArgc, qtArgv);
+    // On a screen too small for it, the main window is drawn smaller as a whole (screen_fit.h); the updater's window
+    // is resizable and only opens within the screen.
+    if (!mode.Updater)
+        fitWindowScaleToScreen();
     applyLauncherLook(app);
     int status = 0;
     if (mode.Updater)

@@ -4,6 +4,7 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/canvas_items.h"
 #include "launcher/widgets/hover_icon_button.h"
 
@@ -102,7 +103,7 @@ QTableView* rowPickerTable(QAbstractItemModel* model, const QString& accessibleN
     header->setSectionsClickable(false);
     header->setStretchLastSection(stretchLast);
     for (std::size_t column = 0; column < widths.size(); ++column)
-        header->resizeSection(static_cast<int>(column), widths[column]);
+        header->resizeSection(static_cast<int>(column), scaledPixels(widths[column]));
     return table;
 }
 

@@ -18,6 +18,7 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/account_tile.h"
 #include "launcher/widgets/bordered_button.h"
 #include "launcher/widgets/canvas_items.h"
@@ -57,7 +58,7 @@ void openFolderDialog(QWidget& window, std::function<void(std::string folder)> a
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(920, 680);
+    dialog->resize(scaledPixels(QSize(920, 680)));
     QObject::connect(dialog, &QFileDialog::fileSelected, &window, [answer = std::move(answer)](const QString& folder) {
         answer(QDir::toNativeSeparators(folder).toStdString());
     });
@@ -141,7 +142,7 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
       m_services(std::move(services))
 {
     setWindowTitle(QString::fromStdString(launcherWindowTitle()));
-    setFixedSize(windowWidth, windowHeight);
+    setFixedSize(scaledPixels(QSize(windowWidth, windowHeight)));
     applyDefaultEnvironment(m_settings);
     m_services.pipeline.saveSettings = [this](const Settings& record) { save(record); };
     m_clipboard = new SecretClipboard(m_services.clipboardKeep, this);
@@ -202,7 +203,7 @@ void MainWindow::loadArtwork()
     // window's size in device pixels, so that painting it is a copy.
     const qreal ratio = devicePixelRatioF();
     runThenCallback(
-        [size = QSize(windowWidth, windowHeight) * ratio, ratio] {
+        [size = scaledPixels(QSize(windowWidth, windowHeight)) * ratio, ratio] {
             Artwork art;
             art.backdrop = QImage::fromData(assets::eraBackdropPng(), "PNG")
                                .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -655,10 +656,10 @@ void MainWindow::setServerName(const std::string& name)
 
 void MainWindow::showServerMenu(const std::vector<ServerMenuEntry>& entries)
 {
-    const QPoint position = m_server->mapTo(this, QPoint(0, 0));
+    // The menu is placed in units, as the layouts are.
+    const QPointF position = QPointF(m_server->mapTo(this, QPoint(0, 0))) / windowScale();
     const LayoutRect placement =
-        serverMenuPlacement({static_cast<double>(position.x()), static_cast<double>(position.y())},
-                            static_cast<double>(m_server->width()), entries.size());
+        serverMenuPlacement({position.x(), position.y()}, m_server->sizeInUnits().width(), entries.size());
     const bool fromKeyboard = m_server->focusRing();
     m_serverMenu = new ServerMenuOverlay(
         *this, entries, placement, [this](const std::string& id) { m_servers->selectEnvironment(id); },

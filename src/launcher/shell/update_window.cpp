@@ -1,6 +1,7 @@
 #include "launcher/shell/update_window.h"
 
 #include "launcher/shell/identity.h"
+#include "launcher/shell/screen_fit.h"
 #include "launcher/tasks/background_task.h"
 
 #include "core/selfupdate/selfupdate.h"
@@ -45,7 +46,7 @@ UpdateWindow::UpdateWindow(std::vector<std::string> arguments, QWidget* parent)
         child->setParent(this);
         layout->addWidget(child);
     }
-    resize(windowWidth, windowHeight);
+    resize(sizeWithinScreen(QSize(windowWidth, windowHeight), screen()));
 }
 
 QString UpdateWindow::status() const

@@ -7,6 +7,7 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/black_input.h"
 #include "launcher/theme/palette.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/canvas_items.h"
 
 #include <QFormLayout>
@@ -66,7 +67,7 @@ AccountDialog::AccountDialog(QWidget* parent) : QDialog(parent)
     connect(m_delete, &QPushButton::clicked, this, &AccountDialog::deleteRequested);
     connect(m_cancel, &QPushButton::clicked, this, &AccountDialog::cancelRequested);
 
-    const int padding = qRound(themePadding());
+    const int padding = scaledPixels(themePadding());
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     // Two nested padded containers.
@@ -102,7 +103,7 @@ void AccountDialog::showDialog()
 {
     if (isVisible())
         hide();
-    resize(560, 340);
+    resize(scaledPixels(QSize(560, 340)));
     open();
     m_displayName->setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,7 @@
 #include "launcher/tabs/account_dialog.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/account_tile.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ AccountsTab::AccountsTab(Settings& record, SavedAccounts::SaveFunction save, Flo
                          CredentialServices services, QWidget* parent, SavedAccounts::ClockFunction now)
     : QWidget(parent)
 {
-    const int padding = qRound(themePadding());
+    const int padding = scaledPixels(themePadding());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(padding);
@@ -49,7 +50,7 @@ AccountsTab::AccountsTab(Settings& record, SavedAccounts::SaveFunction save, Flo
     m_scroll->setWidget(m_grid);
     m_scroll->setWidgetResizable(true);
     // One tile wide at least: the grid fits as many columns as the tab's width holds, so no tile reaches past it.
-    m_scroll->setMinimumSize(300, 215);
+    m_scroll->setMinimumSize(scaledPixels(QSize(300, 215)));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The tiles are the stops; the area itself only scrolls the focused one into view.

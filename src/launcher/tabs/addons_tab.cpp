@@ -8,6 +8,7 @@
 #include "launcher/theme/black_input.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/elided_label.h"
 
 #include <QHeaderView>
@@ -67,7 +68,7 @@ AddonsTab::AddonsTab(AddonShell shell, FlowRunner& runner, AddonServices service
 
     m_model = new AddonTableModel(this);
     m_table = rowPickerTable(m_model, QStringLiteral("Addons"), {columnWidths.begin(), columnWidths.end()}, false);
-    m_table->horizontalHeader()->setFixedHeight(tableHeaderHeight);
+    m_table->horizontalHeader()->setFixedHeight(scaledPixels(tableHeaderHeight));
 
     m_description = wrappedLabel(
         QString::fromUtf8(addonDescriptionPrompt.data(), static_cast<qsizetype>(addonDescriptionPrompt.size())));

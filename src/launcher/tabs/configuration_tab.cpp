@@ -3,6 +3,7 @@
 #include "launcher/theme/application_theme.h"
 #include "launcher/theme/palette.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -21,7 +22,7 @@ ConfigurationTab::ConfigurationTab(Settings& record, SaveFunction save, std::fun
     // A vertical box of the launcher's own: no margins, the theme's padding between the rows.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(qRound(installedTheme().size(QStringLiteral("padding"))));
+    layout->setSpacing(scaledPixels(installedTheme().size(QStringLiteral("padding"))));
     QLabel* heading = textLabel(QStringLiteral("LAUNCHER SETTINGS"), goldColor, true, 12);
     auto* behaviour = new QLabel(QStringLiteral("Launcher behaviour"), this);
     m_autoUpdate = new QCheckBox(QStringLiteral("Automatically install launcher updates at startup"), this);

@@ -9,6 +9,7 @@
 
 #include "launcher/flows/readable_error.h"
 #include "launcher/theme/text.h"
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/elided_label.h"
 
 #include <QElapsedTimer>
@@ -31,12 +32,12 @@ namespace {
 // A hard minimum would make Qt widen it past the panel and clip its scroll bar.
 class NewsScrollArea final : public QScrollArea {
 public:
-    QSize minimumSizeHint() const override { return {760, 360}; }
+    QSize minimumSizeHint() const override { return scaledPixels(QSize(760, 360)); }
 };
 
 int twicePadded()
 {
-    return static_cast<int>(std::lround(2 * themePadding()));
+    return scaledPixels(2 * themePadding());
 }
 
 } // namespace
@@ -182,7 +183,7 @@ NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget*
     m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(static_cast<int>(std::lround(themePadding())));
+    m_listLayout->setSpacing(scaledPixels(themePadding()));
     m_listLayout->addStretch();
 
     m_scroll = new NewsScrollArea;

@@ -1,15 +1,19 @@
 #include "launcher/theme/application_theme.h"
 
 #include "launcher/theme/black_input.h"
+#include "launcher/theme/window_scale.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace orvane::ui {
@@ -68,6 +72,13 @@ void paintProgressBar(const QStyleOptionProgressBar& bar, QPainter& painter, con
 class PaletteStyle final : public QProxyStyle {
 public:
     PaletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    // Fusion's lengths (check box indicators, frames, margins) at the window scale, as the launcher's own are.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int length = QProxyStyle::pixelMetric(metric, option, widget);
+        return windowScale() == 1.0 ? length : scaledPixels(length);
+    }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
@@ -129,6 +140,31 @@ QString rule(const QString& selector, const QString& body)
     return selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
 }
 
+// Lengths in units as a style sheet's pixels at the window scale, "4px 6px".
+QString lengths(std::initializer_list<qreal> units)
+{
+    QStringList pixels;
+    for (qreal length : units)
+        pixels.append(QString::number(windowScale() == 1.0 ? length : qreal(scaledPixels(length))) +
+                      QStringLiteral("px"));
+    return pixels.join(QLatin1Char(' '));
+}
+
+template <typename... Units> QString lengths(Units... units)
+{
+    return lengths({qreal(units)...});
+}
+
+// The text of the standard widgets and dialogs at the window scale.
+QFont scaledFont(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * windowScale());
+    else
+        font.setPixelSize(scaledPixels(font.pixelSize()));
+    return font;
+}
+
 } // namespace
 
 QString styleSheetColour(const QColor& colour)
@@ -179,13 +215,14 @@ QPalette themePalette(const Theme& theme, ThemeVariant variant)
 QString entryStyleSheet(const Theme& theme, ThemeVariant variant)
 {
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
-    const QString radius = QString::number(theme.size(QStringLiteral("inputRadius")));
+    const QString radius = lengths(theme.size(QStringLiteral("inputRadius")));
     return rule(QStringLiteral("QLineEdit"), QStringLiteral("background-color: ") + colour("inputBackground") +
-                                                 QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
-                                                 QStringLiteral("; border-radius: ") + radius +
-                                                 QStringLiteral("px; padding: 4px 6px;")) +
-           rule(QStringLiteral("QLineEdit:focus"),
-                QStringLiteral("border: 2px solid ") + colour("focus") + QStringLiteral("; padding: 3px 5px;"));
+                                                 QStringLiteral("; border: ") + lengths(1) + QStringLiteral(" solid ") +
+                                                 colour("inputBorder") + QStringLiteral("; border-radius: ") + radius +
+                                                 QStringLiteral("; padding: ") + lengths(4, 6) + QStringLiteral(";")) +
+           rule(QStringLiteral("QLineEdit:focus"), QStringLiteral("border: ") + lengths(2) + QStringLiteral(" solid ") +
+                                                       colour("focus") + QStringLiteral("; padding: ") + lengths(3, 5) +
+                                                       QStringLiteral(";"));
 }
 
 ProgressBarColours progressColours(const Theme& theme, ThemeVariant variant)
@@ -202,10 +239,11 @@ QString themeStyleSheet(const Theme& theme, ThemeVariant variant)
     auto colour = [&](const char* name) { return styleSheetColour(theme.color(QString::fromLatin1(name), variant)); };
 
     QString sheet;
-    sheet += rule(QStringLiteral("QPushButton"), QStringLiteral("background-color: ") + colour("button") +
-                                                     QStringLiteral("; color: ") + colour("foreground") +
-                                                     QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
-                                                     QStringLiteral("; border-radius: 4px; padding: 6px 14px;"));
+    sheet += rule(QStringLiteral("QPushButton"),
+                  QStringLiteral("background-color: ") + colour("button") + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; border: ") + lengths(1) + QStringLiteral(" solid ") +
+                      colour("inputBorder") + QStringLiteral("; border-radius: ") + lengths(4) +
+                      QStringLiteral("; padding: ") + lengths(6, 14) + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QPushButton:hover"),
                   QStringLiteral("background-color: ") + colour("hover") + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QPushButton:pressed"),
@@ -230,41 +268,49 @@ QString themeStyleSheet(const Theme& theme, ThemeVariant variant)
                       QStringLiteral("; alternate-background-color: ") + colour("hover") + QStringLiteral("; color: ") +
                       colour("foreground") + QStringLiteral("; gridline-color: ") + colour("separator") +
                       QStringLiteral("; selection-background-color: ") + colour("selection") +
-                      QStringLiteral("; selection-color: ") + colour("foreground") +
-                      QStringLiteral("; border: 1px solid ") + colour("inputBorder") + QStringLiteral(";"));
+                      QStringLiteral("; selection-color: ") + colour("foreground") + QStringLiteral("; border: ") +
+                      lengths(1) + QStringLiteral(" solid ") + colour("inputBorder") + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QHeaderView::section"),
                   QStringLiteral("background-color: ") + colour("headerBackground") + QStringLiteral("; color: ") +
-                      colour("foreground") + QStringLiteral("; border: none; border-bottom: 1px solid ") +
-                      colour("separator") + QStringLiteral("; padding: 4px 6px; font-weight: bold;"));
+                      colour("foreground") + QStringLiteral("; border: none; border-bottom: ") + lengths(1) +
+                      QStringLiteral(" solid ") + colour("separator") + QStringLiteral("; padding: ") + lengths(4, 6) +
+                      QStringLiteral("; font-weight: bold;"));
     sheet +=
         rule(QStringLiteral("QTableCornerButton::section"),
              QStringLiteral("background-color: ") + colour("headerBackground") + QStringLiteral("; border: none;"));
-    sheet += rule(QStringLiteral("QScrollBar:vertical"), QStringLiteral("background: transparent; width: 12px;"));
-    sheet += rule(QStringLiteral("QScrollBar:horizontal"), QStringLiteral("background: transparent; height: 12px;"));
+    sheet += rule(QStringLiteral("QScrollBar:vertical"),
+                  QStringLiteral("background: transparent; width: ") + lengths(12) + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QScrollBar:horizontal"),
+                  QStringLiteral("background: transparent; height: ") + lengths(12) + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QScrollBar::handle:vertical"),
-                  QStringLiteral("background-color: ") + colour("scrollBar") +
-                      QStringLiteral("; border-radius: 3px; min-height: 24px; margin: 2px 3px;"));
+                  QStringLiteral("background-color: ") + colour("scrollBar") + QStringLiteral("; border-radius: ") +
+                      lengths(3) + QStringLiteral("; min-height: ") + lengths(24) + QStringLiteral("; margin: ") +
+                      lengths(2, 3) + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QScrollBar::handle:horizontal"),
-                  QStringLiteral("background-color: ") + colour("scrollBar") +
-                      QStringLiteral("; border-radius: 3px; min-width: 24px; margin: 3px 2px;"));
+                  QStringLiteral("background-color: ") + colour("scrollBar") + QStringLiteral("; border-radius: ") +
+                      lengths(3) + QStringLiteral("; min-width: ") + lengths(24) + QStringLiteral("; margin: ") +
+                      lengths(3, 2) + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
-                  QStringLiteral("width: 0px; height: 0px; border: none; background: none;"));
+                  QStringLiteral("width: ") + lengths(0) + QStringLiteral("; height: ") + lengths(0) +
+                      QStringLiteral("; border: none; background: none;"));
     sheet += rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background: none;"));
-    sheet += rule(QStringLiteral("QMenu"), QStringLiteral("background-color: ") + colour("menuBackground") +
-                                               QStringLiteral("; color: ") + colour("foreground") +
-                                               QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
-                                               QStringLiteral("; padding: 4px;"));
-    sheet += rule(QStringLiteral("QMenu::item"), QStringLiteral("padding: 6px 16px; background: transparent;"));
+    sheet += rule(QStringLiteral("QMenu"),
+                  QStringLiteral("background-color: ") + colour("menuBackground") + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; border: ") + lengths(1) + QStringLiteral(" solid ") +
+                      colour("inputBorder") + QStringLiteral("; padding: ") + lengths(4) + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QMenu::item"),
+                  QStringLiteral("padding: ") + lengths(6, 16) + QStringLiteral("; background: transparent;"));
     sheet += rule(QStringLiteral("QMenu::item:selected"),
                   QStringLiteral("background-color: ") + colour("hover") + QStringLiteral(";"));
     sheet += rule(QStringLiteral("QMenu::item:disabled"),
                   QStringLiteral("color: ") + colour("disabled") + QStringLiteral(";"));
-    sheet += rule(QStringLiteral("QMenu::separator"), QStringLiteral("height: 1px; margin: 4px 0px; background: ") +
-                                                          colour("separator") + QStringLiteral(";"));
-    sheet += rule(QStringLiteral("QToolTip"), QStringLiteral("background-color: ") + colour("overlayBackground") +
-                                                  QStringLiteral("; color: ") + colour("foreground") +
-                                                  QStringLiteral("; border: 1px solid ") + colour("inputBorder") +
-                                                  QStringLiteral("; padding: 4px;"));
+    sheet += rule(QStringLiteral("QMenu::separator"),
+                  QStringLiteral("height: ") + lengths(1) + QStringLiteral("; margin: ") + lengths(4, 0) +
+                      QStringLiteral("; background: ") + colour("separator") + QStringLiteral(";"));
+    sheet += rule(QStringLiteral("QToolTip"),
+                  QStringLiteral("background-color: ") + colour("overlayBackground") + QStringLiteral("; color: ") +
+                      colour("foreground") + QStringLiteral("; border: ") + lengths(1) + QStringLiteral(" solid ") +
+                      colour("inputBorder") + QStringLiteral("; padding: ") + lengths(4) + QStringLiteral(";"));
     return sheet;
 }
 
@@ -276,6 +322,8 @@ void applyTheme(QApplication& app, std::unique_ptr<Theme> theme, ThemeVariant va
     const Theme& current = *state.Themes.back();
     QApplication::setStyle(new PaletteStyle);
     QApplication::setPalette(themePalette(current, variant));
+    if (windowScale() != 1.0)
+        QApplication::setFont(scaledFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
     app.setStyleSheet(themeStyleSheet(current, variant));
 }
 

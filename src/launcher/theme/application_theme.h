@@ -33,9 +33,10 @@ struct ProgressBarColours {
 };
 ProgressBarColours progressColours(const Theme& theme, ThemeVariant variant);
 
-// Installs the theme for the whole application: a palette-respecting style, the palette and the style sheet. Call
-// before the first window is shown. The theme stays alive for the rest of the process, also after another one
-// has been installed, so references from installedTheme() never dangle.
+// Installs the theme for the whole application: a palette-respecting style, the palette and the style sheet, and
+// below a window scale of 1 (theme/window_scale.h) the style's lengths, the style sheet's and the application's
+// font at that scale. Call before the first window is shown. The theme stays alive for the rest of the process, also
+// after another one has been installed, so references from installedTheme() never dangle.
 void applyTheme(QApplication& app, std::unique_ptr<Theme> theme, ThemeVariant variant = ThemeVariant::Dark);
 // The launcher's theme over the default theme, dark variant.
 void applyOrvaneTheme(QApplication& app);

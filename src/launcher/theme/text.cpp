@@ -1,6 +1,7 @@
 #include "launcher/theme/text.h"
 
 #include "launcher/theme/application_theme.h"
+#include "launcher/theme/window_scale.h"
 
 #include <QLabel>
 
@@ -17,7 +18,8 @@ QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal po
 void styleLabel(QLabel* label, const QColor& colour, bool bold, qreal pointSize)
 {
     QFont font = installedTheme().font(TextStyle{.Bold = bold});
-    setTextSize(font, pointSize);
+    // Drawn texts are sized in units under the renderer's scale; a label's font is in pixels.
+    setTextSize(font, pointSize * windowScale());
     label->setFont(font);
     // Only the text role is set, so the label keeps inheriting every other colour from its parents.
     QPalette palette;

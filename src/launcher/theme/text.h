@@ -10,8 +10,9 @@ class QLabel;
 
 namespace orvane::ui {
 
-// The launcher's styled text: a plain-text label in the theme's body font at the given point size, bold or not,
-// with no other style flag, aligned to the leading edge (and centred vertically in its box). Callers change the
+// The launcher's styled text: a plain-text label in the theme's body font at the given point size (at the window
+// scale, theme/window_scale.h), bold or not, with no other style flag, aligned to the leading edge (and centred
+// vertically in its box). Callers change the
 // alignment afterwards where they need another one. The colour is the label's own and survives theme changes.
 QLabel* textLabel(const QString& text, const QColor& colour, bool bold, qreal pointSize);
 // The same look for a label made elsewhere.

@@ -39,7 +39,8 @@ public:
         const AccountTile* tile = m_tile.data();
         if (tile == nullptr)
             return {};
-        const QRect box = accountTileFocusBox(m_zone, QSizeF(tile->size())).toAlignedRect();
+        const QRectF units = accountTileFocusBox(m_zone, tile->sizeInUnits());
+        const QRect box = QRectF(units.topLeft() * windowScale(), units.size() * windowScale()).toAlignedRect();
         return {tile->mapToGlobal(box.topLeft()), box.size()};
     }
 
@@ -235,20 +236,20 @@ void AccountTileRenderer::refresh()
         star.setResource(starResource(look.StarImage));
     action.Text = look.Action;
     edit.Text = look.Edit;
-    focusRing.Geometry = accountTileFocusBox(tile.focusZone(), QSizeF(tile.size()));
+    focusRing.Geometry = accountTileFocusBox(tile.focusZone(), tile.sizeInUnits());
     refreshFocusRing(focusRing, tile, false);
 }
 
 AccountTile::AccountTile(QWidget* parent) : DrawnWidget(parent)
 {
-    setMinimumSize(300, 96);
+    setMinimumSize(scaledMinimum(AccountTileRenderer::minSize()));
 }
 
 AccountTile::~AccountTile() = default;
 
 void AccountTile::tapped(QPointF position)
 {
-    tapZone(accountTileZone(position, width()));
+    tapZone(accountTileZone(position, sizeInUnits().width()));
 }
 
 void AccountTile::tapZone(TileZone zone)
@@ -274,7 +275,7 @@ void AccountTile::mouseIn(QPointF position)
 {
     m_hovered = true;
     // The star hover is stored without a refresh of its own: the tile refreshes once below.
-    m_starHovered = !Add && accountTileZone(position, width()) == TileZone::Star;
+    m_starHovered = !Add && accountTileZone(position, sizeInUnits().width()) == TileZone::Star;
     refresh();
 }
 
@@ -292,7 +293,7 @@ void AccountTile::mouseOut()
 
 void AccountTile::updateStarHover(QPointF position)
 {
-    const bool inStar = !Add && accountTileZone(position, width()) == TileZone::Star;
+    const bool inStar = !Add && accountTileZone(position, sizeInUnits().width()) == TileZone::Star;
     if (inStar == m_starHovered)
         return;
     m_starHovered = inStar;

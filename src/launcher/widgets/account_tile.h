@@ -104,8 +104,8 @@ public:
     bool starHovered() const { return m_starHovered; }
     AccountTileState state() const { return {Default, Add, m_hovered, m_starHovered}; }
 
-    QSize minimumSizeHint() const override { return {300, 96}; }
-    QSize sizeHint() const override { return {300, 96}; }
+    QSize minimumSizeHint() const override { return scaledMinimum(AccountTileRenderer::minSize()); }
+    QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
     bool focusNextPrevChild(bool next) override;

@@ -2,8 +2,6 @@
 
 #include "launcher/theme/palette.h"
 
-#include <cmath>
-
 namespace orvane::ui {
 
 BorderedButtonColors borderedButtonColorsFor(const BorderedButtonState& state)
@@ -82,7 +80,7 @@ QSizeF BorderedButtonRenderer::minSize() const
 void BorderedButtonRenderer::refresh()
 {
     label.Text = button.Text;
-    layout(QSizeF(button.size()));
+    layout(button.sizeInUnits());
     const BorderedButtonColors colors = borderedButtonColorsFor(button.state());
     outer.Fill = colors.Outer;
     inner.Fill = colors.Inner;
@@ -167,8 +165,7 @@ QSize BorderedButton::minimumSizeHint() const
 {
     // From the caption rather than the renderer: a layout asking for sizes must not make the renderer before the
     // owner has set the flags.
-    const QSizeF min = borderedButtonMinSize(Text);
-    return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
+    return scaledMinimum(borderedButtonMinSize(Text));
 }
 
 QSize BorderedButton::sizeHint() const

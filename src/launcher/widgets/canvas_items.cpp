@@ -1,6 +1,7 @@
 #include "launcher/widgets/canvas_items.h"
 
 #include "launcher/assets/assets.h"
+#include "launcher/theme/window_scale.h"
 
 #include <QPainter>
 
@@ -29,6 +30,8 @@ void CanvasRectangle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     RectRecord rect = m_rect;
     rect.Geometry = QRectF(QPointF(0, 0), QSizeF(size()));
+    // The outline is drawn on whole pixels at any window scale.
+    rect.StrokeWidth = scaledPixels(m_rect.StrokeWidth);
     const CanvasObject objects[] = {&rect};
     paintObjects(painter, objects);
 }
@@ -65,6 +68,11 @@ void StatusIcon::setResource(const QString& resourceName, const QString& descrip
     m_image.setResource({resourceName, assets::namedResource(resourceName)});
     setAccessibleName(description);
     update();
+}
+
+QSize StatusIcon::minimumSizeHint() const
+{
+    return scaledPixels(QSize(20, 20));
 }
 
 void StatusIcon::paintEvent(QPaintEvent*)

@@ -57,8 +57,8 @@ public:
     // Shows another embedded icon; screen readers read `description` for it.
     void setResource(const QString& resourceName, const QString& description);
     const QString& resourceName() const { return m_resourceName; }
-    QSize minimumSizeHint() const override { return {20, 20}; }
-    QSize sizeHint() const override { return {20, 20}; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -161,29 +161,31 @@ void refreshFocusRing(RectRecord& ring, const CustomWidget& widget, bool onPrima
 void CustomWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (windowScale() != 1.0)
+        painter.scale(windowScale(), windowScale());
     paintObjects(painter, drawingObjects());
 }
 
 void CustomWidget::resizeEvent(QResizeEvent*)
 {
-    layoutObjects(QSizeF(size()));
+    layoutObjects(sizeInUnits());
 }
 
 void CustomWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     // Qt sends the release to the widget that took the press; a release outside it is a cancelled tap.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tapped(event->position());
+        tapped(event->position() / windowScale());
 }
 
 void CustomWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    mouseMoved(event->position());
+    mouseMoved(event->position() / windowScale());
 }
 
 void CustomWidget::enterEvent(QEnterEvent* event)
 {
-    mouseIn(event->position());
+    mouseIn(event->position() / windowScale());
 }
 
 void CustomWidget::leaveEvent(QEvent*)

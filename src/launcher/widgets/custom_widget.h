@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launcher/theme/window_scale.h"
 #include "launcher/widgets/canvas.h"
 
 #include <QAccessible>
@@ -21,6 +22,9 @@ namespace orvane::ui {
 // keyboard (Tab, Backtab or a shortcut); focusRing() is that state flag, read by the renderers. Screen readers
 // see each widget through a DrawnControlAccessible (one factory, installed by the first drawn widget), which asks
 // the widget for its role, texts and states and whose press action is activate().
+//
+// The renderers work in units: they are laid out for the widget's size in units, are drawn at the window scale
+// (theme/window_scale.h), and get pointer positions in units.
 class CustomWidget : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,9 @@ public:
 
     // The widget has focus and it came from the keyboard.
     bool focusRing() const { return m_focusRing; }
+
+    // The size the renderer is laid out for.
+    QSizeF sizeInUnits() const { return unitsOf(QSizeF(size())); }
 
 protected:
     virtual std::span<const CanvasObject> drawingObjects() const = 0;
@@ -103,7 +110,7 @@ public:
     {
         if (!m_renderer) {
             m_renderer = std::make_unique<Renderer>(static_cast<const Widget&>(*this));
-            m_renderer->layout(QSizeF(size()));
+            m_renderer->layout(sizeInUnits());
         }
         return *m_renderer;
     }

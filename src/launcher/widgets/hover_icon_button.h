@@ -67,8 +67,8 @@ public:
     bool hovered() const { return m_hovered; }
     bool disabled() const { return m_disabled; }
 
-    QSize minimumSizeHint() const override { return {32, 32}; }
-    QSize sizeHint() const override { return {32, 32}; }
+    QSize minimumSizeHint() const override { return scaledMinimum(HoverIconButtonRenderer::minSize()); }
+    QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
     bool event(QEvent* event) override;

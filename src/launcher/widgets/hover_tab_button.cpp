@@ -2,8 +2,6 @@
 
 #include "launcher/theme/palette.h"
 
-#include <cmath>
-
 namespace orvane::ui {
 
 namespace {
@@ -134,8 +132,7 @@ QSize HoverTabButton::minimumSizeHint() const
 {
     // From the caption rather than the renderer: a tab selected before its first draw must be made with the
     // selected colours, even when a layout has asked for its size earlier.
-    const QSizeF min = tabButtonMinSize(Text);
-    return {static_cast<int>(std::ceil(min.width())), static_cast<int>(std::ceil(min.height()))};
+    return scaledMinimum(tabButtonMinSize(Text));
 }
 
 QSize HoverTabButton::sizeHint() const
