@@ -255,6 +255,16 @@ TEST(LauncherUpdateCheck, StartUpOutcomes)
     }
 }
 
+// The button (which must take the gate), or start-up's automatic update with start-up's fetch.
+void runCheck(LauncherUpdateCheck& check, Harness& h, bool onDemand, const Result<Manifest>& fetched)
+{
+    if (onDemand)
+        EXPECT_TRUE(check.checkLauncherUpdate());
+    else
+        check.runAutomaticUpdate(true, fetched, h.gate.tryTake(LauncherTask::startup),
+                                 [&h] { h.view.events.push_back("go on"); });
+}
+
 // A launcher that the system's package manager installs (its folder is not the user's to write) never stages a
 // release of its own: the check names the newer release and the package manager, start-up goes on.
 TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManager)
@@ -284,11 +294,7 @@ TEST(LauncherUpdateCheck, APackagedLauncherLeavesNewerReleasesToThePackageManage
         };
         Harness h;
         LauncherUpdateCheck check(h.view, h.shell, atOnce, packaged, "2.5.2");
-        if (c.onDemand)
-            EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
-        else
-            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(LauncherTask::startup),
-                                     [&h] { h.view.events.push_back("go on"); });
+        runCheck(check, h, c.onDemand, services.fetched);
         EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_TRUE(services.startedWith.empty()) << c.name;
         EXPECT_FALSE(h.gate.busy()) << c.name;
@@ -331,11 +337,7 @@ TEST(LauncherUpdateCheck, AReleaseThatDidNotStartHereIsLeftToTheButton)
         held.HeldBack = [](const std::string& version) { return version == "2.6.0"; };
         Harness h;
         LauncherUpdateCheck check(h.view, h.shell, atOnce, held, "2.5.2");
-        if (c.onDemand)
-            EXPECT_TRUE(check.checkLauncherUpdate()) << c.name;
-        else
-            check.runAutomaticUpdate(true, services.fetched, h.gate.tryTake(LauncherTask::startup),
-                                     [&h] { h.view.events.push_back("go on"); });
+        runCheck(check, h, c.onDemand, services.fetched);
         EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
     }
