@@ -21,6 +21,7 @@
 #include "core/log/log.h"
 #include "core/server_fixture.h"
 #include "event_wait.h"
+#include "held_install.h"
 
 #include "support/pe_builder.h"
 #include "support/recorder.h"
@@ -318,27 +319,11 @@ TEST_F(MainWindowTest, ALongStepDetailEndsInAnEllipsisAndKeepsItsWholeText)
 
 TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
 {
-    // Reports come faster than frames, and only the latest is shown: the install waits at its first report with
-    // bytes until the bar has shown it, so that the test sees the bar whatever the machine's speed.
+    // The install waits at its first report with bytes until the bar has shown it.
     std::atomic<bool> barShown{false};
     WindowServices s = services();
-    s.pipeline.UpdateWithDetailedProgress = [real = s.pipeline.UpdateWithDetailedProgress,
-                                             &barShown](const std::string& folder, const ProgressCallback& progress,
-                                                        const CancelSignal& cancel) {
-        bool held = false;
-        return real(
-            folder,
-            [&](const UpdateProgress& report) {
-                progress(report);
-                if (held || report.TotalBytes <= 0 || report.BytesDownloaded <= 0)
-                    return;
-                held = true;
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (!barShown && std::chrono::steady_clock::now() < end)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            },
-            cancel);
-    };
+    s.pipeline.UpdateWithDetailedProgress =
+        testing::holdAtFirstByteCount(s.pipeline.UpdateWithDetailedProgress, [&barShown] { return barShown.load(); });
     window = std::make_unique<MainWindow>(Settings{}, std::move(s));
     window->show();
     window->start();

@@ -9,6 +9,7 @@
 
 #include "core/server_fixture.h"
 #include "event_wait.h"
+#include "held_install.h"
 
 #include "support/pe_builder.h"
 #include "support/temp_dir.h"
@@ -113,23 +114,8 @@ protected:
                 valueShown = true;
         };
         s.attention.notified = [this](const TaskNotice& notice) { notices.push_back(notice); };
-        s.pipeline.UpdateWithDetailedProgress = [this, real = s.pipeline.UpdateWithDetailedProgress](
-                                                    const std::string& folder, const ProgressCallback& progress,
-                                                    const CancelSignal& cancel) {
-            bool held = false;
-            return real(
-                folder,
-                [&](const UpdateProgress& report) {
-                    progress(report);
-                    if (held || report.TotalBytes <= 0 || report.BytesDownloaded <= 0)
-                        return;
-                    held = true;
-                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                    while (!valueShown && !cancel.requested() && std::chrono::steady_clock::now() < end)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                },
-                cancel);
-        };
+        s.pipeline.UpdateWithDetailedProgress =
+            testing::holdAtFirstByteCount(s.pipeline.UpdateWithDetailedProgress, [this] { return valueShown.load(); });
         s.launcherUpdate.StartLauncherUpdateWithProgress = [](const TextProgress& progress, const Manifest&,
                                                               const CancelSignal&) {
             progress("Downloading launcher 2.6.0\u2026");
