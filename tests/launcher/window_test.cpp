@@ -139,6 +139,31 @@ TEST(SingleInstance, ALockWhoseOwnerDoesNotAnswerIsTakenOver)
     EXPECT_TRUE(second.askToShow());
 }
 
+// The temporary folder of the launchers a test starts: the lock file and socket of one that the test kills stay
+// there instead of in the system's temporary folder. While it lives, this process uses it too, so that it finds
+// their lock and socket.
+class LauncherTemporaryFolder {
+public:
+    LauncherTemporaryFolder() : m_saved(qgetenv("TMPDIR")), m_hadOne(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", m_folder.path().toLocal8Bit());
+    }
+    ~LauncherTemporaryFolder()
+    {
+        if (m_hadOne)
+            qputenv("TMPDIR", m_saved);
+        else
+            qunsetenv("TMPDIR");
+    }
+    LauncherTemporaryFolder(const LauncherTemporaryFolder&) = delete;
+    LauncherTemporaryFolder& operator=(const LauncherTemporaryFolder&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_saved;
+    bool m_hadOne;
+};
+
 // The real program, started as a process.
 QProcess* startLauncher(const QStringList& arguments, const QString& configHome)
 {
@@ -165,6 +190,7 @@ TEST(LauncherProcess, UpdaterModeRunsItsWindowAndExitsWithZero)
 
 TEST(LauncherProcess, QtOptionsOnTheCommandLineAreIgnoredToo)
 {
+    const LauncherTemporaryFolder temporary;
     QTemporaryDir config;
     std::unique_ptr<QProcess> process(startLauncher(
         {QStringLiteral("-platform"), QStringLiteral("bogus"), QStringLiteral("-reverse")}, config.path()));
@@ -176,6 +202,7 @@ TEST(LauncherProcess, QtOptionsOnTheCommandLineAreIgnoredToo)
 
 TEST(LauncherProcess, ASecondLauncherForTheSameSettingsShowsTheFirstAndEnds)
 {
+    const LauncherTemporaryFolder temporary;
     QTemporaryDir config;
     std::unique_ptr<QProcess> first(startLauncher({}, config.path()));
     ASSERT_TRUE(first->waitForStarted(10000));
@@ -194,6 +221,7 @@ TEST(LauncherProcess, ASecondLauncherForTheSameSettingsShowsTheFirstAndEnds)
 
 TEST(LauncherProcess, NormalModeKeepsRunningAndWritesNothingAtStart)
 {
+    const LauncherTemporaryFolder temporary;
     QTemporaryDir config;
     // A capitalised option is no option: the launcher starts normally and its window stays open.
     std::unique_ptr<QProcess> process(startLauncher({QStringLiteral("--Orvane-Apply-Update")}, config.path()));
