@@ -193,6 +193,84 @@ TEST(DiscoverAddonRoots, FirstTocOfAFolderNamesIt)
     EXPECT_EQ(roots.value, (std::vector<AddonArchiveRoot>{{"X", "A", "3.3.5a"}}));
 }
 
+TEST(AddonArchiveRules, VersionControlAndEditorEntries)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {".git/config", true},
+        {".github/workflows/build.yml", true},
+        {".gitignore", true},
+        {".GitAttributes", true},
+        {"libs/Lib/.gitmodules", true},
+        {".idea/workspace.xml", true},
+        {".vscode/settings.json", true},
+        {".svn/entries", true},
+        {"media/.editorconfig", true},
+        {"core.lua", false},
+        {".pkgmeta", false},
+        {".github.lua", false},
+        {"git/config", false},
+        {"media/.gitignore.tga", false},
+    };
+    for (const auto& [path, left] : cases)
+        EXPECT_EQ(versionControlAddonEntry(path), left) << path;
+}
+
+TEST(AddonArchiveRules, ReferencedAddonNames)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {R"(f:SetTexture("Interface\\AddOns\\CleanerChat\\media\\bg"))", {"CleanerChat"}},
+        {R"(<Texture file="interface/addons/Cleaner-Main/x"/>)", {"Cleaner-Main"}},
+        {R"(path = [[INTERFACE\ADDONS\One\a]] .. "Interface/AddOns/Two/b")", {"One", "Two"}},
+        {R"(x = "Interface\AddOns\NoSlash")", {}},
+        {R"(x = "Interface\Icons\Spell_Nature_Heal")", {}},
+        {R"(Interface\AddOns\)", {}},
+        {"", {}},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(referencedAddonNames(text), names) << text;
+}
+
+TEST(AddonArchiveRules, PreferredAddonName)
+{
+    struct NameCase {
+        std::vector<std::string> tocs;
+        std::vector<std::string> referenced;
+        std::string name;
+    };
+    const std::vector<NameCase> cases = {
+        {{"CleanerChat-WotLK-main", "CleanerChat-WotLK", "CleanerChat"}, {"CLEANERCHAT"}, "CleanerChat"},
+        {{"CleanerChat-WotLK-main", "CleanerChat-WotLK", "CleanerChat"}, {"cleanerchat-wotlk"}, "CleanerChat-WotLK"},
+        {{"CleanerChat-WotLK-main", "CleanerChat"}, {"CleanerChat-WotLK-main"}, "CleanerChat-WotLK-main"},
+        {{"CleanerChat-WotLK-main", "CleanerChat-WotLK", "CleanerChat"}, {}, "CleanerChat"},
+        {{"Ab-main", "Abcdefgh"}, {"Blizzard_Other"}, "Abcdefgh"},
+        {{"Ab-MASTER", "Ab-dev", "Abcdefgh"}, {}, "Abcdefgh"},
+        {{"Foo-develop", "Foo-main", "Foo-master"}, {}, "Foo-main"},
+        {{"Two-main", "One-main", "Three-main"}, {"One-main", "Three-main"}, "One-main"},
+        {{"AA", "BB"}, {}, "AA"},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(preferredAddonName(c.tocs, c.referenced), c.name) << testing::PrintToString(c.tocs);
+}
+
+// Only a folder of several TOCs has its files read for the name, and then only its code, frames and TOCs.
+TEST(DiscoverAddonRoots, SeveralTocsAreNamedFromTheFilesBelowThem)
+{
+    RootsFixture f;
+    f.add("repo-main/CleanerChat-WotLK-main.toc", toc30300 + "## Version: 2\n");
+    f.add("repo-main/CleanerChat.toc", toc30300);
+    f.add("repo-main/media/readme.txt", "Interface\\AddOns\\CleanerChat-WotLK-main\\");
+    f.add("repo-main/core/frames.XML", "<Texture file=\"Interface\\AddOns\\CleanerChat\\bg\"/>");
+    f.add("Single/Single.toc", toc30300);
+    f.add("Single/code.lua", "Interface\\AddOns\\Other\\");
+    const auto roots = f.discover("");
+    ASSERT_TRUE(roots.ok()) << roots.error.text();
+    EXPECT_EQ(roots.value,
+              (std::vector<AddonArchiveRoot>{{"repo-main", "CleanerChat", "2"}, {"Single", "Single", ""}}));
+    EXPECT_EQ(f.reads, (std::vector<std::string>{"repo-main/CleanerChat-WotLK-main.toc", "repo-main/CleanerChat.toc",
+                                                 "Single/Single.toc", "repo-main/CleanerChat-WotLK-main.toc",
+                                                 "repo-main/CleanerChat.toc", "repo-main/core/frames.XML"}));
+}
+
 TEST(DiscoverAddonRoots, TocsThatDoNotCount)
 {
     RootsFixture f;

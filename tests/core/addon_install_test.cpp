@@ -230,7 +230,7 @@ TEST_F(AddonInstallTest, InstallsTheAddonFolderOfAGitHubArchive)
 #endif
 }
 
-TEST_F(AddonInstallTest, TopLevelTocMakesOneAddonAndVersionComesFromTheLastRoot)
+TEST_F(AddonInstallTest, TopLevelTocMakesOneAddonAndVersionComesFromTheFirstRoot)
 {
     Result<InstalledAddons> r = install({ZipEntry::file("Foo.toc", toc), ZipEntry::file("Bar/Bar.toc", toc)});
     ASSERT_TRUE(r.ok()) << r.error.text();
@@ -242,7 +242,111 @@ TEST_F(AddonInstallTest, TopLevelTocMakesOneAddonAndVersionComesFromTheLastRoot)
                  ZipEntry::file("pack/C/C.toc", toc + "## Version: c3\n")});
     ASSERT_TRUE(r.ok()) << r.error.text();
     EXPECT_EQ(r.value.Names, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(r.value.Version, "c3");
+    EXPECT_EQ(r.value.Version, "3.3.5a") << "A, the first folder, names no version";
+}
+
+// A multi-folder addon carries its main folder's version: the folder named like the addon, else the first.
+TEST_F(AddonInstallTest, TheVersionIsTheMainFolders)
+{
+    struct VersionCase {
+        std::vector<std::string> addonNames;
+        std::string version;
+    };
+    const std::vector<VersionCase> cases = {
+        {{}, "6.5.0"},
+        {{"Tidy Plates", "tidyplates"}, "6.5.0"},
+        {{"Threat Plates", "TIDYPLATES_THREATPLATES"}, "5.7"},
+        {{"Unrelated"}, "6.5.0"},
+    };
+    for (const VersionCase& c : cases) {
+        const Result<InstalledAddons> r = installAddonArchive(
+            client.str(),
+            test::buildZip(
+                {ZipEntry::file("TidyPlates_ThreatPlates/TidyPlates_ThreatPlates.toc", toc + "## Version: 5.7\n"),
+                 ZipEntry::file("TidyPlates/TidyPlates.toc", toc + "## Version: 6.5.0\n")}),
+            "3.3.5a", moveAddonFolder, c.addonNames);
+        ASSERT_TRUE(r.ok()) << r.error.text();
+        EXPECT_EQ(r.value.Names, (std::vector<std::string>{"TidyPlates", "TidyPlates_ThreatPlates"}));
+        EXPECT_EQ(r.value.Version, c.version) << testing::PrintToString(c.addonNames);
+    }
+}
+
+// A folder holding several TOCs is installed under the name the addon's own files expect.
+TEST_F(AddonInstallTest, AFolderWithSeveralTocsIsNamedAsTheAddonExpects)
+{
+    struct NamingCase {
+        std::string title;
+        std::vector<std::string> tocs; // in archive order
+        std::string code;              // the addon's core.lua
+        std::string xml;               // its frames.xml
+        std::string name;
+    };
+    const std::vector<NamingCase> cases = {
+        {"textures of the plain name",
+         {"CleanerChat-WotLK-main", "CleanerChat-WotLK", "CleanerChat"},
+         "local icon = \"Interface\\\\AddOns\\\\CleanerChat\\\\media\\\\icon\"\n",
+         "",
+         "CleanerChat"},
+        {"a forward-slash path in another case in the XML",
+         {"CleanerChat-WotLK-main", "CleanerChat", "CleanerChat-WotLK"},
+         "-- nothing here",
+         "<Texture file=\"interface/addons/cleanerchat-wotlk/media/bg\"/>",
+         "CleanerChat-WotLK"},
+        {"only another addon's path: no branch suffix",
+         {"Ab-main", "Abcdefgh"},
+         "local t = [[Interface\\AddOns\\Blizzard_Other\\x]]",
+         "",
+         "Abcdefgh"},
+        {"every name a branch: the shortest", {"Foo-develop", "Foo-main", "Foo-master"}, "", "", "Foo-main"},
+        {"a path without the final slash names nothing",
+         {"Bar-main", "Bar"},
+         "x = 'Interface\\\\AddOns\\\\Bar-main'",
+         "",
+         "Bar"},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<ZipEntry> entries;
+        for (const std::string& name : c.tocs)
+            entries.push_back(ZipEntry::file("repo-main/" + name + ".toc", toc + "core.lua\nframes.xml\n"));
+        entries.push_back(ZipEntry::file("repo-main/core.lua", c.code));
+        entries.push_back(ZipEntry::file("repo-main/frames.xml", c.xml));
+        const Result<InstalledAddons> r = install(entries);
+        ASSERT_TRUE(r.ok()) << r.error.text();
+        EXPECT_EQ(r.value.Names, std::vector<std::string>{c.name});
+        EXPECT_EQ(test::readFile(addons() / c.name / "core.lua"), c.code);
+        for (const std::string& name : c.tocs)
+            EXPECT_TRUE(fs::exists(addons() / c.name / (name + ".toc"))) << name;
+        fs::remove_all(addons() / c.name);
+    }
+}
+
+// A repository whose root is the addon brings its version control and editor settings, which stay out.
+TEST_F(AddonInstallTest, VersionControlAndEditorEntriesStayOut)
+{
+    const Result<InstalledAddons> r = install({
+        ZipEntry::folder("Repo-main/"),
+        ZipEntry::file("Repo-main/Repo.toc", toc),
+        ZipEntry::file("Repo-main/core.lua", "core"),
+        ZipEntry::folder("Repo-main/.github/"),
+        ZipEntry::file("Repo-main/.github/workflows/release.yml", "on: push"),
+        ZipEntry::file("Repo-main/.IDEA/workspace.xml", "<x/>"),
+        ZipEntry::file("Repo-main/.vscode/settings.json", "{}"),
+        ZipEntry::file("Repo-main/.git/config", "[core]"),
+        ZipEntry::file("Repo-main/.gitignore", "*.bak"),
+        ZipEntry::file("Repo-main/.gitattributes", "* text=auto"),
+        ZipEntry::file("Repo-main/libs/Lib/.gitmodules", "[submodule]"),
+        ZipEntry::file("Repo-main/libs/Lib/lib.lua", "lib"),
+        ZipEntry::file("Repo-main/.pkgmeta", "package-as: Repo"),
+    });
+    ASSERT_TRUE(r.ok()) << r.error.text();
+    EXPECT_EQ(snapshot(addons() / "Repo"),
+              (std::map<std::string, std::string>{{"Repo.toc", "file: " + toc},
+                                                  {"core.lua", "file: core"},
+                                                  {"libs", "folder"},
+                                                  {"libs/Lib", "folder"},
+                                                  {"libs/Lib/lib.lua", "file: lib"},
+                                                  {".pkgmeta", "file: package-as: Repo"}}));
 }
 
 TEST_F(AddonInstallTest, TenThousandEntriesPass)

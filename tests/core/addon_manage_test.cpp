@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace orvane {
 namespace {
@@ -179,7 +180,8 @@ TEST_F(AddonManageTest, RemovedAddonsLeaveTheGameAndComeBackWhole)
 {
     install("1.0");
     test::writeFile(addons / "Bagnon" / "Bagnon.toc", "## Interface: 30300\n## Version: 1.7\n");
-    test::writeFile(accountFile, test::readFile(accountFile) + "Bagnon: enabled\n");
+    // Enabling leaves the file without a final line break: Bagnon's line starts a line of its own.
+    test::writeFile(accountFile, test::readFile(accountFile) + "\r\nBagnon: enabled\r\n");
     test::writeFile(characterFile, "Other: disabled\nDBM-Core: disabled\nBagnon: enabled\n");
 
     for (const InstalledAddon& addon : listed())
@@ -208,6 +210,77 @@ TEST_F(AddonManageTest, RemovedAddonsLeaveTheGameAndComeBackWhole)
     EXPECT_FALSE(shown[1].Removed);
     EXPECT_EQ(lines(accountFile), (std::vector<std::string>{"Other: enabled", "Bagnon: enabled", "DBM-Core: enabled",
                                                             "DBM-Party: enabled"}));
+}
+
+// A restore gives each character back exactly what the removal took: its state, each file's line ends and final
+// newline, and no line or file where there was none.
+TEST_F(AddonManageTest, ARestorePutsBackExactlyTheLinesTheRemovalTook)
+{
+    struct SettingsCase {
+        std::string title;
+        std::optional<std::string> account; // none: no such file
+        std::optional<std::string> character;
+    };
+    const std::vector<SettingsCase> cases = {
+        {"disabled for the character, LF", "Other: enabled\nDBM-Core: enabled\nDBM-Party: enabled\n",
+         "Other: disabled\nDBM-Core: disabled\nDBM-Party: enabled\n"},
+        {"CRLF, the addon last without a final newline", "Other: enabled\r\nDBM-Core: enabled",
+         "DBM-Core: disabled\r\nOther: enabled\r\nDBM-Party: disabled\r\n"},
+        {"no final newline, the addon first", "DBM-Party: disabled\nOther: enabled", "Other: enabled"},
+        {"only the addon's lines", "DBM-Core: enabled\r\nDBM-Party: enabled\r\n", "DBM-Core: disabled"},
+        {"no line for the addon", "Other: enabled\r\n", "Other: disabled\n"},
+        {"no files at all", std::nullopt, std::nullopt},
+        {"no account file", std::nullopt, "DBM-Core: disabled\n"},
+    };
+    install("1.0");
+    const fs::path secondAccount = client / "WTF" / "Account" / "SECOND";
+    fs::create_directories(secondAccount / "Realm" / "Alt");
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (const auto& [file, text] : {std::pair{accountFile, c.account}, std::pair{characterFile, c.character}}) {
+            fs::remove(file);
+            if (text)
+                test::writeFile(file, *text);
+        }
+        std::optional<InstalledAddon> dbm;
+        for (const InstalledAddon& addon : listed())
+            if (addon.Record)
+                dbm = addon;
+        ASSERT_TRUE(dbm);
+        ASSERT_TRUE(removeAddon(pathToUtf8(client), *dbm).ok());
+        for (const fs::path& file : {accountFile, characterFile}) {
+            if (!fs::exists(file))
+                continue;
+            for (const std::string& line : lines(file)) {
+                EXPECT_EQ(line.rfind("DBM-", 0), std::string::npos) << line;
+            }
+        }
+
+        const Error restored = restoreAddon(pathToUtf8(client), dbm->Record->ID);
+        ASSERT_TRUE(restored.ok()) << restored.text();
+        for (const auto& [file, text] : {std::pair{accountFile, c.account}, std::pair{characterFile, c.character}}) {
+            ASSERT_EQ(fs::exists(file), text.has_value()) << pathToUtf8(file);
+            if (text) {
+                EXPECT_EQ(test::readFile(file), *text) << pathToUtf8(file);
+            }
+        }
+        EXPECT_FALSE(fs::exists(secondAccount / "AddOns.txt"));
+        EXPECT_FALSE(fs::exists(secondAccount / "Realm" / "Alt" / "AddOns.txt"));
+    }
+}
+
+// A settings file the game rewrote while the addon was away keeps its order; the lines return at its end, in its
+// line ends, and a line the game wrote for the addon meanwhile gives way to the one the removal took.
+TEST_F(AddonManageTest, ARestoreIntoAChangedSettingsFileAppendsTheLines)
+{
+    install("1.0");
+    test::writeFile(characterFile, "DBM-Core: disabled\r\nOther: disabled\r\n");
+    const std::vector<InstalledAddon> shown = listed();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(removeAddon(pathToUtf8(client), shown[0]).ok());
+    test::writeFile(characterFile, "Other: enabled\r\nNew: enabled\r\nDBM-Core: enabled");
+    ASSERT_TRUE(restoreAddon(pathToUtf8(client), shown[0].Record->ID).ok());
+    EXPECT_EQ(test::readFile(characterFile), "Other: enabled\r\nNew: enabled\r\nDBM-Core: disabled");
 }
 
 // The clean-up keeps the two versions of each addon the record knows, and drops what no version needs any more.

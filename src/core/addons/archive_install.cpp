@@ -241,7 +241,8 @@ Result<CheckedArchive> checkArchive(zip_t* archive, const std::string& defaultVe
     for (std::size_t i = 0; i < checked.entries.size(); ++i) {
         const AddonArchiveEntry& entry = checked.entries[i];
         const std::optional<AddonDestination> destination = archiveDestination(entry.Cleaned, checked.roots);
-        if (!destination || destination->remaining.empty() || entry.Folder)
+        if (!destination || destination->remaining.empty() || entry.Folder ||
+            versionControlAddonEntry(destination->remaining))
             continue;
         const std::string relative = destination->root.targetDir + "/" + destination->remaining;
         if (!portableAddonPath(relative)) {
@@ -323,7 +324,8 @@ Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const A
 }
 
 Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std::string_view archiveBytes,
-                                            const std::string& defaultVersion, const AddonFolderMove& move)
+                                            const std::string& defaultVersion, const AddonFolderMove& move,
+                                            const std::vector<std::string>& addonNames)
 {
     using Outcome = Result<InstalledAddons>;
     zip_error_t openError;
@@ -355,12 +357,14 @@ Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std
         return Outcome::failure(e);
 
     InstalledAddons installed;
-    installed.Version = defaultVersion;
-    for (const AddonArchiveRoot& root : roots) {
+    for (const AddonArchiveRoot& root : roots)
         installed.Names.push_back(root.targetDir);
-        if (!root.version.empty())
-            installed.Version = root.version;
-    }
+    // The addon's version is its main folder's: the one named like the addon, else the first.
+    const auto main = std::find_if(roots.begin(), roots.end(), [&](const AddonArchiveRoot& root) {
+        return containsFold(addonNames, root.targetDir);
+    });
+    const std::string& version = (main != roots.end() ? *main : roots.front()).version;
+    installed.Version = version.empty() ? defaultVersion : version;
     if (Error e =
             activateAddonFolders(clientRoot, addonFolder, staging.path(), installed.Names, move, &installed.Backup);
         e.failed())
@@ -382,7 +386,11 @@ Result<InstalledAddons> installAddonVersion(const ValidatedClient& client, const
     // The last moment to stop: the installation that follows ends whole or leaves everything as it was.
     if (Error e = cancel.check(); e.failed())
         return Outcome::failure(e);
-    Result<InstalledAddons> installed = installAddonArchive(client.Root, archive.value.Bytes, target.Found.Version);
+    std::vector<std::string> names = {found.Name};
+    if (const std::size_t slash = found.ID.rfind('/'); found.Source == githubAddonSource && slash != std::string::npos)
+        names.push_back(found.ID.substr(slash + 1));
+    Result<InstalledAddons> installed =
+        installAddonArchive(client.Root, archive.value.Bytes, target.Found.Version, moveAddonFolder, names);
     if (installed.ok()) {
         // The addon is in place whatever becomes of its record: one that cannot be written lists it as installed by
         // hand, with nothing to update or roll back.

@@ -54,8 +54,11 @@ Result<AddonArchive> downloadAddonArchive(const AddonProgress& progress, const A
 // Checks the archive, unpacks its addon folders into a staging folder inside Interface/AddOns and moves them into
 // place; an existing folder of the same name goes to .orvane-backup/addons/<stamp>. Any failure leaves the addon
 // folders as they were and no staging folder behind. Last, the installed addons are enabled for every character.
+// Version-control and editor entries (versionControlAddonEntry) are left out. The version is the main folder's:
+// the one named like one of `addonNames` (the addon's name, its repository's), else the first.
 Result<InstalledAddons> installAddonArchive(const std::string& clientFolder, std::string_view archive,
                                             const std::string& defaultVersion,
-                                            const AddonFolderMove& move = moveAddonFolder);
+                                            const AddonFolderMove& move = moveAddonFolder,
+                                            const std::vector<std::string>& addonNames = {});
 
 } // namespace orvane

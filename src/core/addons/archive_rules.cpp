@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,7 +48,90 @@ bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// What the reference scan of folders with several TOCs may read: each file at most (as a TOC; an addon names its
+// folder in its small files, not in its data tables), and all files together.
+constexpr std::uint64_t referenceFileLimit = addonTocSizeLimit;
+constexpr std::uint64_t referenceScanLimit = 64ull << 20;
+
+bool isSlash(char c)
+{
+    return c == '/' || c == '\\';
+}
+
 } // namespace
+
+bool versionControlAddonEntry(std::string_view cleanedPath)
+{
+    static constexpr std::array<std::string_view, 17> names = {
+        ".bzr",           ".editorconfig", ".git", ".gitattributes", ".github", ".gitignore", ".gitkeep", ".gitlab",
+        ".gitlab-ci.yml", ".gitmodules",   ".hg",  ".hgignore",      ".hgtags", ".idea",      ".svn",     ".vs",
+        ".vscode"};
+    while (!cleanedPath.empty()) {
+        const std::size_t slash = cleanedPath.find('/');
+        const std::string element = asciiLower(cleanedPath.substr(0, slash));
+        if (std::find(names.begin(), names.end(), element) != names.end())
+            return true;
+        cleanedPath.remove_prefix(slash == std::string_view::npos ? cleanedPath.size() : slash + 1);
+    }
+    return false;
+}
+
+std::vector<std::string> referencedAddonNames(std::string_view text)
+{
+    const std::string lower = asciiLower(text);
+    // Past one or more slashes from `at`, or npos when there is none.
+    const auto pastSlashes = [&](std::size_t at) {
+        const std::size_t from = at;
+        while (at < lower.size() && isSlash(lower[at]))
+            ++at;
+        return at == from ? std::string::npos : at;
+    };
+    std::vector<std::string> names;
+    static constexpr std::string_view interfaceWord = "interface";
+    static constexpr std::string_view addonsWord = "addons";
+    for (std::size_t at = lower.find(interfaceWord); at != std::string::npos; at = lower.find(interfaceWord, at + 1)) {
+        std::size_t next = pastSlashes(at + interfaceWord.size());
+        if (next == std::string::npos || lower.compare(next, addonsWord.size(), addonsWord) != 0)
+            continue;
+        const std::size_t nameStart = pastSlashes(next + addonsWord.size());
+        if (nameStart == std::string::npos)
+            continue;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < lower.size() && !isSlash(lower[nameEnd]) && lower[nameEnd] != '"' && lower[nameEnd] != '\'' &&
+               lower[nameEnd] != '\n' && nameEnd - nameStart <= 120)
+            ++nameEnd;
+        if (nameEnd > nameStart && nameEnd < lower.size() && isSlash(lower[nameEnd]))
+            names.emplace_back(text.substr(nameStart, nameEnd - nameStart));
+    }
+    return names;
+}
+
+std::string preferredAddonName(const std::vector<std::string>& tocNames, const std::vector<std::string>& referenced)
+{
+    std::vector<std::string> pool;
+    for (const std::string& name : tocNames)
+        if (containsFold(referenced, name))
+            pool.push_back(name);
+    if (pool.empty())
+        pool = tocNames;
+    static constexpr std::array<std::string_view, 5> branchSuffixes = {"-main", "-master", "-develop", "-dev",
+                                                                       "-trunk"};
+    std::vector<std::string> plain;
+    for (const std::string& name : pool) {
+        const bool branch = std::any_of(branchSuffixes.begin(), branchSuffixes.end(), [&](std::string_view suffix) {
+            return name.size() > suffix.size() &&
+                   equalsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+        });
+        if (!branch)
+            plain.push_back(name);
+    }
+    if (!plain.empty())
+        pool = std::move(plain);
+    if (pool.empty())
+        return {};
+    return *std::min_element(pool.begin(), pool.end(),
+                             [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
 
 Result<std::string> cleanAddonArchivePath(std::string_view entryName)
 {
@@ -119,9 +203,13 @@ Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<Addon
     using Outcome = Result<std::vector<AddonArchiveRoot>>;
     // An archive holds up to addonArchiveMaxEntries entries, so every look-up below is by key, not by scanning the
     // roots found so far.
-    std::vector<AddonArchiveRoot> roots;
-    std::unordered_map<std::string, std::size_t> rootByFolder; // source folder -> index in roots
-    std::unordered_set<std::string> targetNames;               // folded target names
+    struct Candidate {
+        std::string Name;
+        std::string Version;
+    };
+    std::vector<std::string> rootFolders;                      // in archive order of their first TOC
+    std::vector<std::vector<Candidate>> candidates;            // per root folder, in archive order
+    std::unordered_map<std::string, std::size_t> rootByFolder; // source folder -> index in rootFolders
     for (const AddonArchiveEntry& entry : entries) {
         if (entry.Folder || asciiLower(lastExtension(entry.Cleaned)) != ".toc" || entry.Size > addonTocSizeLimit)
             continue;
@@ -135,19 +223,67 @@ Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<Addon
         const std::string name(file.substr(0, file.size() - 4));
         if (!safeAddonComponent(name) || isReservedAddonName(name))
             continue;
-        const std::string folder(directoryOf(entry.Cleaned));
         // A folder is known by its exact name, as its files name it: a folder whose name differs only in case is
-        // another folder of the archive, and its files belong to it. Where two such folders would land in one
-        // folder of the game (the same target name with full case folding, as Windows compares), the target
-        // check refuses the archive.
-        const auto [known, added] = rootByFolder.try_emplace(folder, roots.size());
+        // another folder of the archive, and its files belong to it.
+        const std::string folder(directoryOf(entry.Cleaned));
+        const auto [known, added] = rootByFolder.try_emplace(folder, rootFolders.size());
         if (added) {
-            if (!targetNames.insert(foldAddonPath(name)).second)
-                return Outcome::failure(Error("addon archive contains duplicate target directory " + quote(name)));
-            roots.push_back({folder, name, toc.Version.empty() ? defaultVersion : toc.Version});
-        } else if (AddonArchiveRoot& root = roots[known->second]; root.version.empty() && !toc.Version.empty()) {
-            root.version = toc.Version;
+            rootFolders.push_back(folder);
+            candidates.emplace_back();
         }
+        candidates[known->second].push_back({name, toc.Version});
+    }
+
+    // The names the files of each folder with several TOCs refer to, read within a budget: the archive is a
+    // stranger's, and an addon names its own folder in its first files as often as in its last.
+    std::vector<std::vector<std::string>> referenced(rootFolders.size());
+    const bool anySeveral =
+        std::any_of(candidates.begin(), candidates.end(), [](const auto& c) { return c.size() > 1; });
+    std::uint64_t budget = anySeveral ? referenceScanLimit : 0;
+    for (const AddonArchiveEntry& entry : entries) {
+        const std::string extension = asciiLower(lastExtension(entry.Cleaned));
+        if (entry.Folder || entry.Size > referenceFileLimit || entry.Size > budget ||
+            (extension != ".lua" && extension != ".xml" && extension != ".toc"))
+            continue;
+        std::optional<std::size_t> owner;
+        for (std::string_view dir = directoryOf(entry.Cleaned);; dir = directoryOf(dir)) {
+            if (const auto found = rootByFolder.find(std::string(dir));
+                found != rootByFolder.end() && candidates[found->second].size() > 1) {
+                owner = found->second;
+                break;
+            }
+            if (dir.empty())
+                break;
+        }
+        if (!owner)
+            continue;
+        const Result<std::string> text = read(entry, referenceFileLimit);
+        if (!text.ok())
+            return Outcome::failure(text.error);
+        budget -= entry.Size;
+        for (std::string& name : referencedAddonNames(text.value))
+            referenced[*owner].push_back(std::move(name));
+    }
+
+    std::vector<AddonArchiveRoot> roots;
+    std::unordered_set<std::string> targetNames; // folded target names
+    for (std::size_t i = 0; i < rootFolders.size(); ++i) {
+        std::vector<std::string> names;
+        for (const Candidate& c : candidates[i])
+            names.push_back(c.Name);
+        const std::string name = names.size() == 1 ? names.front() : preferredAddonName(names, referenced[i]);
+        // Where two folders would land in one folder of the game (the same target name with full case folding, as
+        // Windows compares), the archive is refused.
+        if (!targetNames.insert(foldAddonPath(name)).second)
+            return Outcome::failure(Error("addon archive contains duplicate target directory " + quote(name)));
+        // The chosen TOC's version, else the default; without a default, the first version any of them gives.
+        const auto chosen = std::find_if(candidates[i].begin(), candidates[i].end(),
+                                         [&](const Candidate& c) { return c.Name == name; });
+        std::string version = chosen->Version.empty() ? defaultVersion : chosen->Version;
+        for (const Candidate& c : candidates[i])
+            if (version.empty())
+                version = c.Version;
+        roots.push_back({rootFolders[i], name, version});
     }
 
     // A root lies inside another when the other's folder is the top level or one of its parent folders.

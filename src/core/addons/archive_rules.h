@@ -41,6 +41,20 @@ bool portableAddonPath(std::string_view cleanedPath);
 // simple case folding (foldCase).
 std::string foldAddonPath(std::string_view cleanedPath);
 
+// True when an element of the cleaned path is a version-control or editor file or folder (.git, .github,
+// .gitignore, .gitattributes, .gitmodules, .gitkeep, .gitlab, .gitlab-ci.yml, .svn, .hg, .hgignore, .hgtags,
+// .bzr, .idea, .vscode, .vs, .editorconfig; in any case): a repository's, never the addon's, so never installed.
+bool versionControlAddonEntry(std::string_view cleanedPath);
+
+// The addon folder names that the text refers to as "Interface\AddOns\<name>\" (either slash, doubled as in a
+// Lua string or not, in any case), in order of appearance, as written.
+std::vector<std::string> referencedAddonNames(std::string_view text);
+
+// The name to install a folder holding several TOCs as, from their names in archive order: one the addon's own
+// files refer to (`referenced`, in any case), else one without a branch suffix (-main, -master, -develop, -dev,
+// -trunk), the shortest of those that remain (the first of equal length).
+std::string preferredAddonName(const std::vector<std::string>& tocNames, const std::vector<std::string>& referenced);
+
 struct AddonTOC {
     bool Declares30300 = false;
     std::string Version;   // the last "## Version:" value, at most 80 bytes
@@ -74,7 +88,8 @@ struct AddonArchiveEntry {
 using AddonEntryReader = std::function<Result<std::string>(const AddonArchiveEntry& entry, std::uint64_t limit)>;
 
 // The addon folders of an archive: each folder holding a TOC that declares interface 30300 and carries a safe,
-// unreserved name, without the folders that lie inside another one, sorted by name in lower case. Fails with
+// unreserved name, without the folders that lie inside another one, sorted by name in lower case. A folder with
+// several such TOCs is named by preferredAddonName, from the .lua, .xml and .toc files below it. Fails with
 // "addon archive contains duplicate target directory %q" for two folders of the same name and with "addon archive
 // does not contain a WoW 3.3.5a TOC (Interface 30300)" when none is left.
 Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<AddonArchiveEntry>& entries,

@@ -30,6 +30,20 @@ Json toJson(const AddonVersionRecord& v)
         out["revision"] = v.Revision;
     if (!v.Backup.empty())
         out["backup"] = v.Backup;
+    if (v.RemovedSettings) {
+        Json settings = Json::array();
+        for (const AddonSettingsLines& file : *v.RemovedSettings) {
+            Json lines = Json::array();
+            for (const auto& [index, text] : file.Lines)
+                lines.push_back({{"index", index}, {"text", text}});
+            settings.push_back({{"path", file.Path},
+                                {"line_end", file.LineEnd},
+                                {"final_newline", file.FinalNewline},
+                                {"lines", lines},
+                                {"left_fingerprint", file.LeftFingerprint}});
+        }
+        out["removed_settings"] = std::move(settings);
+    }
     return out;
 }
 
@@ -47,6 +61,20 @@ AddonVersionRecord versionOf(const Json& j)
         v.Revision = j.at("revision").get<std::string>();
     if (j.contains("backup"))
         v.Backup = j.at("backup").get<std::string>();
+    if (j.contains("removed_settings")) {
+        std::vector<AddonSettingsLines> settings;
+        for (const Json& f : j.at("removed_settings")) {
+            AddonSettingsLines file;
+            file.Path = f.at("path").get<std::string>();
+            file.LineEnd = f.at("line_end").get<std::string>() == "\r\n" ? "\r\n" : "\n";
+            file.FinalNewline = f.at("final_newline").get<bool>();
+            file.LeftFingerprint = f.at("left_fingerprint").get<std::string>();
+            for (const Json& line : f.at("lines"))
+                file.Lines.emplace_back(line.at("index").get<std::size_t>(), line.at("text").get<std::string>());
+            settings.push_back(std::move(file));
+        }
+        v.RemovedSettings = std::move(settings);
+    }
     return v;
 }
 

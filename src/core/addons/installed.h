@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -29,6 +30,20 @@ struct AddonFileRecord {
     bool operator==(const AddonFileRecord&) const = default;
 };
 
+// The lines a removal took out of one AddOns.txt, to be put back as they were.
+struct AddonSettingsLines {
+    std::string Path; // the file, relative to the client folder ('/' between elements)
+    // How the file's lines ended ("\r\n" or "\n") and whether its last one did, for a file that is empty by then.
+    std::string LineEnd = "\n";
+    bool FinalNewline = true;
+    // Each line without its line end, with its position among the file's lines before the removal.
+    std::vector<std::pair<std::size_t, std::string>> Lines;
+    // The file as the removal left it: while it is still so, the lines go back to their positions, else to its end.
+    std::string LeftFingerprint;
+
+    bool operator==(const AddonSettingsLines&) const = default;
+};
+
 // One version of an addon as installed.
 struct AddonVersionRecord {
     std::string Version;
@@ -41,6 +56,9 @@ struct AddonVersionRecord {
     // Where the folders of a version that is not the installed one wait, relative to the client folder ('/'
     // between elements); empty for the installed version.
     std::string Backup;
+    // For a removed version: the AddOns.txt lines the removal took out (none when no file had one). Not known for a
+    // removal recorded before the launcher kept them.
+    std::optional<std::vector<AddonSettingsLines>> RemovedSettings;
 
     bool operator==(const AddonVersionRecord&) const = default;
 };

@@ -281,12 +281,15 @@ Error removeAddon(const std::string& clientFolder, const InstalledAddon& addon, 
         record.Installed.Folders = addon.Folders;
     }
     record.Installed.Backup = backup.value.Recorded;
+    // What the game had of the addon per account and character, so that a restore puts exactly that back.
+    Result<std::vector<AddonSettingsLines>> taken = takeAddonLines(clientRoot, addon.Folders);
+    record.Installed.RemovedSettings = std::move(taken.value);
     const auto found = findRecord(records, record.ID);
     if (found != records.Addons.end())
         *found = record;
     else
         records.Addons.push_back(record);
-    Error settled = RemoveAddonLines(clientRoot, addon.Folders);
+    Error settled = std::move(taken.error);
     if (Error e = writeAddonRecords(addonFolder, records); settled.ok())
         settled = e;
     return settled;
@@ -310,12 +313,15 @@ Error restoreAddon(const std::string& clientFolder, const std::string& id, const
     }
     dropIfEmpty(backup);
     const std::vector<std::string> folders = found->Installed.Folders;
+    const std::optional<std::vector<AddonSettingsLines>> settings = std::move(found->Installed.RemovedSettings);
+    found->Installed.RemovedSettings.reset();
     // An addon installed by hand goes back to being one: the record only kept it while it was removed.
     if (found->ID.rfind("local:", 0) == 0)
         records.Addons.erase(found);
     else
         found->Installed.Backup.clear();
-    Error settled = EnableAddons(clientRoot, folders);
+    // A removal recorded before the lines were kept left nothing to put back: the addon is enabled everywhere.
+    Error settled = settings ? putBackAddonLines(clientRoot, folders, *settings) : EnableAddons(clientRoot, folders);
     if (Error e = writeAddonRecords(addonFolder, records); settled.ok())
         settled = e;
     return settled;
