@@ -183,6 +183,11 @@ std::string systemReason(const std::error_code& code)
     return reason;
 }
 
+std::string countText(std::uint64_t count, std::string_view singular, std::string_view plural)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
 std::string asciiLower(std::string_view s)
 {
     std::string out(s);

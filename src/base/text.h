@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,10 @@ std::string systemReason(const std::error_code& code);
 // ASCII-only case folding, the way Windows and Wine compare the file names the game uses.
 std::string asciiLower(std::string_view s);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// A count with its noun in the count's own form: "1 file", "0 files", "2 files". English texts only: a translation
+// picks its own forms.
+std::string countText(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or (-1, 1) for an invalid byte.
 struct DecodedRune {

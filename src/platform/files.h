@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,8 +49,9 @@ Result<EntryKind> inspectEntry(const std::filesystem::path& path);
 Error removeTree(const std::filesystem::path& path);
 
 // The whole content of a file. "open <path>: <reason>" or "read <path>: <reason>" on failure; a missing file
-// carries fileNotFound.
-Result<std::string> readWholeFile(const std::filesystem::path& file);
+// carries fileNotFound. Reading stops after `limit` bytes, without an error: a caller that bounds what it accepts
+// asks for one byte more and so tells a file at the bound from a longer one.
+Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit = SIZE_MAX);
 
 // Writes the bytes as the file's whole content, in place: an existing file is truncated and keeps its
 // permissions, a new one is created with `mode` where the system has permission bits.

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -188,7 +189,7 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
     }
 }
 
-Result<std::string> readWholeFile(const std::filesystem::path& file)
+Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit)
 {
     using R = Result<std::string>;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -196,8 +197,8 @@ Result<std::string> readWholeFile(const std::filesystem::path& file)
         return R::failure(errnoError("open " + pathToUtf8(file), errno));
     std::string out;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (out.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -3,6 +3,7 @@
 
 #include "base/paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -199,7 +200,7 @@ Result<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& fo
     }
 }
 
-Result<std::string> readWholeFile(const std::filesystem::path& file)
+Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit)
 {
     using R = Result<std::string>;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -208,9 +209,10 @@ Result<std::string> readWholeFile(const std::filesystem::path& file)
         return R::failure(lastError("open " + pathToUtf8(file)));
     std::string out;
     char buffer[65536];
-    for (;;) {
+    while (out.size() < limit) {
         DWORD n = 0;
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+        const auto wanted = static_cast<DWORD>(std::min(sizeof buffer, limit - out.size()));
+        if (!ReadFile(h, buffer, wanted, &n, nullptr)) {
             Error e = lastError("read " + pathToUtf8(file));
             CloseHandle(h);
             return R::failure(e);

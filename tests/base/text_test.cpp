@@ -54,5 +54,19 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters)
     EXPECT_EQ(asciiLower("AddOns.TXT"), "addons.txt");
 }
 
+TEST(CountText, UsesTheSingularForOneOnly)
+{
+    struct CountCase {
+        std::uint64_t count;
+        std::string expected;
+    };
+    const CountCase cases[] = {
+        {0, "0 files"}, {1, "1 file"}, {2, "2 files"}, {11, "11 files"}, {21, "21 files"}, {101, "101 files"},
+    };
+    for (const CountCase& c : cases)
+        EXPECT_EQ(countText(c.count, "file", "files"), c.expected) << c.count;
+    EXPECT_EQ(countText(1, "server news item", "server news items"), "1 server news item");
+}
+
 } // namespace
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "core/content/content.h"
 
+#include "core/cleanup/cleanup.h"
 #include "core/crypto/sha256.h"
 #include "core/download/download.h"
 #include "core/server_fixture.h"
@@ -113,7 +114,7 @@ TEST_F(ContentTest, AFreshClientIsOutdatedAndAnUpdateInstallsEverything)
                             "Verifying file 1 of 3: patch-T.mpq",
                             "Verifying file 2 of 3: Orvane.toc",
                             "Verifying file 3 of 3: core.lua",
-                            "3 file(s), 0.2 MiB to download",
+                            "3 files, 0.2 MiB to download",
                             "Downloading update file 1 of 3: patch-T.mpq",
                             "Downloading update file 2 of 3: Orvane.toc",
                             "Downloading update file 3 of 3: core.lua",
@@ -156,7 +157,7 @@ TEST_F(ContentTest, AnExtraByteMakesAFileOutdatedAndTheUpdateKeepsTheOldOne)
 
     const Result<std::string> summary = update();
     ASSERT_TRUE(summary.ok()) << summary.error.text();
-    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 files updated).");
+    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 file updated).");
     const std::vector<fs::path> roots = backupRoots();
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots[0].filename().string().size(), 15u);
@@ -173,7 +174,7 @@ TEST_F(ContentTest, LegacyAddonFoldersAreMovedIntoTheBackup)
 
     const Result<std::string> summary = update();
     ASSERT_TRUE(summary.ok()) << summary.error.text();
-    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 files updated).");
+    EXPECT_EQ(summary.value, "Installed client content 2025.12 (1 file updated).");
     EXPECT_FALSE(fs::exists(client() / "Interface/AddOns/ToCloud9Client"));
     const std::vector<fs::path> roots = backupRoots();
     ASSERT_EQ(roots.size(), 1u);
@@ -256,6 +257,108 @@ TEST_F(ContentTest, VerifyFilesSaysWhatItRepaired)
     ASSERT_TRUE(summary.ok()) << summary.error.text();
     EXPECT_EQ(summary.value, "Repaired 2 of 3 files: patch-T.mpq, Orvane.toc");
     EXPECT_EQ(test::readFile(client() / "Interface/AddOns/Orvane/Orvane.toc"), files[1].second);
+}
+
+// What a run does with the copy it replaces, by what the launcher last installed at its path: an older version it
+// installed is kept in the backup; a copy that differs from what it installed is damaged and goes, and a run that
+// keeps nothing makes no backup folder. Without a record of what was installed, every copy is kept.
+TEST_F(ContentTest, OnlyCopiesAsInstalledAreKeptInTheBackup)
+{
+    const std::string older(150000, 'o');
+    const std::string newer(200000, 'n');
+    const std::string olderToc = files[1].second;
+    struct Case {
+        const char* name;
+        bool recorded;           // an earlier update installed the older content; else it was copied by hand
+        std::string patchOnDisk; // what the player's patch holds before the run ("" for the older one as installed)
+        std::string tocOnDisk;   // the same for Orvane.toc
+        bool newerPublished;     // the server offers newer content; else the same one again
+        bool verify;             // VERIFY FILES; else the ordinary update
+        std::map<std::string, std::string> backup;
+    };
+    const std::string sameSize(older.size(), 'd');
+    const std::vector<Case> cases = {
+        {"update over the copy as installed", true, "", "", true, false, {{"Data/patch-T.mpq", older}}},
+        {"verify over the copy as installed", true, "", "", true, true, {{"Data/patch-T.mpq", older}}},
+        {"update over a damaged copy", true, sameSize, "", true, false, {}},
+        {"update over a truncated copy", true, "ooo", "", true, false, {}},
+        {"repair by verify", true, sameSize, "", false, true, {}},
+        {"repair by update", true, "ooo", "", false, false, {}},
+        {"update over a damaged and a good copy", true, sameSize, "## changed\n", true, false, {}},
+        {"update over a good patch beside a damaged addon file",
+         true,
+         "",
+         "## changed\n",
+         true,
+         false,
+         {{"Data/patch-T.mpq", older}}},
+        {"verify without a record", false, sameSize, "", false, true, {{"Data/patch-T.mpq", sameSize}}},
+        {"update without a record", false, "", "", true, false, {{"Data/patch-T.mpq", older}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(client());
+        test::writeGameFolder(clientText());
+        files[0].second = older;
+        files[1].second = olderToc;
+        publish("2025.11");
+        if (c.recorded)
+            ASSERT_TRUE(update().ok());
+        else
+            installAllByHand();
+        ASSERT_TRUE(backupRoots().empty());
+        if (!c.patchOnDisk.empty())
+            test::writeFile(client() / "Data/patch-T.mpq", c.patchOnDisk);
+        if (!c.tocOnDisk.empty())
+            test::writeFile(client() / "Interface/AddOns/Orvane/Orvane.toc", c.tocOnDisk);
+        if (c.newerPublished) {
+            files[0].second = newer;
+            publish("2025.12");
+        }
+
+        const Result<std::string> summary = c.verify ? VerifyFiles(fixture.config, clientText(), nullptr) : update();
+        ASSERT_TRUE(summary.ok()) << summary.error.text();
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(test::readFile(client() / pathFromUtf8(path)) == bytes) << path;
+        const std::vector<fs::path> roots = backupRoots();
+        if (c.backup.empty()) {
+            EXPECT_TRUE(roots.empty());
+        } else {
+            ASSERT_EQ(roots.size(), 1u);
+            EXPECT_TRUE(test::filesBelow(roots[0]) == c.backup);
+        }
+    }
+}
+
+// The start-up clean-up keeps the newest backup; a repair made none, so the good one it would have cost stays.
+TEST_F(ContentTest, ARepairNeverCostsTheLastGoodBackup)
+{
+    const std::string older(150000, 'o');
+    const auto at = [this](std::int64_t seconds) {
+        const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+        fixture.config.Clock = [when] { return when; };
+    };
+    files[0].second = older;
+    publish("2025.11");
+    at(1735830245);
+    ASSERT_TRUE(update().ok());
+    files[0].second = std::string(200000, 'n');
+    publish("2025.12");
+    at(1735830245 + 3600);
+    ASSERT_TRUE(update().ok());
+    ASSERT_EQ(backupRoots().size(), 1u);
+    const fs::path good = backupRoots()[0];
+
+    test::writeFile(client() / "Data/patch-T.mpq", std::string(200000, 'd'));
+    at(1735830245 + 7200);
+    const Result<std::string> summary = VerifyFiles(fixture.config, clientText(), nullptr);
+    ASSERT_TRUE(summary.ok()) << summary.error.text();
+    EXPECT_EQ(summary.value, "Repaired 1 of 3 files: patch-T.mpq");
+    ASSERT_TRUE(cleanupObsoleteVersionsIn("", "", clientText()).ok());
+
+    EXPECT_EQ(backupRoots(), std::vector<fs::path>{good});
+    EXPECT_TRUE(test::readFile(good / "Data/patch-T.mpq") == older);
+    EXPECT_TRUE(test::readFile(client() / "Data/patch-T.mpq") == files[0].second);
 }
 
 // A cancel while a file's bytes stall ends the update within moments, long before the download's time limit, and

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "core/crypto/sha256.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,47 @@ TEST_F(InstallTest, AFailedFinalMoveKeepsTheOldFileAndItsWording)
     EXPECT_EQ(test::readFile(client() / "Data" / "patch-T.mpq"), "old");
     EXPECT_FALSE(fs::exists(backupRoot() / "Data" / "patch-T.mpq"));
     EXPECT_EQ(tree(client() / "Data"), std::vector<std::string>{"patch-T.mpq"});
+}
+
+// A verified download replaces the old file in one step whatever becomes of the old one; a discarded old file is
+// kept nowhere, and when the move fails the old file stays in place and the download beside it.
+TEST_F(InstallTest, AVerifiedFileReplacesTheOldOneKeptOrDiscarded)
+{
+    struct Case {
+        const char* name;
+        ReplacedFile replaced;
+        bool moveFails;
+        std::vector<std::string> backup; // the backup root's entries afterwards
+    };
+    const std::vector<Case> cases = {
+        {"kept", ReplacedFile::keep, false, {"Data", "Data/patch-T.mpq"}},
+        {"discarded", ReplacedFile::discard, false, {}},
+        {"kept, the move failing", ReplacedFile::keep, true, {}},
+        {"discarded, the move failing", ReplacedFile::discard, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(client());
+        test::writeFile(client() / "Data" / "patch-T.mpq", "damaged");
+        const fs::path verified = client() / "Data" / "verified.part";
+        test::writeFile(verified, "new");
+        const RenameFunction rename = [&c](const fs::path& from, const fs::path& to) {
+            if (c.moveFails)
+                return Error("rename: the file is in use", &platform::fileLocked);
+            return platform::renameReplacing(from, to);
+        };
+        const Result<bool> r =
+            installVerifiedFileWith(rename, pathToUtf8(client()), "Data/patch-T.mpq", pathToUtf8(backupRoot()),
+                                    verified, sha256Hex("new"), c.replaced);
+        EXPECT_EQ(r.ok(), !c.moveFails) << r.error.text();
+        EXPECT_EQ(test::readFile(client() / "Data" / "patch-T.mpq"), c.moveFails ? "damaged" : "new");
+        EXPECT_EQ(fs::exists(verified), c.moveFails);
+        // A failure leaves no empty backup folder either, which the clean-up would count as the newest backup.
+        if (c.backup.empty())
+            EXPECT_FALSE(fs::exists(backupRoot()));
+        else
+            EXPECT_EQ(tree(backupRoot()), c.backup);
+    }
 }
 
 TEST_F(InstallTest, WriteAtomicCreatesAndReplaces)

@@ -25,7 +25,7 @@ TEST(TransferText, ReadsAsAPlayerWouldSayIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(transferText(c.done, c.total, c.speed), c.text);
-    EXPECT_EQ(downloadSizeText(2, 100 * mib + mib / 2), "2 file(s), 100.5 MiB to download");
+    EXPECT_EQ(downloadSizeText(2, 100 * mib + mib / 2), "2 files, 100.5 MiB to download");
 }
 
 TEST(TransferMeter, MeasuresTheLastSecondsOnly)

@@ -91,8 +91,8 @@ TEST(AddonTexts, DescriptionCountAndConfirmation)
     EXPECT_EQ(addonDescription(addon("DBM", "  Boss mods \n")), "DBM \u2014 Boss mods");
     EXPECT_EQ(addonDescription(addon("DBM", "")), "DBM \u2014 No description was supplied by the repository.");
     EXPECT_EQ(addonDescription(addon("DBM", " \t ")), "DBM \u2014 No description was supplied by the repository.");
-    EXPECT_EQ(shownCountText(0), "0 compatible addon(s) shown");
-    EXPECT_EQ(shownCountText(12), "12 compatible addon(s) shown");
+    EXPECT_EQ(shownCountText(0), "0 compatible addons shown");
+    EXPECT_EQ(shownCountText(12), "12 compatible addons shown");
     EXPECT_EQ(installConfirmationTitle(), "Install third-party addon");
     EXPECT_EQ(installConfirmationText(addon("Atlas", "", "GitHub")),
               "Install Atlas from GitHub?\n\nThird-party addons contain Lua code that runs inside the game. The "
@@ -200,7 +200,7 @@ protected:
             .SearchAddons =
                 [this](const std::string& query) {
                     queries.push_back(query);
-                    return searchResult;
+                    return Result<AddonSearch>{{searchResult.value, {}}, searchResult.error};
                 },
             .Validate =
                 [this](const std::string& path) {
@@ -258,7 +258,7 @@ TEST_F(AddonsFlowTest, ASearchDisablesTheTabAndShowsItsResult)
     EXPECT_EQ(flow.allAddons().size(), 2u);
     // The result is narrowed by the filter at once.
     EXPECT_EQ(view.rows, std::vector<std::string>{"DBM"});
-    EXPECT_EQ(view.status, "1 compatible addon(s) shown");
+    EXPECT_EQ(view.status, "1 compatible addon shown");
     EXPECT_EQ(view.description, addonDescriptionPrompt);
     EXPECT_EQ(view.controls, (AddonControlStates{true, true, false}));
 }
@@ -305,7 +305,7 @@ TEST_F(AddonsFlowTest, SelectionDescribesTheAddonAndFilteringDropsIt)
     EXPECT_EQ(flow.selectedAddon(), -1);
     EXPECT_EQ(view.rows, std::vector<std::string>{"Questie"});
     EXPECT_EQ(view.description, addonDescriptionPrompt);
-    EXPECT_EQ(view.status, "1 compatible addon(s) shown");
+    EXPECT_EQ(view.status, "1 compatible addon shown");
     EXPECT_FALSE(view.controls.install);
     EXPECT_TRUE(queries.size() == 1) << "filtering never searches";
 }
@@ -373,7 +373,7 @@ TEST_F(AddonsFlowTest, ADismissedQuestionInstallsNothing)
     EXPECT_TRUE(runner.held.empty());
     EXPECT_TRUE(shellEvents.empty());
     EXPECT_FALSE(flow.addonBusy());
-    EXPECT_EQ(view.status, "2 compatible addon(s) shown");
+    EXPECT_EQ(view.status, "2 compatible addons shown");
 }
 
 TEST_F(AddonsFlowTest, InstallationOutcomes)
@@ -394,13 +394,13 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
          {{downloading, 0, 200}, {downloading, 50, 200}},
          {{{"DBM"}, "4.1"}, {}},
          {"progress 0.25"},
-         "2 compatible addon(s) shown",
+         "2 compatible addons shown",
          "Addon installed"},
         {"unknown length: the bar shows only for the final check",
          {{downloading, 0, -1}, {downloading, 70, -1}, {checking, 70, 70}},
          {{{"DBM"}, "4.1"}, {}},
          {"progress 1.00"},
-         "2 compatible addon(s) shown",
+         "2 compatible addons shown",
          "Addon installed"},
         {"failure",
          {{downloading, 0, 10}},

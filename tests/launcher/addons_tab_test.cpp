@@ -255,7 +255,7 @@ protected:
 TEST_F(AddonsTabTest, StartUpSearchListsTheCatalogueSortedByName)
 {
     openAndStart();
-    EXPECT_EQ(status(), QStringLiteral("3 compatible addon(s) shown"));
+    EXPECT_EQ(status(), QStringLiteral("3 compatible addons shown"));
     EXPECT_EQ(rows(),
               (std::vector<QString>{QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}));
     EXPECT_EQ(github.requestCount(cataloguePath), 1u);
@@ -298,8 +298,60 @@ TEST_F(AddonsTabTest, AFailedStartUpSearchSaysWhyAndTheButtonRetries)
     EXPECT_EQ(status(), QStringLiteral("Searching Maddons Manager and GitHub\u2026"));
     EXPECT_FALSE(tab().searchButton()->isEnabled());
     EXPECT_FALSE(tab().filterEntry()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("1 compatible addon(s) shown"); }));
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("1 compatible addon shown"); }));
     EXPECT_TRUE(tab().searchButton()->isEnabled());
+}
+
+TEST_F(AddonsTabTest, ASearchWithOneSourceDownShowsTheOtherAndNamesTheFailedOne)
+{
+    nlohmann::json found = nlohmann::json::object();
+    found["items"] = {{{"full_name", "someone/Atlas"},
+                       {"name", "AtlasQuest"},
+                       {"description", "Atlas quests"},
+                       {"html_url", "https://github.com/someone/Atlas"},
+                       {"default_branch", "main"},
+                       {"updated_at", "2024-05-01T10:00:00Z"},
+                       {"archived", false},
+                       {"size", 10}}};
+    const struct {
+        const char* name;
+        bool catalogueDown;
+        std::vector<QString> rows;
+        QString status;
+    } cases[] = {
+        {"GitHub down",
+         false,
+         {QStringLiteral("Atlas")},
+         QStringLiteral("1 compatible addon shown; GitHub could not be searched: repository returned 503")},
+        {"catalogue down",
+         true,
+         {QStringLiteral("AtlasQuest")},
+         QStringLiteral("1 compatible addon shown; Maddons Manager catalogue could not be loaded: repository "
+                        "returned 503")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache = std::make_shared<AddonCatalogueCache>();
+        if (c.catalogueDown) {
+            github.serveBytes(cataloguePath, "down", 503);
+            github.serveBytes(searchPath, found.dump(), 200, "application/json");
+        } else {
+            github.serveBytes(searchPath, "down", 503);
+        }
+        openAndStart();
+        QLineEdit* filter = tab().filterEntry();
+        filter->clear();
+        QTest::keyClicks(filter, QStringLiteral("Atlas"));
+        QTest::mouseClick(tab().searchButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy(); }));
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_TRUE(status().startsWith(c.status)) << status().toStdString();
+        // Narrowing the same answer keeps saying that a source is missing from it.
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        EXPECT_TRUE(status().startsWith(c.status)) << status().toStdString();
+        window.reset();
+        serveCatalogue({entry("Atlas", "Atlas", "Maps of every dungeon")});
+    }
 }
 
 TEST_F(AddonsTabTest, TypingFiltersAtOnceAndASearchAddsGitHub)
@@ -321,7 +373,9 @@ TEST_F(AddonsTabTest, TypingFiltersAtOnceAndASearchAddsGitHub)
         filter->clear();
         QTest::keyClicks(filter, c.text);
         EXPECT_EQ(rows(), c.rows) << c.text.toStdString();
-        EXPECT_EQ(status(), QString::number(c.rows.size()) + QStringLiteral(" compatible addon(s) shown"));
+        EXPECT_EQ(status(),
+                  QString::number(c.rows.size()) + (c.rows.size() == 1 ? QStringLiteral(" compatible addon shown")
+                                                                       : QStringLiteral(" compatible addons shown")));
     }
     EXPECT_EQ(github.requestCount(cataloguePath), 1u);
     EXPECT_EQ(github.requestCount(searchPath), 0u);
@@ -389,7 +443,7 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     answerQuestion(QMessageBox::Ok);
     ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installed"); })) << status().toStdString();
 
-    EXPECT_EQ(status(), QStringLiteral("1 compatible addon(s) shown"));
+    EXPECT_EQ(status(), QStringLiteral("1 compatible addon shown"));
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "BossMods.toc"), bossToc);
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), std::string(5000, 'l'));
     EXPECT_FALSE(fs::exists(addonsFolder() / "README.md"));
@@ -419,7 +473,7 @@ TEST_F(AddonsTabTest, AReinstallWarnsOfLocalEditsAndKeepsTheEditedCopyForARollBa
         selectRowNamed(QStringLiteral("Boss Mods"));
         QTest::mouseClick(tab().installButton(), Qt::LeftButton);
         ASSERT_TRUE(questionOpens());
-        const bool warned = question()->text().contains(QStringLiteral("You changed 1 file(s) of the installed copy"));
+        const bool warned = question()->text().contains(QStringLiteral("You changed 1 file of the installed copy"));
         EXPECT_EQ(warned, edited) << question()->text().toStdString();
         if (edited) {
             EXPECT_TRUE(question()->text().contains(QStringLiteral("(BossMods/core.lua)")));
@@ -432,7 +486,7 @@ TEST_F(AddonsTabTest, AReinstallWarnsOfLocalEditsAndKeepsTheEditedCopyForARollBa
     test::writeFile(addonsFolder() / "BossMods" / "core.lua", std::string(5000, 'l'));
     tab().showInstalledView(true);
     InstalledAddonsPanel& panel = *tab().installedPanel();
-    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed"); }))
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon installed"); }))
         << panel.statusLabel()->fullText().toStdString();
     panel.table()->selectRow(0);
     panel.rollBackButton()->click();
@@ -490,7 +544,7 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     const QAbstractItemModel* model = panel.table()->model();
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
     ASSERT_TRUE(waitUntil([&] { return !panel.flow().busy() && !panel.flow().checking(); }));
-    EXPECT_EQ(panel.statusLabel()->fullText(), QStringLiteral("3 addon(s) installed"));
+    EXPECT_EQ(panel.statusLabel()->fullText(), QStringLiteral("3 addons installed"));
     EXPECT_EQ(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Update"));
     EXPECT_FALSE(panel.updateAllButton()->isEnabled());
 
@@ -501,7 +555,7 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     const std::size_t bagnonAsked = github.requests().size();
     QTest::mouseClick(panel.refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
-        return panel.statusLabel()->fullText() == QStringLiteral("3 addon(s) installed \u00b7 2 update(s) available");
+        return panel.statusLabel()->fullText() == QStringLiteral("3 addons installed \u00b7 2 updates available");
     })) << panel.statusLabel()->fullText().toStdString();
     EXPECT_EQ(github.requests().size(), bagnonAsked + 2) << "the catalogue's headers and GitHub's release, no more";
     ASSERT_EQ(model->rowCount(), 3);
@@ -535,9 +589,9 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     EXPECT_FALSE(asked->text().contains(QStringLiteral("Quest Log")));
     ASSERT_TRUE(press(asked, QStringLiteral("Update")));
     ASSERT_TRUE(waitUntil([&] {
-        return panel.statusLabel()->fullText() == QStringLiteral("Updated 2 addon(s)") && !w.gate().busy();
+        return panel.statusLabel()->fullText() == QStringLiteral("Updated 2 addons") && !w.gate().busy();
     })) << panel.statusLabel()->fullText().toStdString();
-    EXPECT_EQ(w.status(), QStringLiteral("Updated 2 addon(s)"));
+    EXPECT_EQ(w.status(), QStringLiteral("Updated 2 addons"));
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 4.2");
     EXPECT_EQ(test::readFile(addonsFolder() / "QuestLog" / "log.lua"), "-- v2.0");
     EXPECT_EQ(cell(1, 1), QStringLiteral("4.2"));
@@ -575,7 +629,7 @@ TEST_F(AddonsTabTest, ACancelledUpdateLeavesTheInstalledVersion)
     tab().showInstalledView(true);
     InstalledAddonsPanel& panel = *tab().installedPanel();
     ASSERT_TRUE(waitUntil([&] {
-        return panel.statusLabel()->fullText() == QStringLiteral("1 addon(s) installed \u00b7 1 update(s) available");
+        return panel.statusLabel()->fullText() == QStringLiteral("1 addon installed \u00b7 1 update available");
     })) << panel.statusLabel()->fullText().toStdString();
 
     const std::size_t asked = github.requestCount(archivePath);
@@ -682,7 +736,7 @@ TEST_F(AddonsTabTest, ADismissedQuestionChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
     testing::runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(w.status(), shellStatus);
-    EXPECT_EQ(status(), QStringLiteral("3 compatible addon(s) shown"));
+    EXPECT_EQ(status(), QStringLiteral("3 compatible addons shown"));
     EXPECT_EQ(snapshot(gameFolder()), before);
     EXPECT_EQ(github.requestCount("/cat/main/API/Addons/Lichking/Atlas/Atlas.zip"), 0u);
 }
@@ -770,7 +824,7 @@ TEST_F(AddonsTabTest, TheInstalledViewRollsBackRemovesAndRestores)
     QTest::keyClick(tab().installedSwitch(), Qt::Key_Space);
     EXPECT_TRUE(tab().installedSwitch()->isChecked());
     EXPECT_FALSE(tab().findSwitch()->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("2 addon(s) installed"); }))
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("2 addons installed"); }))
         << panel.statusLabel()->fullText().toStdString();
     EXPECT_TRUE(panel.isVisible());
     const QAbstractItemModel* model = panel.table()->model();

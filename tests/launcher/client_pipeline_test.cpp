@@ -128,10 +128,14 @@ constexpr ControlStates checking{false, false, false, false, true, false, false}
 constexpr ControlStates installing{false, false, false, false, true, false, true};
 
 // Marks in the order of the controls (select, validate, check, install, PLAY, update check, cancel), or of the
-// flags (validated, checked, up to date): a letter for set, '-' for not.
+// flags (validated, checked, up to date): a letter for set, '-' for not. An eighth mark 'h' stands for PLAY's hint
+// to choose a game folder.
 ControlStates controlsMarked(std::string_view m)
 {
-    return {m[0] != '-', m[1] != '-', m[2] != '-', m[3] != '-', m[4] != '-', m[5] != '-', m[6] != '-'};
+    ControlStates c{m[0] != '-', m[1] != '-', m[2] != '-', m[3] != '-', m[4] != '-', m[5] != '-', m[6] != '-'};
+    if (m.size() > 7 && m[7] == 'h')
+        c.playHint = chooseFolderFirstHint;
+    return c;
 }
 
 TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
@@ -146,9 +150,9 @@ TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
         std::string_view controls;
     };
     const RuleCase cases[] = {
-        {"no folder", {}, false, "---", "", "s----u-"},
-        {"folder of spaces", {}, false, "---", "   ", "s----u-"},
-        {"folder of tabs and no-break spaces", {}, false, "---", "\t\u00a0", "s----u-"},
+        {"no folder", {}, false, "---", "", "s----u-h"},
+        {"folder of spaces", {}, false, "---", "   ", "s----u-h"},
+        {"folder of tabs and no-break spaces", {}, false, "---", "\t\u00a0", "s----u-h"},
         {"folder chosen", {}, false, "---", " C:\\WoW ", "sv--pu-"},
         {"validated", {}, false, "v--", "C:\\WoW", "svc-pu-"},
         {"checked, outdated", {}, false, "vc-", "C:\\WoW", "svcipu-"},
@@ -157,7 +161,8 @@ TEST(ControlRules, FollowTheRunningTaskTheFlagsAndTheFolderText)
         {"outdated but not checked", {}, false, "v--", "C:\\WoW", "svc-pu-"},
         // A folder may be chosen during start-up, which validates it; PLAY waits for start-up and the checks.
         {"start-up", startup, false, "vc-", "C:\\WoW", "s---p--"},
-        {"start-up without folder", startup, false, "---", "", "s------"},
+        {"start-up without folder", startup, false, "---", "", "s------h"},
+        {"updating the launcher without folder", launcherUpdate, false, "---", "", "------ch"},
         {"checking", clientCheck, false, "vc-", "C:\\WoW", "----p--"},
         {"installing", contentInstall, false, "vc-", "C:\\WoW", "----p-c"},
         {"a launch waits", contentInstall, true, "vc-", "C:\\WoW", "------c"},
@@ -218,7 +223,7 @@ void PrintTo(const OutcomeCase& c, std::ostream* os)
 const Result<ValidatedClient> validFolder{{"D:\\Games\\WoW", "3.3.5.12340"}, {}};
 const Result<ContentStatus> threeOutdated{{"7", false, 3}, {}};
 const Row validated{StepState::Complete, "Build 3.3.5.12340"};
-const Row threeFound{StepState::Complete, "3 file(s) found"};
+const Row threeFound{StepState::Complete, "3 files found"};
 
 const OutcomeCase outcomes[] = {
     {"WrongFolder",
@@ -609,7 +614,7 @@ TEST_F(ClientPipelineTest, StartUpWithoutAFolderOnlyReportsReady)
     EXPECT_TRUE(view.rowLog.empty());
     EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(view.progressVisible);
-    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true}));
+    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true, false, chooseFolderFirstHint}));
 }
 
 // A folder chosen while start-up fetches the manifest is kept at once and validated as start-up's last step: once,
@@ -659,7 +664,7 @@ TEST_F(ClientPipelineTest, StartUpValidatesTheFolderBoxText)
 
     EXPECT_EQ(validatedPaths, std::vector<std::string>{"  "});
     EXPECT_EQ(view.rows[0], (Row{StepState::Failed, "Invalid client"}));
-    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true}));
+    EXPECT_EQ(view.controls, (ControlStates{true, false, false, false, false, true, false, chooseFolderFirstHint}));
 }
 
 TEST_F(ClientPipelineTest, TheAddonHookRunsLastAtEveryRefresh)
@@ -737,7 +742,7 @@ TEST_F(ClientPipelineTest, ATasksBeginAndEndAndItsProgress)
     ASSERT_TRUE(token);
     EXPECT_EQ(view.status, "Downloading\u2026") << "an empty message leaves the status line";
     EXPECT_TRUE(view.progressVisible) << "beginning leaves the bar";
-    EXPECT_EQ(view.controls, (ControlStates{false, false, false, false, false, false, true}));
+    EXPECT_EQ(view.controls, (ControlStates{false, false, false, false, false, false, true, chooseFolderFirstHint}));
     EXPECT_FALSE(shell->begin(LauncherTask::play, "Launching")) << "one task at a time";
     EXPECT_EQ(view.status, "Downloading\u2026");
 

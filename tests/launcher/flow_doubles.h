@@ -22,7 +22,8 @@ namespace orvane::ui {
 inline void PrintTo(const ControlStates& c, std::ostream* os)
 {
     *os << "{select " << c.selectClient << ", validate " << c.validateRetry << ", check " << c.checkRetry
-        << ", install " << c.installRetry << ", play " << c.play << ", update check " << c.updateCheck << '}';
+        << ", install " << c.installRetry << ", play " << c.play << ", update check " << c.updateCheck << ", cancel "
+        << c.cancel << ", PLAY hint \"" << c.playHint << "\"}";
 }
 
 inline void PrintTo(const TaskEnd& e, std::ostream* os)

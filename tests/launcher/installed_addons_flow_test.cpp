@@ -94,9 +94,9 @@ TEST(InstalledTexts, SayWhatUpdatesFoundAndWhatTheyReplace)
     EXPECT_EQ(installedDetailText(recorded(false, false), &release),
               "Deadly Boss Mods \u00b7 folders: DBM-Core, DBM-Party \u00b7 GitHub version 2.0, installed 2026-12-14 "
               "19:02 UTC \u00b7 Update available: v2.1");
-    EXPECT_EQ(installedSummaryText(4, 0, {}), "4 addon(s) installed");
+    EXPECT_EQ(installedSummaryText(4, 0, {}), "4 addons installed");
     EXPECT_EQ(installedSummaryText(4, 2, {"Atlas: repository returned 503", "DBM: timed out"}),
-              "4 addon(s) installed \u00b7 2 update(s) available \u00b7 could not check for updates: Atlas: "
+              "4 addons installed \u00b7 2 updates available \u00b7 could not check for updates: Atlas: "
               "repository returned 503 (and 1 more)");
     EXPECT_EQ(updateConfirmationText({{"Atlas", {"Atlas/a.lua", "Atlas/b.lua", "Atlas/c.lua", "Atlas/d.lua"}}}),
               "You changed files since the launcher installed this addon:\n\u2022 Atlas: Atlas/a.lua, Atlas/b.lua, "
@@ -198,7 +198,7 @@ TEST_F(InstalledFlowTest, TheRestOfTheViewWorksWhileTheSourcesAreAsked)
     EXPECT_FALSE(flow->updateAll());
 
     settle();
-    EXPECT_EQ(status, "2 addon(s) installed \u00b7 2 update(s) available");
+    EXPECT_EQ(status, "2 addons installed \u00b7 2 updates available");
     EXPECT_EQ(marks, (std::vector<std::string>{"Update available", "Update available"}));
     EXPECT_EQ(controls, (InstalledControlStates{.remove = true, .update = true, .updateAll = true}));
 }
@@ -232,7 +232,7 @@ TEST_F(InstalledFlowTest, AFolderListedDuringACheckIsCheckedNext)
     EXPECT_EQ(marks, (std::vector<std::string>{"", ""}));
     settle();
     EXPECT_EQ(marks, (std::vector<std::string>{"Update available", "Update available"}));
-    EXPECT_EQ(status, "2 addon(s) installed \u00b7 2 update(s) available");
+    EXPECT_EQ(status, "2 addons installed \u00b7 2 updates available");
 }
 
 TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
@@ -247,16 +247,16 @@ TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
         std::vector<Result<InstalledAddons>> results;
         std::string outcome;
     } cases[] = {
-        {"both", {done("2.0"), done("")}, "Updated 2 addon(s)"},
+        {"both", {done("2.0"), done("")}, "Updated 2 addons"},
         {"one fails",
          {Result<InstalledAddons>::failure(Error("boom")), done("2.0")},
-         "Updated 1 of 2 addon(s); update failed: one: boom"},
+         "Updated 1 of 2 addons; update failed: one: boom"},
         {"a failure, then a cancel",
          {Result<InstalledAddons>::failure(Error("boom")), Result<InstalledAddons>::failure(cancelledError())},
          "Cancelled; update failed: one: boom"},
         {"cancelled after one",
          {done("2.0"), Result<InstalledAddons>::failure(cancelledError())},
-         "Cancelled after updating 1 of 2 addon(s)"},
+         "Cancelled after updating 1 of 2 addons"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -202,6 +202,70 @@ TEST_F(MainWindowTest, OpensOnTheNewsTabAndReachesReadyWithoutAFolder)
     EXPECT_EQ(w.serverButton()->Text, QStringLiteral("PTR"));
 }
 
+// PLAY says why it is disabled while no folder is chosen, and stops saying it once the folder is there.
+TEST_F(MainWindowTest, PlaySaysWhyItWaitsForAFolder)
+{
+    MainWindow& w = openAndStart();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
+    const QString hint = QStringLiteral("Choose your game folder on the Client tab first");
+    QAccessibleInterface* play = QAccessible::queryAccessibleInterface(w.playButton());
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(w.playButton()->disabled());
+    EXPECT_EQ(w.playButton()->toolTip(), hint);
+    EXPECT_EQ(play->text(QAccessible::Description), hint);
+
+    chooseFolder(gameFolder());
+    ASSERT_TRUE(waitUntil([&] { return !w.playButton()->disabled() && !w.gate().busy(); }));
+    EXPECT_EQ(w.playButton()->toolTip(), QString());
+    EXPECT_EQ(play->text(QAccessible::Description), QString());
+}
+
+// A label shows its whole text: the layout gives it the room the text needs, and no container around it cuts it.
+::testing::AssertionResult showsWhole(const QLabel& label)
+{
+    if (!label.isVisible())
+        return ::testing::AssertionFailure() << "not shown";
+    const QRect room = label.contentsRect();
+    const QSize needed = label.wordWrap()
+                             ? QSize(room.width(), label.heightForWidth(label.width()))
+                             : QSize(label.fontMetrics().horizontalAdvance(label.text()), label.fontMetrics().height());
+    if (needed.width() > room.width() || needed.height() > label.height())
+        return ::testing::AssertionFailure() << "needs " << needed.width() << "x" << needed.height() << ", has "
+                                             << room.width() << "x" << label.height();
+    for (const QWidget* inner = &label; inner->parentWidget(); inner = inner->parentWidget()) {
+        const QRect inParent = inner->geometry();
+        if (!inner->parentWidget()->rect().contains(inParent))
+            return ::testing::AssertionFailure() << "cut by " << inner->parentWidget()->metaObject()->className();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(MainWindowTest, TheClientTabsFolderTextShowsWhole)
+{
+    struct FolderCase {
+        const char* name;
+        bool chosen;
+        QLabel* (ClientTab::*label)() const;
+    };
+    const FolderCase cases[] = {
+        {"no folder: the hint", false, &ClientTab::noFolderHint},
+        {"a folder: the caption", true, &ClientTab::pathCaption},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings loaded;
+        if (c.chosen)
+            loaded.ClientPath = gameFolder();
+        MainWindow& w = openAndStart(loaded);
+        ASSERT_EQ(w.size(), QSize(1180, 760));
+        w.selectTab(static_cast<int>(TabIndex::Client));
+        QLabel* label = (w.clientTab()->*c.label)();
+        ASSERT_TRUE(waitUntil([&] { return label->isVisible(); }));
+        EXPECT_TRUE(showsWhole(*label)) << label->text().toStdString();
+        window.reset();
+    }
+}
+
 // Calls `then` when the watched widget gets its first paint event.
 class FirstPaintSpy final : public QObject {
 public:
@@ -344,7 +408,7 @@ TEST_F(MainWindowTest, AChosenFolderIsValidatedCheckedAndPatched)
 
     ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete)) << w.status().toStdString();
     EXPECT_EQ(row(PipelineStep::Validate).detail(), QStringLiteral("Build 3.3.5.12340"));
-    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("2 file(s) found"));
+    EXPECT_EQ(row(PipelineStep::Check).detail(), QStringLiteral("2 files found"));
     EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Installed"));
     EXPECT_EQ(w.clientStatusIcon()->resourceName(), QStringLiteral("status-success.svg"));
     EXPECT_GT(progressShown, 0);
@@ -1059,7 +1123,7 @@ TEST_F(PlayTest, AFileStillOutdatedAfterTheInstallStopsTheLaunch)
     window->playButton()->activate();
     ASSERT_TRUE(launchEnds());
     EXPECT_EQ(window->status(),
-              QStringLiteral("Launch error: update verification failed: 1 managed file(s) are still outdated"));
+              QStringLiteral("Launch error: update verification failed: 1 managed file is still outdated"));
     EXPECT_EQ(row(PipelineStep::Install).state(), StepState::Failed);
     EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Update failed"));
     EXPECT_FALSE(window->flags().contentUpToDate);

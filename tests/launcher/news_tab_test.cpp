@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@
 #include <QTextBlock>
 #include <QTextList>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@ namespace orvane::ui {
 namespace {
 
 using testing::waitUntil;
+namespace fs = std::filesystem;
 
 const QString loading = QStringLiteral("Loading server news\u2026");
 
@@ -66,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"NoItems", {}, {"No server news has been published yet.", {placeholder}}},
                       OutcomeCase{"OneItemStillSaysItems",
                                   {{{"s", "Patch", "Notes", "2025-03-14T18:00:00Z"}}, {}},
-                                  {"1 server news item(s)", {"## Patch\n\n2025-03-14\n\nNotes"}}},
+                                  {"1 server news item", {"## Patch\n\n2025-03-14\n\nNotes"}}},
                       OutcomeCase{
                           "ShortAndEmptyDatesAndAnEmptyTitle",
                           {{{"", "A", "a", "2025"}, {"", "B", "b", ""}, {"", "", "c", "2025-01-02"}}, {}},
-                          {"3 server news item(s)", {"## A\n\n2025\n\na", "## B\n\n\n\nb", "## \n\n2025-01-02\n\nc"}}}),
+                          {"3 server news items", {"## A\n\n2025\n\na", "## B\n\n\n\nb", "## \n\n2025-01-02\n\nc"}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A long answer is bounded before the tab lays anything out: the first cards, and of each body its first bytes.
@@ -243,7 +247,7 @@ TEST(NewsTabLoads, TheNewestRequestWins)
         runner.releaseNext();
         if (newerFirst)
             releaseOlder();
-        EXPECT_EQ(tab.statusLabel()->fullText(), QStringLiteral("1 server news item(s)"));
+        EXPECT_EQ(tab.statusLabel()->fullText(), QStringLiteral("1 server news item"));
         EXPECT_EQ(tab.cards().size(), 1u);
         EXPECT_FALSE(tab.reloadButton()->disabled());
     }
@@ -257,6 +261,7 @@ protected:
     test::ServerFixture fixture;
     test::TempDir dir;
     std::vector<QUrl> opened;
+    NewsArchive archive;
     std::unique_ptr<MainWindow> window;
 
     void TearDown() override
@@ -278,6 +283,7 @@ protected:
         };
         s.chooseFolder = [](QWidget&, std::function<void(std::string)>) {};
         s.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+        s.newsArchive = archive;
         window = std::make_unique<MainWindow>(Settings{}, std::move(s));
         window->show();
         return *window;
@@ -315,7 +321,7 @@ TEST_F(NewsTabTest, StartUpLoadsTheNewsIntoCardsInTheServersOrder)
     EXPECT_TRUE(tab().cards().empty());
     w.start();
     EXPECT_EQ(status(), loading);
-    ASSERT_TRUE(statusBecomes(QStringLiteral("4 server news item(s)"))) << status().toStdString();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("4 server news items"))) << status().toStdString();
     const std::vector<QString> expected = {
         QStringLiteral("Maintenance\n2024-12-01\nBack at noon."),
         QStringLiteral("Event\n2025-03-14\nBring friends"),
@@ -389,7 +395,8 @@ TEST_F(NewsTabTest, TheCountSaysItemsForEveryNumber)
             open().start();
         else
             tab().reloadButton()->activate();
-        const QString expected = QString::number(count) + QStringLiteral(" server news item(s)");
+        const QString expected = QString::number(count) + (count == 1 ? QStringLiteral(" server news item")
+                                                                      : QStringLiteral(" server news items"));
         ASSERT_TRUE(statusBecomes(expected)) << status().toStdString();
         EXPECT_EQ(tab().cards().size(), static_cast<std::size_t>(count));
     }
@@ -428,16 +435,112 @@ TEST_F(NewsTabTest, AReloadAfterAFailureStartsOverAndShowsTheNewResult)
     tab().reloadButton()->activate();
     EXPECT_EQ(status(), loading);
     EXPECT_TRUE(tab().cards().empty());
-    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item(s)")));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item")));
     EXPECT_EQ(cardTexts(), std::vector<QString>{QStringLiteral("Back online\n2025-06-01")});
 
-    // A body that is no news document fails with the decoder's text and empties the list.
+    // A body that is no news document fails with the decoder's text; the cards shown stay.
     fixture.server.serveBytes(route, "[]", 200, "application/json");
     tab().reloadButton()->activate();
     EXPECT_EQ(status(), loading);
     EXPECT_EQ(tab().cards().size(), 1u); // the old cards stay until the new result
     ASSERT_TRUE(statusBecomes(QStringLiteral("Unable to load news: news response: expected an object")));
-    EXPECT_TRUE(tab().cards().empty());
+    EXPECT_EQ(cardTexts(), std::vector<QString>{QStringLiteral("Back online\n2025-06-01")});
+}
+
+TEST_F(NewsTabTest, AFailedReloadKeepsTheCardsShown)
+{
+    serve({{{"title", "Shown"}, {"published_at", "2025-06-01"}}});
+    open().start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item"))) << status().toStdString();
+    const struct {
+        const char* name;
+        std::function<void()> breakServer;
+        QString status;
+    } cases[] = {
+        {"503", [&] { serve({}, 503); },
+         QStringLiteral("Unable to load news: news server returned 503 Service Unavailable")},
+        {"not a news document", [&] { fixture.server.serveBytes(route, "7", 200, "application/json"); },
+         QStringLiteral("Unable to load news: news response: expected an object")},
+        {"server gone", [&] { fixture.server.stop(); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakServer();
+        tab().reloadButton()->activate();
+        ASSERT_TRUE(waitUntil([&] { return !tab().reloadButton()->disabled() && !tab().building(); }));
+        if (c.status.isEmpty())
+            EXPECT_TRUE(status().contains(QStringLiteral("Unable to load news: get "))) << status().toStdString();
+        else
+            EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(cardTexts(), std::vector<QString>{QStringLiteral("Shown\n2025-06-01")});
+    }
+}
+
+TEST_F(NewsTabTest, AStartWithoutTheServerShowsTheLastNewsLoaded)
+{
+    const std::string folder = pathToUtf8(dir / "cache" / "updates");
+    archive = newsArchiveIn(folder);
+    serve({{{"title", "Kept"}, {"body", "From last time"}, {"published_at", "2025-06-01"}}});
+    open().start();
+    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item"))) << status().toStdString();
+    window.reset();
+    backgroundPool().waitForDone(60000);
+
+    const struct {
+        const char* name;
+        std::function<void()> breakServer;
+        QString status;
+    } cases[] = {
+        {"503", [&] { serve({}, 503); },
+         QStringLiteral("Showing the last news loaded: the news server could not be reached: news server returned "
+                        "503 Service Unavailable")},
+        {"server gone", [&] { fixture.server.stop(); },
+         QStringLiteral("Showing the last news loaded: the news server could not be reached: get ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakServer();
+        open().start();
+        ASSERT_TRUE(waitUntil([&] { return !tab().reloadButton()->disabled() && !tab().building(); }));
+        EXPECT_TRUE(status().contains(c.status)) << status().toStdString();
+        EXPECT_EQ(cardTexts(), std::vector<QString>{QStringLiteral("Kept\n2025-06-01\nFrom last time")});
+        window.reset();
+        backgroundPool().waitForDone(60000);
+    }
+}
+
+// The saved copy is outside input: it meets the limits and rules of a server's answer, and a copy that fails them
+// is no copy.
+TEST_F(NewsTabTest, ASavedCopyIsReadAsAServerAnswer)
+{
+    const fs::path folder = dir / "cache";
+    fs::create_directories(folder);
+    archive = newsArchiveIn(pathToUtf8(folder));
+    const std::string oneItem = nlohmann::json{{"pages", {{{"title", "Fits"}}}}}.dump();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<QString> cards;
+    } cases[] = {
+        {"at the limit",
+         oneItem + std::string(static_cast<std::size_t>(maxNewsBytes) - oneItem.size(), ' '),
+         {QStringLiteral("Fits")}},
+        {"past the limit", oneItem + std::string(static_cast<std::size_t>(maxNewsBytes) - oneItem.size() + 1, ' '), {}},
+        {"no news document", "[1, 2]", {}},
+        {"a page of the wrong shape", R"({"pages": [{"title": 5}]})", {}},
+    };
+    serve({}, 503);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::replaceWholeFile(folder / newsCacheFileName, c.bytes, 0600).ok());
+        open().start();
+        ASSERT_TRUE(waitUntil([&] { return !tab().reloadButton()->disabled() && !tab().building(); }));
+        EXPECT_EQ(cardTexts(), c.cards);
+        EXPECT_EQ(status().startsWith(QStringLiteral("Showing the last news loaded: ")), !c.cards.empty())
+            << status().toStdString();
+        window.reset();
+        backgroundPool().waitForDone(60000);
+    }
 }
 
 TEST_F(NewsTabTest, CardsLoadNoPicturesAndOpenOnlyWebLinks)
@@ -453,7 +556,7 @@ TEST_F(NewsTabTest, CardsLoadNoPicturesAndOpenOnlyWebLinks)
                          "[share](file://server/share/patch.exe) [mail](mailto:gm@orvane.example)"}}});
     MainWindow& w = open();
     w.start();
-    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item(s)")));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     (void)w.grab(); // paints every card
     NewsCardText* text = tab().cards().at(0)->text();
@@ -480,7 +583,7 @@ TEST_F(NewsTabTest, TheKeyboardReachesTheReloadButton)
     serve({{{"title", "First"}}});
     MainWindow& w = open();
     w.start();
-    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item(s)")));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("1 server news item")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
     w.tabButton(static_cast<int>(TabIndex::Configuration))->setFocus(Qt::TabFocusReason);
@@ -489,10 +592,10 @@ TEST_F(NewsTabTest, TheKeyboardReachesTheReloadButton)
 
     serve({{{"title", "First"}}, {{"title", "Second"}}});
     QTest::keyClick(tab().reloadButton(), Qt::Key_Space);
-    ASSERT_TRUE(statusBecomes(QStringLiteral("2 server news item(s)")));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("2 server news items")));
     QTest::keyClick(tab().reloadButton(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return fixture.server.requestCount(route) == 3u; }));
-    ASSERT_TRUE(statusBecomes(QStringLiteral("2 server news item(s)")));
+    ASSERT_TRUE(statusBecomes(QStringLiteral("2 server news items")));
 }
 
 } // namespace

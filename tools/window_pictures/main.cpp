@@ -106,10 +106,11 @@ WindowServices scriptedServices(const Script& answers)
                   "The realms restart on Wednesday at 06:00 server time for about one hour.", "2026-12-09"}},
                 {}};
     };
-    services.addons.SearchAddons = [](const std::string&) -> Result<std::vector<Addon>> {
-        return {{{"maddons:questie.zip", "Questie", "3.3.5a", "Maddons Manager", "Shows quests on the map.", "", ""},
-                 {"github:example/atlasloot", "AtlasLoot", "main \u00b7 2026-11-30", "GitHub",
-                  "Browse the loot of every instance.", "", ""}},
+    services.addons.SearchAddons = [](const std::string&) -> Result<AddonSearch> {
+        return {{{{"maddons:questie.zip", "Questie", "3.3.5a", "Maddons Manager", "Shows quests on the map.", "", ""},
+                  {"github:example/atlasloot", "AtlasLoot", "main \u00b7 2026-11-30", "GitHub",
+                   "Browse the loot of every instance.", "", ""}},
+                 {}},
                 {}};
     };
     services.installedAddons.ListInstalled = [](const std::string&) -> Result<std::vector<InstalledAddon>> {
@@ -263,8 +264,7 @@ void pictureClientReady(PictureFolder& pictures)
     window.addonsTab()->showInstalledView(true);
     InstalledAddonsPanel& installed = *window.addonsTab()->installedPanel();
     waitFor("the installed addons listed", [&] {
-        return installed.statusLabel()->fullText() ==
-               QStringLiteral("4 addon(s) installed \u00b7 1 update(s) available");
+        return installed.statusLabel()->fullText() == QStringLiteral("4 addons installed \u00b7 1 update available");
     });
     installed.table()->selectRow(0);
     pictures.save(window, "addons-installed");

@@ -351,9 +351,9 @@ Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const Serv
     return {filterAddons(githubAddons(response, config), query), {}};
 }
 
-Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceConfig& config, AddonCatalogueCache& cache)
+Result<AddonSearch> SearchAddonSources(std::string_view query, const ServiceConfig& config, AddonCatalogueCache& cache)
 {
-    using Outcome = Result<std::vector<Addon>>;
+    using Outcome = Result<AddonSearch>;
     const std::string_view trimmed = trimSpace(query);
     Result<std::vector<Addon>> catalogue = fetchMaddonsCatalog(config, cache);
     std::vector<Addon> combined = catalogue.value;
@@ -372,7 +372,16 @@ Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceCon
     if (githubError.failed() && combined.empty())
         return Outcome::failure(Error::wrap("GitHub addon search is unavailable", githubError));
     sortAddons(combined);
-    return {std::move(combined), {}};
+    Error sourceFailure = catalogueError.failed()
+                              ? Error::wrap("Maddons Manager catalogue could not be loaded", catalogueError)
+                              : Error::wrap("GitHub could not be searched", githubError);
+    return {{std::move(combined), std::move(sourceFailure)}, {}};
+}
+
+Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceConfig& config, AddonCatalogueCache& cache)
+{
+    Result<AddonSearch> found = SearchAddonSources(query, config, cache);
+    return {std::move(found.value.Addons), std::move(found.error)};
 }
 
 } // namespace orvane

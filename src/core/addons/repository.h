@@ -103,6 +103,18 @@ std::vector<Addon> githubAddons(const GithubSearchResponse& response, const Serv
 // GitHub repositories matching the text as 3.3.5a addons, filtered by the text.
 Result<std::vector<Addon>> searchGitHubAddons(std::string_view query, const ServiceConfig& config);
 
+// What a search found, and the source that could not be asked while the other answered: its error reads
+// "GitHub could not be searched: <cause>" or "Maddons Manager catalogue could not be loaded: <cause>", and is empty
+// when every source asked answered.
+struct AddonSearch {
+    std::vector<Addon> Addons;
+    Error SourceFailure;
+};
+
+// SearchAddons with the failure of one source kept beside the other's results; fails only when no source gave any.
+Result<AddonSearch> SearchAddonSources(std::string_view query, const ServiceConfig& config,
+                                       AddonCatalogueCache& cache = AddonCatalogueCache::process());
+
 // The whole catalogue and, for a query of two or more bytes, GitHub's matches, sorted by name. Blocks on the network.
 Result<std::vector<Addon>> SearchAddons(std::string_view query, const ServiceConfig& config,
                                         AddonCatalogueCache& cache = AddonCatalogueCache::process());

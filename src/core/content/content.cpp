@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "base/time_stamp.h"
 #include "core/client/validate.h"
+#include "core/content/content_record.h"
 #include "core/crypto/sha256.h"
 #include "core/download/download.h"
 #include "core/install/install.h"
@@ -34,6 +35,25 @@ bool isCurrent(const fs::path& file, const ManifestFile& expected)
     // The digest only for files of the right length.
     const Result<std::string> digest = sha256FileHex(file);
     return digest.ok() && equalsIgnoreAsciiCase(digest.value, expected.SHA256);
+}
+
+// A copy that differs from what the launcher last installed at its path: damaged, not an older version. Unknown
+// (no record of the path, or a file that cannot be read) counts as not damaged, so that the copy is kept.
+bool isDamaged(const fs::path& file, const ContentRecord& record, const std::string& manifestPath)
+{
+    const auto recorded = record.find(contentRecordKey(manifestPath));
+    if (recorded == record.end())
+        return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return false;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec)
+        return false;
+    if (size != static_cast<std::uintmax_t>(recorded->second.Size))
+        return true;
+    const Result<std::string> digest = sha256FileHex(file);
+    return digest.ok() && !equalsIgnoreAsciiCase(digest.value, recorded->second.SHA256);
 }
 
 } // namespace
@@ -110,6 +130,7 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
     if (!manifest.ok())
         return R::failure(manifest.error);
     const fs::path root = pathFromUtf8(client.value.Root);
+    const ContentRecord record = readContentRecord(client.value.Root);
     UpdateRun run;
     run.Version = manifest.value.Version;
     run.Managed = manifest.value.Files.size();
@@ -120,6 +141,7 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
     for (const ManifestFile& file : manifest.value.Files)
         total += file.Size;
     std::vector<ManifestFile> outdated;
+    std::set<std::string> damaged; // manifest paths whose replaced copy is not worth a backup
     std::int64_t checked = 0;
     std::int64_t outdatedBytes = 0;
     const std::size_t n = manifest.value.Files.size();
@@ -130,9 +152,12 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
         report(progress,
                "Verifying file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " + fileNameOf(file.Path),
                checked, total);
-        if (!isCurrent(platform::resolveGamePath(root, file.Path), file)) {
+        const fs::path target = platform::resolveGamePath(root, file.Path);
+        if (!isCurrent(target, file)) {
             outdated.push_back(file);
             outdatedBytes += file.Size;
+            if (isDamaged(target, record, file.Path))
+                damaged.insert(file.Path);
         }
         checked += file.Size;
     }
@@ -157,8 +182,11 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
         const DownloadedFile& file = files[i];
         report(progress, "Installing update file " + std::to_string(i + 1) + " of " + std::to_string(files.size()) +
                              ": " + fileNameOf(file.File.Path));
-        const Result<bool> installed =
-            installVerifiedFile(client.value.Root, file.File.Path, backupRootText, file.Verified, file.File.SHA256);
+        // A damaged copy goes once the verified one replaces it: kept, it would be the newest backup, and the
+        // start-up clean-up would remove the older, good ones for it.
+        const ReplacedFile replaced = damaged.count(file.File.Path) ? ReplacedFile::discard : ReplacedFile::keep;
+        const Result<bool> installed = installVerifiedFile(client.value.Root, file.File.Path, backupRootText,
+                                                           file.Verified, file.File.SHA256, replaced);
         if (!installed.ok())
             return R::failure(Error::wrap("install " + file.File.Path, installed.error));
         if (installed.value) {
@@ -180,6 +208,9 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
             return R::failure(Error::wrap("remove legacy addon", e));
         ++run.Changed;
     }
+    // Every managed file is current now. Without the record the next run only knows less: it keeps every copy it
+    // replaces, as launchers without the record do, so a failure to write it fails nothing.
+    (void)writeContentRecord(client.value.Root, manifest.value.Files);
     return {std::move(run), {}};
 }
 
@@ -193,8 +224,8 @@ Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, cons
         return Result<std::string>::failure(run.error);
     if (run.value.Changed > 0) {
         report(progress, "Installation complete. Your client is ready to play.");
-        return {"Installed client content " + run.value.Version + " (" + std::to_string(run.value.Changed) +
-                    " files updated).",
+        return {"Installed client content " + run.value.Version + " (" + countText(run.value.Changed, "file", "files") +
+                    " updated).",
                 {}};
     }
     report(progress, "Verification complete. Your client is already up to date.");

@@ -27,9 +27,12 @@ Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::strin
 
 // Compares every managed file with the manifest, downloads and verifies those that differ (each into a partial
 // file beside its target, resuming what an earlier try kept), then installs them (keeping the replaced ones in a
-// time-stamped backup folder) and moves the obsolete addon folders into it. Returns the summary for the status
-// line. A cancel request is honoured until the installation begins, keeps the partial files, and changes no file
-// of the client.
+// time-stamped backup folder) and moves the obsolete addon folders into it. A replaced copy that differs from what
+// the content record says the launcher installed there is damaged: it is kept nowhere, so a run that replaced only
+// such copies makes no backup folder and never pushes a good backup out at the next start-up clean-up. A copy the
+// record does not know is kept. A whole run records the manifest's files as the game folder's content. Returns the
+// summary for the status line. A cancel request is honoured until the installation begins, keeps the partial files, and
+// changes no file of the client.
 Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, const std::string& clientFolder,
                                                const ProgressCallback& progress, const CancelSignal& cancel = {});
 

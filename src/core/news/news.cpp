@@ -3,9 +3,14 @@
 #include "core/http/http_client.h"
 #include "core/names/portable_name.h"
 
+#include "base/paths.h"
+#include "platform/files.h"
+
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 namespace orvane {
 
@@ -101,6 +106,37 @@ Result<std::vector<NewsItem>> decodeNews(std::string_view body)
         items.push_back(std::move(item));
     }
     return {std::move(items), {}};
+}
+
+std::string encodeNews(const std::vector<NewsItem>& items)
+{
+    Document pages = Document::array();
+    for (const NewsItem& item : items)
+        pages.push_back(
+            {{"slug", item.Slug}, {"title", item.Title}, {"body", item.Body}, {"published_at", item.PublishedAt}});
+    // Invalid UTF-8 from the server is saved as U+FFFD rather than failing the whole copy.
+    return Document{{"pages", std::move(pages)}}.dump(-1, ' ', false, Document::error_handler_t::replace);
+}
+
+Error saveNews(const std::string& file, const std::vector<NewsItem>& items)
+{
+    const std::filesystem::path path = pathFromUtf8(file);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec)
+        return Error::wrap("save news", Error::fromSystem("create " + pathToUtf8(path.parent_path()), ec));
+    return Error::wrap("save news", platform::replaceWholeFile(path, encodeNews(items), 0600));
+}
+
+Result<std::vector<NewsItem>> readSavedNews(const std::string& file)
+{
+    const Result<std::string> bytes =
+        platform::readWholeFile(pathFromUtf8(file), static_cast<std::size_t>(maxNewsBytes) + 1);
+    if (!bytes.ok())
+        return fail(Error::wrap("read saved news", bytes.error));
+    if (static_cast<std::int64_t>(bytes.value.size()) > maxNewsBytes)
+        return fail(Error("saved news is too large"));
+    return decodeNews(bytes.value);
 }
 
 Result<std::vector<NewsItem>> FetchNews(const ServiceConfig& config)

@@ -36,4 +36,16 @@ Result<std::vector<NewsItem>> FetchNews(const ServiceConfig& config);
 // a missing key or null gives an empty list or text.
 Result<std::vector<NewsItem>> decodeNews(std::string_view body);
 
+// The news document of the items, as decodeNews reads it.
+std::string encodeNews(const std::vector<NewsItem>& items);
+
+// The copy of the last news loaded, kept for a start without the server, in a file of this name. Written in one step
+// (replaceWholeFile), so that a crash leaves the old copy or the new; its folder is made when missing.
+inline constexpr std::string_view newsCacheFileName = "news.json";
+Error saveNews(const std::string& file, const std::vector<NewsItem>& items);
+
+// The saved copy, read as a server's answer is: at most maxNewsBytes ("saved news is too large" past them) and
+// through decodeNews. A missing file carries fileNotFound.
+Result<std::vector<NewsItem>> readSavedNews(const std::string& file);
+
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "core/progress/transfer.h"
 
+#include "base/text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -61,7 +63,7 @@ std::string transferText(std::int64_t done, std::int64_t total, double bytesPerS
 
 std::string downloadSizeText(std::size_t files, std::int64_t bytes)
 {
-    return std::to_string(files) + " file(s), " + mibText(bytes) + " to download";
+    return countText(files, "file", "files") + ", " + mibText(bytes) + " to download";
 }
 
 } // namespace orvane

@@ -35,7 +35,7 @@ std::string timeLeftText(std::int64_t seconds);
 // speed is known.
 std::string transferText(std::int64_t done, std::int64_t total, double bytesPerSecond);
 
-// "2 file(s), 100.0 MiB to download".
+// "1 file, 2.0 MiB to download", "2 files, 100.0 MiB to download".
 std::string downloadSizeText(std::size_t files, std::int64_t bytes);
 
 } // namespace orvane

@@ -15,7 +15,7 @@ AddonServices defaultAddonServices(ServiceConfig config, std::shared_ptr<AddonCa
     auto shared = std::make_shared<const ServiceConfig>(std::move(config));
     AddonServices services;
     services.SearchAddons = [shared, cache](const std::string& query) {
-        return SearchAddons(query, *shared, cache ? *cache : AddonCatalogueCache::process());
+        return SearchAddonSources(query, *shared, cache ? *cache : AddonCatalogueCache::process());
     };
     services.Validate = [](const std::string& clientPath) { return Validate(clientPath); };
     services.InstallAddon = [shared](const std::string& clientPath, const AddonProgress& progress, const Addon& addon,
@@ -57,7 +57,14 @@ std::string addonDescription(const Addon& addon)
 
 std::string shownCountText(std::size_t shown)
 {
-    return std::to_string(shown) + " compatible addon(s) shown";
+    return countText(shown, "compatible addon", "compatible addons") + " shown";
+}
+
+std::string shownListText(std::size_t shown, const Error& sourceFailure)
+{
+    if (sourceFailure.ok())
+        return shownCountText(shown);
+    return shownCountText(shown) + "; " + sourceFailure.text();
 }
 
 std::string installConfirmationTitle()
@@ -71,8 +78,8 @@ std::string installConfirmationText(const Addon& addon, const std::vector<std::s
                        "?\n\nThird-party addons contain Lua code that runs inside the game. The launcher will verify "
                        "the 3.3.5a TOC and archive structure, but does not review the addon's behavior.";
     if (!edited.empty()) {
-        text += "\n\nYou changed " + std::to_string(edited.size()) +
-                " file(s) of the installed copy since the "
+        text += "\n\nYou changed " + countText(edited.size(), "file", "files") +
+                " of the installed copy since the "
                 "launcher installed it (" +
                 edited.front() + (edited.size() > 1 ? ", \u2026" : "") +
                 "). Installing replaces them; the changed copy stays in the launcher's backup, and Roll back in the "
@@ -103,7 +110,7 @@ void AddonsFlow::applyAddonFilter()
     m_selectedAddon = -1;
     m_view.showAddons(m_shownAddons);
     m_view.setAddonDescription(std::string(addonDescriptionPrompt));
-    m_view.setAddonStatus(shownCountText(m_shownAddons.size()));
+    m_view.setAddonStatus(shownListText(m_shownAddons.size(), m_sourceFailure));
     refreshAddonControls();
 }
 
@@ -132,15 +139,15 @@ bool AddonsFlow::startAddonSearch()
     m_view.hideAddonProgress();
     m_view.setAddonStatus("Searching Maddons Manager and GitHub\u2026");
     refreshAddonControls();
-    runThen<Result<std::vector<Addon>>>(
+    runThen<Result<AddonSearch>>(
         m_runner,
         [search = m_services.SearchAddons,
          query = std::string(trimSpace(m_view.filterText()))](const FlowRunner::Poster&) { return search(query); },
-        [this](const Result<std::vector<Addon>>& found) { finishSearch(found); });
+        [this](const Result<AddonSearch>& found) { finishSearch(found); });
     return true;
 }
 
-void AddonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
+void AddonsFlow::finishSearch(const Result<AddonSearch>& found)
 {
     m_addonBusy = false;
     if (!found.ok()) {
@@ -149,7 +156,8 @@ void AddonsFlow::finishSearch(const Result<std::vector<Addon>>& found)
         refreshAddonControls();
         return;
     }
-    m_allAddons = found.value;
+    m_allAddons = found.value.Addons;
+    m_sourceFailure = found.value.SourceFailure;
     applyAddonFilter();
 }
 
@@ -242,7 +250,7 @@ void AddonsFlow::finishInstall(const TaskToken& token, const Result<InstalledAdd
         m_shell.end(token, "Addon installation failed");
         return;
     }
-    m_view.setAddonStatus(shownCountText(m_shownAddons.size()));
+    m_view.setAddonStatus(shownListText(m_shownAddons.size(), m_sourceFailure));
     m_shell.end(token, "Addon installed");
 }
 

@@ -23,7 +23,7 @@ namespace orvane::ui {
 
 // The services behind the Addons tab. All run on a worker.
 struct AddonServices {
-    std::function<Result<std::vector<Addon>>(const std::string& query)> SearchAddons;
+    std::function<Result<AddonSearch>(const std::string& query)> SearchAddons;
     std::function<Result<ValidatedClient>(const std::string& clientPath)> Validate;
     std::function<Result<InstalledAddons>(const std::string& clientPath, const AddonProgress& progress,
                                           const Addon& addon, const CancelSignal& cancel)>
@@ -67,8 +67,11 @@ std::vector<Addon> narrowAddons(const std::vector<Addon>& all, std::string_view 
 // The description line for a selected addon.
 std::string addonDescription(const Addon& addon);
 
-// "%d compatible addon(s) shown".
+// "1 compatible addon shown", "2 compatible addons shown".
 std::string shownCountText(std::size_t shown);
+// The count, followed by the failure of a source whose results are missing from the list ("; GitHub could not be
+// searched: ..."), so that a partial list never reads as the whole answer.
+std::string shownListText(std::size_t shown, const Error& sourceFailure);
 
 // The confirmation asked before an addon is installed.
 std::string installConfirmationTitle();
@@ -128,7 +131,7 @@ public:
 
 private:
     bool hasSelection() const;
-    void finishSearch(const Result<std::vector<Addon>>& found);
+    void finishSearch(const Result<AddonSearch>& found);
     struct Checked {
         Result<ValidatedClient> valid;
         std::vector<std::string> edited;
@@ -147,6 +150,8 @@ private:
     // From a press of Install until its confirmation is asked: a second press in between is ignored.
     bool m_validating = false;
     std::vector<Addon> m_allAddons;
+    // The source that failed in the search that gave m_allAddons.
+    Error m_sourceFailure;
     std::vector<Addon> m_shownAddons;
     int m_selectedAddon = -1;
 };

@@ -119,14 +119,14 @@ std::string installedDetailText(const InstalledAddon& addon, const AddonUpdateSt
 
 std::string installedCountText(std::size_t count)
 {
-    return std::to_string(count) + " addon(s) installed";
+    return countText(count, "addon", "addons") + " installed";
 }
 
 std::string installedSummaryText(std::size_t count, std::size_t updates, const std::vector<std::string>& failures)
 {
     std::string text = installedCountText(count);
     if (updates > 0)
-        text += " \u00b7 " + std::to_string(updates) + " update(s) available";
+        text += " \u00b7 " + countText(updates, "update", "updates") + " available";
     if (!failures.empty()) {
         text += " \u00b7 could not check for updates: " + failures.front();
         if (failures.size() > 1)
@@ -175,14 +175,14 @@ std::string outcomeText(const UpdateOutcome& outcome, std::size_t asked)
     if (outcome.cancelled)
         return (outcome.updated.empty() ? std::string("Cancelled")
                                         : "Cancelled after updating " + std::to_string(outcome.updated.size()) +
-                                              " of " + std::to_string(asked) + " addon(s)") +
+                                              " of " + countText(asked, "addon", "addons")) +
                failuresText(outcome.failed);
     if (asked == 1 && !outcome.failed.empty())
         return "Update failed: " + outcome.failed.front();
     if (outcome.failed.empty())
         return asked == 1 ? "Updated " + outcome.updated.front()
-                          : "Updated " + std::to_string(outcome.updated.size()) + " addon(s)";
-    return "Updated " + std::to_string(outcome.updated.size()) + " of " + std::to_string(asked) + " addon(s)" +
+                          : "Updated " + countText(outcome.updated.size(), "addon", "addons");
+    return "Updated " + std::to_string(outcome.updated.size()) + " of " + countText(asked, "addon", "addons") +
            failuresText(outcome.failed);
 }
 

@@ -63,7 +63,7 @@ std::string installedUpdateText(const InstalledAddon& addon, const AddonUpdateSt
 // roll back returns to.
 std::string installedDetailText(const InstalledAddon& addon, const AddonUpdateState* update = nullptr);
 
-// "%d addon(s) installed", with the updates found and the sources that could not be asked.
+// "1 addon installed", "2 addons installed", with the updates found and the sources that could not be asked.
 std::string installedCountText(std::size_t count);
 std::string installedSummaryText(std::size_t count, std::size_t updates, const std::vector<std::string>& failures);
 

@@ -16,6 +16,9 @@ enum class StepState { Pending, Working, Complete, Failed };
 // The icon of the client selector row. The window starts it at Failed, before any validation has run.
 enum class ClientState { Working, Success, Failed };
 
+// PLAY's hint while no game folder is chosen.
+inline constexpr std::string_view chooseFolderFirstHint = "Choose your game folder on the Client tab first";
+
 // The fixed texts of a row, and the detail it shows while pending before anything has run.
 struct StepTexts {
     std::string_view number;
@@ -39,6 +42,9 @@ struct ControlStates {
     bool updateCheck = true;
     // Shown only while a long task (downloads, an installation) runs.
     bool cancel = false;
+    // Why PLAY is disabled, for its tooltip and screen readers, while the reason is one the player can act on;
+    // empty otherwise.
+    std::string_view playHint{};
 
     bool operator==(const ControlStates&) const = default;
 };

@@ -16,7 +16,7 @@ namespace {
 
 std::string filesFound(int outdated)
 {
-    return std::to_string(outdated) + " file(s) found";
+    return countText(outdated, "file", "files") + " found";
 }
 
 } // namespace
@@ -177,9 +177,9 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
                 } else if (const Result<ContentStatus> again = services.CheckContent(folder); !again.ok()) {
                     prepared.preLaunchError = again.error;
                 } else if (!again.value.UpToDate) {
-                    prepared.preLaunchError =
-                        Error("update verification failed: " + std::to_string(again.value.Outdated) +
-                              " managed file(s) are still outdated");
+                    prepared.preLaunchError = Error(
+                        "update verification failed: " +
+                        countText(again.value.Outdated, "managed file is", "managed files are") + " still outdated");
                 }
                 prepared.installed = prepared.preLaunchError.ok();
             } else {

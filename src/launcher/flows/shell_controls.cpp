@@ -23,6 +23,8 @@ ControlStates controlStatesFor(std::optional<LauncherTask> running, bool launchW
     // PLAY does not wait for a validation: the launch checks and patches first. Pressed during a check, it waits
     // for it; once it waits, there is nothing more to press.
     c.play = haveFolder && !launchWaiting && (idle || launchWaitsFor(*running));
+    if (!haveFolder)
+        c.playHint = chooseFolderFirstHint;
     c.updateCheck = idle;
     c.cancel = running && cancellable(*running);
     return c;

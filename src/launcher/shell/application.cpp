@@ -13,6 +13,7 @@
 #include "launcher/tasks/background_task.h"
 #include "launcher/theme/application_theme.h"
 
+#include "core/selfupdate/safe_version.h"
 #include "core/settings/settings.h"
 
 #include "launcher/tabs/news_tab.h"
@@ -110,7 +111,9 @@ int runNormal(QApplication& app, const LauncherRun& run)
     int status = 0;
     {
         SettingsLoad loaded = loadSettingsReporting(settingsFolder(), std::chrono::system_clock::now());
-        MainWindow window(std::move(loaded.Record), defaultWindowServices(run.Services));
+        WindowServices services = defaultWindowServices(run.Services);
+        services.newsArchive = newsArchiveIn(launcherUpdateCacheFolder());
+        MainWindow window(std::move(loaded.Record), std::move(services));
         window.noteSettingsLoad(loaded.EnvironmentStored, loaded.UnreadableCopy);
         shown = &window;
         window.start();

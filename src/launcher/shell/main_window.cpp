@@ -361,7 +361,7 @@ QWidget* MainWindow::buildTabArea()
     m_tabBar = container(FixedHeightLayout{tabBarHeight},
                          {stack({new CanvasRectangle(transparentColor, tabBarStrokeColor, 1), new TabStrip(m_tabs)})});
 
-    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner);
+    m_news = new NewsTab(m_services.FetchNews, m_services.openUrl, m_runner, m_services.newsArchive);
     m_tabContent = new QWidget;
     new GeometryLayout(StackLayout{}, m_tabContent);
     for (const auto& [index, content] : {std::pair{TabIndex::News, static_cast<QWidget*>(m_news)},
@@ -642,6 +642,9 @@ void MainWindow::setControls(const ControlStates& controls)
     m_steps[1]->setRetryEnabled(controls.checkRetry);
     m_steps[2]->setRetryEnabled(controls.installRetry);
     apply(m_play, controls.play);
+    const QString playHint = toQString(controls.playHint);
+    m_play->setToolTip(playHint);
+    m_play->setAccessibleDescription(playHint);
     apply(m_updateCheck, controls.updateCheck);
     apply(m_client->verifyButton(), controls.checkRetry);
     m_cancel->setVisible(controls.cancel);

@@ -18,6 +18,7 @@
 #include "launcher/tasks/task_gate.h"
 
 #include "core/news/news.h"
+#include "launcher/flows/news_feed.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -72,6 +73,9 @@ struct WindowServices {
     FolderChooser chooseFolder;
     // The news list, on a worker; and the system browser, for the web links of the news cards.
     std::function<Result<std::vector<NewsItem>>()> FetchNews;
+    // The last news loaded, for a start without the server; empty keeps none. The program keeps it in the update
+    // cache folder (newsArchiveIn).
+    NewsArchive newsArchive;
     std::function<void(const QUrl& url)> openUrl;
     // The launcher's log (a line at a time, from the UI thread) and the folder that holds it; the servers it talks
     // to, for the log's first lines.

@@ -173,7 +173,15 @@ void NewsCard::resizeEvent(QResizeEvent* event)
 }
 
 NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget* parent)
-    : QWidget(parent), m_fetch(std::move(fetch)), m_open(std::move(open)), m_runner(runner)
+    : NewsTab(std::move(fetch), std::move(open), runner, NewsArchive{}, parent)
+{
+}
+
+NewsTab::~NewsTab() = default;
+
+NewsTab::NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, NewsArchive archive, QWidget* parent)
+    : QWidget(parent), m_fetch(std::move(fetch)), m_archive(std::make_shared<const NewsArchive>(std::move(archive))),
+      m_open(std::move(open)), m_runner(runner)
 {
     m_status = new ElidedLabel(toQString(newsLoadingText));
     m_reload = new HoverIconButton([this] { load(); });
@@ -209,8 +217,8 @@ void NewsTab::load()
     // The answer is read and turned into cards' text on the worker; the UI thread only builds the cards.
     runThen<NewsShown>(
         m_runner,
-        [fetch = m_fetch](const FlowRunner::Poster&) {
-            return newsOutcome(fetch ? fetch() : Result<std::vector<NewsItem>>{});
+        [fetch = m_fetch, archive = m_archive, cardsShown = !cards().empty()](const FlowRunner::Poster&) {
+            return loadNews(fetch, *archive, cardsShown);
         },
         [this, run](const NewsShown& shown) {
             if (run != m_loadRun)
@@ -222,11 +230,17 @@ void NewsTab::load()
 
 void NewsTab::applyResult(const NewsShown& shown)
 {
+    m_status->setFullText(QString::fromStdString(withExplanation(shown.Status)));
+    if (shown.KeepCards) {
+        // Cards an overtaken load was still adding are finished under this one.
+        if (building())
+            addPendingCards(m_loadRun);
+        return;
+    }
     for (NewsCard* card : cards()) {
         m_listLayout->removeWidget(card);
         delete card;
     }
-    m_status->setFullText(QString::fromStdString(withExplanation(shown.Status)));
     m_pending = shown.Cards;
     m_nextCard = 0;
     addPendingCards(m_loadRun);

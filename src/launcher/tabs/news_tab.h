@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ class ElidedLabel;
 class CanvasRectangle;
 class HoverIconButton;
 struct NewsShown;
+struct NewsArchive;
 
 using NewsFetcher = std::function<Result<std::vector<NewsItem>>()>;
 using UrlOpener = std::function<void(const QUrl& url)>;
@@ -106,7 +108,10 @@ class NewsTab final : public QWidget {
     Q_OBJECT
 
 public:
+    // `archive` keeps the last news loaded for a load that fails with no card shown (loadNews).
+    NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, NewsArchive archive, QWidget* parent = nullptr);
     NewsTab(NewsFetcher fetch, UrlOpener open, FlowRunner& runner, QWidget* parent = nullptr);
+    ~NewsTab() override;
 
     // The loader: shows the loading text at once and returns; the cards of the last result stay until the new
     // one arrives.
@@ -127,6 +132,7 @@ private:
     void addPendingCards(std::uint64_t run);
 
     NewsFetcher m_fetch;
+    std::shared_ptr<const NewsArchive> m_archive;
     UrlOpener m_open;
     FlowRunner& m_runner;
     // Counts loads: only the newest one's result is shown.

@@ -1,4 +1,5 @@
 #include "launcher/assets/assets.h"
+#include "launcher/flows/pipeline_view.h"
 #include "launcher/widgets/svg_drawing.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The outline star is hollow; the filled one is solid in the middle.
         StaticCase{"star-outline.svg", 24, false, gold, {{12, 3.6}, {12, 17.2}}, {{12, 12.5}, {2, 22}}},
         StaticCase{"star-filled.svg", 24, false, gold, {{12, 12.5}, {12, 5}}, {{2, 22}, {22, 22}}},
+        // A ring of radius 7 round the centre, hollow where the failure's cross lies.
+        StaticCase{"status-pending.svg", 28, true, gold, {{14, 7}, {21, 14}, {7, 14}}, {{14, 14}, {7.3, 7.3}, {3, 3}}},
         // A cross corner to corner of the square 7..21.
-        StaticCase{
-            "status-pending.svg", 28, true, gold, {{7.3, 7.3}, {14, 14}, {20.7, 7.3}}, {{14, 8}, {8, 14}, {3, 3}}},
         StaticCase{"status-failed.svg",
                    28,
                    true,
@@ -185,6 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
             name.begin(), name.end(), [](char c) { return c == '-' || c == '.'; }, '_');
         return name;
     });
+
+// The share of the failure mark's painted pixels that another mark paints too, whatever their colours.
+double overlapWithFailure(const QImage& mark, const QImage& failure)
+{
+    int failed = 0;
+    int shared = 0;
+    for (int y = 0; y < failure.height(); ++y)
+        for (int x = 0; x < failure.width(); ++x) {
+            if (qAlpha(failure.pixel(x, y)) < 128)
+                continue;
+            ++failed;
+            if (qAlpha(mark.pixel(x, y)) >= 128)
+                ++shared;
+        }
+    return failed > 0 ? static_cast<double>(shared) / failed : 1.0;
+}
+
+// A row shows the failure's cross only for a failure: a step not yet tried, one that works and one that is done
+// each have a shape of their own, which reads without its colour.
+TEST(StatusMarks, OnlyAFailureShowsTheFailureShape)
+{
+    const QImage failure = render(
+        namedResource(QString::fromLatin1(iconOf(StepState::Failed).data(), iconOf(StepState::Failed).size())), 224);
+    for (StepState state : {StepState::Pending, StepState::Working, StepState::Complete}) {
+        const std::string_view name = iconOf(state);
+        EXPECT_NE(name, iconOf(StepState::Failed));
+        const QImage mark = render(namedResource(QString::fromLatin1(name.data(), name.size())), 224);
+        EXPECT_LT(overlapWithFailure(mark, failure), 0.5) << name;
+    }
+}
 
 TEST(NamedResource, AnswersEveryRegisteredNameAndNothingElse)
 {
