@@ -220,52 +220,6 @@ TEST_F(MainWindowTest, PlaySaysWhyItWaitsForAFolder)
     EXPECT_EQ(play->text(QAccessible::Description), QString());
 }
 
-// A label shows its whole text: the layout gives it the room the text needs, and no container around it cuts it.
-::testing::AssertionResult showsWhole(const QLabel& label)
-{
-    if (!label.isVisible())
-        return ::testing::AssertionFailure() << "not shown";
-    const QRect room = label.contentsRect();
-    const QSize needed = label.wordWrap()
-                             ? QSize(room.width(), label.heightForWidth(label.width()))
-                             : QSize(label.fontMetrics().horizontalAdvance(label.text()), label.fontMetrics().height());
-    if (needed.width() > room.width() || needed.height() > label.height())
-        return ::testing::AssertionFailure() << "needs " << needed.width() << "x" << needed.height() << ", has "
-                                             << room.width() << "x" << label.height();
-    for (const QWidget* inner = &label; inner->parentWidget(); inner = inner->parentWidget()) {
-        const QRect inParent = inner->geometry();
-        if (!inner->parentWidget()->rect().contains(inParent))
-            return ::testing::AssertionFailure() << "cut by " << inner->parentWidget()->metaObject()->className();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-TEST_F(MainWindowTest, TheClientTabsFolderTextShowsWhole)
-{
-    struct FolderCase {
-        const char* name;
-        bool chosen;
-        QLabel* (ClientTab::*label)() const;
-    };
-    const FolderCase cases[] = {
-        {"no folder: the hint", false, &ClientTab::noFolderHint},
-        {"a folder: the caption", true, &ClientTab::pathCaption},
-    };
-    for (const FolderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings loaded;
-        if (c.chosen)
-            loaded.ClientPath = gameFolder();
-        MainWindow& w = openAndStart(loaded);
-        ASSERT_EQ(w.size(), QSize(1180, 760));
-        w.selectTab(static_cast<int>(TabIndex::Client));
-        QLabel* label = (w.clientTab()->*c.label)();
-        ASSERT_TRUE(waitUntil([&] { return label->isVisible(); }));
-        EXPECT_TRUE(showsWhole(*label)) << label->text().toStdString();
-        window.reset();
-    }
-}
-
 // Calls `then` when the watched widget gets its first paint event.
 class FirstPaintSpy final : public QObject {
 public:

@@ -22,17 +22,13 @@ ClientTab::ClientTab(const std::string& clientPath, std::function<void()> select
 {
     m_icon = new StatusIcon(toQString(iconOf(ClientState::Failed)));
     m_icon->setAccessibleName(describe(ClientState::Failed));
-    m_caption = textLabel(QStringLiteral("Game folder:"), inputPlaceholderColor, true, 13);
-    // Wider than the box holds on one line: it takes the whole box, on two lines.
-    m_hint =
-        textLabel(QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT"), inputPlaceholderColor, true, 13);
-    m_hint->setWordWrap(true);
+    m_caption = textLabel(QString(), inputPlaceholderColor, true, 13);
     m_path = elidedTextLabel(QString(), blackColor, false, 13);
     m_path->setAccessibleName(QStringLiteral("Game folder"));
     m_select = newBorderedButton(QStringLiteral("SELECT CLIENT"), std::move(selectClient));
-    m_labelled = container(BorderLayout{.left = 0, .spacing = themePadding()}, {m_caption, m_path});
-    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(m_labelled), padded(m_hint)});
     setClientPathText(clientPath);
+    QWidget* labelled = container(BorderLayout{.left = 0, .spacing = themePadding()}, {m_caption, m_path});
+    QWidget* folderBox = stack({new CanvasRectangle(parchmentColor), padded(labelled)});
     QWidget* selector = container(ClientSelectorLayout{clientSelectorHeight}, {m_icon, folderBox, m_select});
 
     // A repair for a player whose game misbehaves: every server file checked, whatever differs downloaded again.
@@ -52,12 +48,11 @@ void ClientTab::setClientPathText(const std::string& text)
 {
     // The box says what it holds, and what to do while it holds nothing.
     const QString path = QString::fromStdString(text);
-    const bool none = path.trimmed().isEmpty();
-    m_labelled->setVisible(!none);
-    m_hint->setVisible(none);
+    m_caption->setText(path.trimmed().isEmpty() ? QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT")
+                                                : QStringLiteral("Game folder:"));
     m_path->setFullText(path);
     m_path->setAccessibleName(QStringLiteral("Game folder"));
-    m_path->setAccessibleDescription(none ? m_hint->text() : path);
+    m_path->setAccessibleDescription(path.trimmed().isEmpty() ? m_caption->text() : path);
 }
 
 void ClientTab::setClientState(ClientState state)

@@ -31,16 +31,12 @@ public:
     StatusIcon* statusIcon() const { return m_icon; }
     ElidedLabel* pathLabel() const { return m_path; }
     QLabel* pathCaption() const { return m_caption; }
-    // Shown in the box, instead of the caption and the path, while no folder is chosen.
-    QLabel* noFolderHint() const { return m_hint; }
     BorderedButton* selectButton() const { return m_select; }
     BorderedButton* verifyButton() const { return m_verify; }
 
 private:
     StatusIcon* m_icon = nullptr;
-    QWidget* m_labelled = nullptr;
     QLabel* m_caption = nullptr;
-    QLabel* m_hint = nullptr;
     ElidedLabel* m_path = nullptr;
     BorderedButton* m_select = nullptr;
     BorderedButton* m_verify = nullptr;
