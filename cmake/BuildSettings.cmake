@@ -6,6 +6,15 @@ set(ORVANE_MANIFEST_BASE_URL "https://updates.orvane.example"
 # A placeholder whose private half was never kept: set the publisher's key (orvane-manifest keygen) for real builds.
 set(ORVANE_MANIFEST_PUBLIC_KEY "zSp7vAWJhZi3CFr0/OudvC2bLSsKCOeqMA2uPcgXp/w="
     CACHE STRING "Ed25519 public key of the manifest publisher: 32 bytes as 44 characters of standard Base64")
+# The root keys: offline keys of the server's operator that sign the keys statement naming the online manifest keys
+# and the release keys (docs/security.md). Placeholders whose private halves were never kept, like the key above.
+set(ORVANE_ROOT_PUBLIC_KEYS "+aPEEyCkCSDTg4O02824Lj4ltqi+Eum4HRtSj58d/A8="
+    CACHE STRING "Ed25519 public keys of the update root, 44 characters of standard Base64 each, separated by ;")
+set(ORVANE_ROOT_THRESHOLD 1 CACHE STRING "How many root keys must sign a keys statement")
+set(ORVANE_UPDATE_CHANNEL "live" CACHE STRING "The update channel this build follows; the manifest must name it")
+if(NOT ORVANE_ROOT_THRESHOLD MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "ORVANE_ROOT_THRESHOLD must be a whole number from 1, not \"${ORVANE_ROOT_THRESHOLD}\"")
+endif()
 set(ORVANE_NEWS_BASE_URL "https://www.orvane.example" CACHE STRING "HTTPS base address of the server's website")
 # The addon catalogue ("API/Maddons.json" and "API/Addons/Lichking/" lie under its base, which ends in a slash) and
 # GitHub. Addon requests never leave the trusted hosts, so the catalogue must be served from one of them.

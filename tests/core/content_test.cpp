@@ -5,11 +5,14 @@
 #include "core/download/download.h"
 #include "core/server_fixture.h"
 
+#include "support/folder_link.h"
 #include "support/pe_builder.h"
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
 #include "base/time_stamp.h"
+#include "platform/files.h"
+#include "platform/local_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +330,272 @@ TEST_F(ContentTest, OnlyCopiesAsInstalledAreKeptInTheBackup)
             ASSERT_EQ(roots.size(), 1u);
             EXPECT_TRUE(test::filesBelow(roots[0]) == c.backup);
         }
+    }
+}
+
+// What the managed addon folders hold beyond the manifest: counted by the check, and moved into the run's backup
+// at its relative path by a whole run only. A link is an entry of its own and is never followed: each link here
+// points at a folder outside the client folder holding Inside.lua.
+TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoTheBackup)
+{
+    enum class Run { update, verify, failedDownload, cancelled };
+    const std::string stalePartial = pathToUtf8(partialFileFor("", sha256Hex("an older toc")));
+    const std::string staleValidator = pathToUtf8(validatorFileFor(partialFileFor("", sha256Hex("an older toc"))));
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> extra; // written into the client folder beside the manifest's files
+        std::vector<std::string> links;           // made in the client folder before the manifest's files
+        std::string tocOnDisk;                    // where the player's Orvane.toc is, when not at its manifest path
+        bool coreLuaMissing;                      // a managed file for the run to download
+        Run run;
+        int extraneous; // what the check counts
+        std::string summary;
+        std::map<std::string, std::string> backup; // the files the run moved into its backup
+        std::vector<std::string> backupLinks;      // the links it moved there
+        std::vector<std::string> gone;             // what no longer exists after the run
+    };
+    const std::string retired = "Interface/AddOns/Orvane/Retired.lua";
+    const std::vector<Case> cases = {
+        {"a retired file in a managed folder",
+         {{retired, "old"}},
+         {},
+         "",
+         false,
+         Run::update,
+         1,
+         "Installed client content 2025.12 (1 extra file removed).",
+         {{retired, "old"}},
+         {},
+         {}},
+        {"retired files deep in a named folder take their emptied folders along",
+         {{"Interface/AddOns/OrvaneHeroicUI/media/old/a.blp", "a"},
+          {"Interface/AddOns/OrvaneHeroicUI/media/b.blp", "b"}},
+         {},
+         "",
+         false,
+         Run::update,
+         2,
+         "Installed client content 2025.12 (2 extra files removed).",
+         {{"Interface/AddOns/OrvaneHeroicUI/media/old/a.blp", "a"},
+          {"Interface/AddOns/OrvaneHeroicUI/media/b.blp", "b"}},
+         {},
+         {"Interface/AddOns/OrvaneHeroicUI/media"}},
+        {"a managed folder the manifest no longer names is emptied and removed",
+         {{"Interface/AddOns/OrvaneMultiSpecs/OrvaneMultiSpecs.toc", "## Title"},
+          {"Interface/AddOns/OrvaneMultiSpecs/Specs/Specs.lua", "specs"}},
+         {},
+         "",
+         false,
+         Run::update,
+         2,
+         "Installed client content 2025.12 (2 extra files removed).",
+         {{"Interface/AddOns/OrvaneMultiSpecs/OrvaneMultiSpecs.toc", "## Title"},
+          {"Interface/AddOns/OrvaneMultiSpecs/Specs/Specs.lua", "specs"}},
+         {},
+         {"Interface/AddOns/OrvaneMultiSpecs"}},
+        {"a file named in another letter case is no extra file",
+         {},
+         {},
+         "Interface/AddOns/ORVANE/orvane.TOC",
+         false,
+         Run::update,
+         0,
+         "Client content 2025.12 is already current.",
+         {},
+         {},
+         {}},
+        {"the player's own addons and the AddOns lists stay, the launcher's own files are no extra files",
+         {{"Interface/AddOns/OrvaneExtras/OrvaneExtras.toc", "## Title: mine"},
+          {"Interface/AddOns/Orvane.txt", "notes"},
+          {"Interface/AddOns/MyBags/MyBags.lua", "bags"},
+          {"Interface/AddOns/Orvane/.orvane-update-123.tmp", "half"},
+          {"Interface/AddOns/Orvane/" + stalePartial, "## Inter"},
+          {"Interface/AddOns/Orvane/" + staleValidator, "\"7\""}},
+         {},
+         "",
+         false,
+         Run::update,
+         0,
+         "Client content 2025.12 is already current.",
+         {},
+         {},
+         // The update's own clean-up of partial files, as before: gone, and not into the backup.
+         {"Interface/AddOns/Orvane/" + stalePartial, "Interface/AddOns/Orvane/" + staleValidator}},
+        {"a link inside a managed folder is moved as a link",
+         {},
+         {"Interface/AddOns/Orvane/Shared"},
+         "",
+         false,
+         Run::update,
+         1,
+         "Installed client content 2025.12 (1 extra file removed).",
+         {},
+         {"Interface/AddOns/Orvane/Shared"},
+         {}},
+        {"a named managed folder that is a link is written through and not sorted",
+         {},
+         {"Interface/AddOns/Orvane"},
+         "",
+         false,
+         Run::update,
+         0,
+         "Client content 2025.12 is already current.",
+         {},
+         {},
+         {}},
+        {"a retired managed folder that is a link goes as a link",
+         {},
+         {"Interface/AddOns/OrvaneMultiSpecs"},
+         "",
+         false,
+         Run::update,
+         1,
+         "Installed client content 2025.12 (1 extra file removed).",
+         {},
+         {"Interface/AddOns/OrvaneMultiSpecs"},
+         {}},
+        {"an update that also installs a file",
+         {{retired, "old"}},
+         {},
+         "",
+         true,
+         Run::update,
+         1,
+         "Installed client content 2025.12 (1 file updated, 1 extra file removed).",
+         {{retired, "old"}},
+         {},
+         {}},
+        {"verify with nothing to repair",
+         {{retired, "old"}},
+         {},
+         "",
+         false,
+         Run::verify,
+         1,
+         "All 3 files verified, 1 extra file removed",
+         {{retired, "old"}},
+         {},
+         {}},
+        {"verify that repairs a file",
+         {{retired, "old"}},
+         {},
+         "",
+         true,
+         Run::verify,
+         1,
+         "Repaired 1 of 3 files: core.lua; 1 extra file removed",
+         {{retired, "old"}},
+         {},
+         {}},
+        {"a failed download moves nothing",
+         {{retired, "old"}, {"Interface/AddOns/OrvaneMultiSpecs/OrvaneMultiSpecs.toc", "## Title"}},
+         {"Interface/AddOns/Orvane/Shared"},
+         "",
+         true,
+         Run::failedDownload,
+         3,
+         "",
+         {},
+         {},
+         {}},
+        {"a cancelled run moves nothing",
+         {{retired, "old"}, {"Interface/AddOns/OrvaneMultiSpecs/OrvaneMultiSpecs.toc", "## Title"}},
+         {"Interface/AddOns/Orvane/Shared"},
+         "",
+         true,
+         Run::cancelled,
+         3,
+         "",
+         {},
+         {},
+         {}},
+    };
+    const fs::path outside = dir / "outside";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(client());
+        fs::remove_all(outside);
+        test::writeGameFolder(clientText());
+        publish();
+        std::map<std::string, fs::path> targets;
+        for (const std::string& link : c.links) {
+            const fs::path target = outside / std::to_string(targets.size());
+            test::writeFile(target / "Inside.lua", "inside");
+            fs::create_directories((client() / pathFromUtf8(link)).parent_path());
+            test::makeFolderLink(target, client() / pathFromUtf8(link));
+            targets[link] = target;
+        }
+        for (const auto& [path, bytes] : files)
+            test::writeFile(
+                client() / pathFromUtf8(path == files[1].first && !c.tocOnDisk.empty() ? c.tocOnDisk : path), bytes);
+        if (c.coreLuaMissing)
+            fs::remove(client() / pathFromUtf8(files[2].first));
+        for (const auto& [path, bytes] : c.extra)
+            test::writeFile(client() / pathFromUtf8(path), bytes);
+
+        const Result<ContentStatus> status = CheckContent(fixture.config, clientText());
+        ASSERT_TRUE(status.ok()) << status.error.text();
+        EXPECT_EQ(status.value.Extraneous, c.extraneous);
+        EXPECT_EQ(status.value.Outdated, c.coreLuaMissing ? 1 : 0);
+        EXPECT_EQ(status.value.UpToDate, c.extraneous == 0 && !c.coreLuaMissing);
+
+        Result<std::string> summary;
+        if (c.run == Run::verify) {
+            summary = VerifyFiles(fixture.config, clientText(), nullptr);
+        } else if (c.run == Run::cancelled) {
+            const CancelSignal cancel;
+            cancel.request();
+            summary = UpdateWithDetailedProgress(fixture.config, clientText(), nullptr, cancel);
+        } else {
+            if (c.run == Run::failedDownload)
+                fixture.server.serveBytes("/files/" + files[2].first, "tampered!!!!");
+            summary = update();
+        }
+        for (const auto& [link, target] : targets)
+            EXPECT_EQ(test::readFile(target / "Inside.lua"), "inside") << "the link " << link << " was followed";
+        if (c.run == Run::failedDownload || c.run == Run::cancelled) {
+            ASSERT_FALSE(summary.ok());
+            EXPECT_TRUE(backupRoots().empty());
+            for (const auto& [path, bytes] : c.extra)
+                EXPECT_EQ(test::readFile(client() / pathFromUtf8(path)), bytes) << path;
+            for (const std::string& link : c.links)
+                EXPECT_EQ(platform::inspectEntry(client() / pathFromUtf8(link)).value, platform::EntryKind::link);
+            continue;
+        }
+        ASSERT_TRUE(summary.ok()) << summary.error.text();
+        EXPECT_EQ(summary.value, c.summary);
+
+        const std::vector<fs::path> roots = backupRoots();
+        if (c.backup.empty() && c.backupLinks.empty()) {
+            EXPECT_TRUE(roots.empty());
+        } else {
+            ASSERT_EQ(roots.size(), 1u);
+            EXPECT_EQ(test::filesBelow(roots[0]), c.backup);
+            for (const std::string& link : c.backupLinks) {
+                EXPECT_EQ(platform::inspectEntry(roots[0] / pathFromUtf8(link)).value, platform::EntryKind::link);
+                EXPECT_EQ(fs::read_symlink(roots[0] / pathFromUtf8(link)), targets[link]);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(client() / pathFromUtf8(link)))) << link;
+            }
+        }
+        for (const std::string& path : c.gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(client() / pathFromUtf8(path)))) << path;
+        for (const auto& [path, bytes] : c.extra) {
+            const bool moved = c.backup.count(path) > 0;
+            const bool removed = std::find(c.gone.begin(), c.gone.end(), path) != c.gone.end();
+            EXPECT_EQ(fs::exists(client() / pathFromUtf8(path)), !moved && !removed) << path;
+        }
+        for (const std::string& link : c.links) {
+            const bool moved = std::find(c.backupLinks.begin(), c.backupLinks.end(), link) != c.backupLinks.end();
+            EXPECT_EQ(platform::inspectEntry(client() / pathFromUtf8(link)).value,
+                      moved ? platform::EntryKind::missing : platform::EntryKind::link)
+                << link;
+        }
+        const Result<ContentStatus> after = CheckContent(fixture.config, clientText());
+        ASSERT_TRUE(after.ok()) << after.error.text();
+        EXPECT_TRUE(after.value.UpToDate);
+        EXPECT_EQ(after.value.Extraneous, 0);
+        for (const auto& [path, bytes] : files)
+            EXPECT_EQ(test::readFile(platform::resolveGamePath(client(), path)), bytes) << path;
     }
 }
 

@@ -119,19 +119,166 @@ TEST_F(DownloadTest, WrongSizesAndDigestsRemoveThePartialFileAndStatusesKeepIt)
     EXPECT_TRUE(retries.empty());
 }
 
-TEST_F(DownloadTest, ABodyFarLongerThanAnnouncedIsCountedWhole)
+TEST_F(DownloadTest, ABodyWithoutALengthEndsOneByteAfterTheSignedSize)
 {
     fixture.server.serveChunked("/files/long", {std::string(40000, 'a'), std::string(40000, 'b'), "c"});
-    EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3).text(),
-              "download Data/patch-T.mpq: expected 3 bytes, received 80001");
+    std::int64_t network = 0;
+    const auto count = [&](std::int64_t, std::int64_t received) { network = received; };
+    EXPECT_EQ(download(fixture.fileUrl("long"), "abc", 3, count).text(),
+              "download Data/patch-T.mpq: expected 3 bytes, received 4");
+    EXPECT_EQ(network, 4);
 
     // Beyond the writer's blocks too.
     std::vector<std::string> chunks;
     for (char c = 'a'; c < 'a' + 24; ++c)
         chunks.emplace_back(std::size_t{1} << 17, c);
     fixture.server.serveChunked("/files/longer", chunks);
-    EXPECT_EQ(download(fixture.fileUrl("longer"), "abc", 3).text(),
-              "download Data/patch-T.mpq: expected 3 bytes, received 3145728");
+    EXPECT_EQ(download(fixture.fileUrl("longer"), "abc", 3, count).text(),
+              "download Data/patch-T.mpq: expected 3 bytes, received 4");
+    EXPECT_EQ(network, 4);
+    EXPECT_FALSE(fs::exists(partial));
+}
+
+// A server that sends more than the file: each request reads no more than the rest of the signed size and one byte.
+TEST_F(DownloadTest, ABodyLongerThanTheSignedSizeEndsItsRequestAtTheByteMore)
+{
+    const std::string bytes = patterned(300000);
+    const std::string longer = bytes + patterned(std::size_t{1} << 20, 3);
+    const std::string kept = bytes.substr(0, 100000);
+    const struct {
+        const char* name;
+        std::string kept; // the partial file before the download, with the file's validator
+        test::ServedFile file;
+        std::int64_t network; // bytes received
+    } cases[] = {
+        {"longer", "", {.body = longer}, 300001},
+        // The range's answer claims to end with the file and goes on: the kept part counts against the size.
+        {"longer-resumed", kept, {.body = longer, .claimedSize = bytes.size()}, 200001},
+        // Ignoring the range, the server sends the whole file again: the kept part is gone and counts no more.
+        {"longer-ignoring-range", kept, {.body = longer, .ignoreRange = true}, 300001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.kept.empty()) {
+            test::writeFile(partial, c.kept);
+            test::writeFile(validatorFileFor(partial), c.file.etag);
+        }
+        std::int64_t network = 0;
+        EXPECT_EQ(download(serve(c.name, c.file), bytes, 300000,
+                           [&](std::int64_t, std::int64_t received) { network = received; })
+                      .text(),
+                  "download Data/patch-T.mpq: expected 300000 bytes, received 300001");
+        EXPECT_EQ(network, c.network);
+        EXPECT_EQ(fixture.server.requestCount("/files/" + std::string(c.name)), 1u);
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_TRUE(retries.empty());
+    }
+}
+
+// A line slower than the floor over a whole window ends its attempt as a stall does, and the retry resumes what came;
+// a fast line that dips for less than the window goes on.
+TEST_F(DownloadTest, OnlyALineBelowTheFloorForAWholeWindowEndsItsAttempt)
+{
+    constexpr std::size_t pace = 32 * 1024;
+    const struct {
+        const char* name;
+        std::string bytes;
+        test::ServedFile file;
+        std::chrono::milliseconds window; // of a floor at 16 KiB/s
+        std::size_t requests;
+        std::size_t resumedPast; // the retry asks for the rest from beyond this offset
+    } cases[] = {
+        // Fast, then a crawl far below the floor, whose last part alone would take half a minute.
+        {"crawling", patterned(100000 + 4096, 7), {.paceFrom = 100000}, std::chrono::seconds(1), 2, 100000},
+        // Fast for longer than the window, then nothing for half of it: the window still averages far above it.
+        {"dipping",
+         patterned(80 * pace, 5),
+         {.paceFrom = 0,
+          .pacePiece = pace,
+          .paceGap = std::chrono::milliseconds(50),
+          .pauseAt = 70 * pace,
+          .pauseFor = std::chrono::milliseconds(1500)},
+         std::chrono::seconds(3),
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        retries.clear();
+        fs::remove(partial);
+        fixture.config.DownloadFloor = {16 * 1024, c.window};
+        test::ServedFile file = c.file;
+        file.body = c.bytes;
+        const std::string url = serve(c.name, file);
+        const auto size = static_cast<std::int64_t>(c.bytes.size());
+        std::int64_t network = 0;
+        const Error e = download(url, c.bytes, size, [&](std::int64_t, std::int64_t received) { network = received; });
+        ASSERT_TRUE(e.ok()) << e.text();
+        EXPECT_TRUE(held() == c.bytes);
+        // Nothing came twice.
+        EXPECT_EQ(network, size);
+        const std::vector<test::RecordedRequest> requests = fixture.server.requestsTo("/files/" + std::string(c.name));
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(retries.size(), c.requests - 1);
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const std::string range = requests[i].header("Range");
+            ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+            EXPECT_GT(std::stoull(range.substr(6)), c.resumedPast) << range;
+        }
+    }
+}
+
+TEST_F(DownloadTest, ACrawlEndsTheAttemptAsAStallDoesAndKeepsWhatArrived)
+{
+    const std::string bytes = patterned(4096);
+    fixture.config.DownloadFloor = {16 * 1024, std::chrono::seconds(1)};
+    fixture.config.DownloadRetryWaits = {};
+    const std::string url = serve("crawl", {.body = bytes, .paceFrom = 0});
+    const Error e = download(url, bytes, 4096);
+    EXPECT_TRUE(e.is(httpTimeoutKind));
+    EXPECT_TRUE(isTransientDownloadFailure(e));
+    EXPECT_EQ(e.text(),
+              "download Data/patch-T.mpq: get \"" + url + "\": data arrived slower than 16.0 KiB/s for 1 second");
+    const std::string kept = held();
+    EXPECT_FALSE(kept.empty());
+    EXPECT_TRUE(kept == bytes.substr(0, kept.size()));
+}
+
+// A digest names the partial file, so only 64 hexadecimal digits may make one.
+TEST(PartialFile, IsNamedOnlyByAHexadecimalDigest)
+{
+    const std::string digest = sha256Hex("content");
+    std::string upper = digest;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+    const fs::path folder = "game";
+    EXPECT_EQ(partialFileFor(folder, digest), folder / (".orvane-partial-" + digest + ".part"));
+    EXPECT_EQ(partialFileFor(folder, upper), partialFileFor(folder, digest));
+    EXPECT_EQ(validatorFileFor(partialFileFor(folder, digest)),
+              folder / (".orvane-partial-" + digest + ".part-validator"));
+    for (const std::string& bad :
+         {std::string(), digest.substr(1), digest + "0", "../../../" + digest.substr(9), digest.substr(0, 63) + "g",
+          digest.substr(0, 62) + "/x", digest.substr(0, 63) + " "}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(partialFileFor(folder, bad).empty());
+    }
+    EXPECT_TRUE(validatorFileFor({}).empty());
+}
+
+TEST_F(DownloadTest, ADigestThatIsNotHexadecimalFailsBeforeAnyFileIsMade)
+{
+    const std::string url = fixture.serveFile("patch", "0123456789");
+    const std::string bad = "../../../" + sha256Hex("0123456789").substr(9);
+    EXPECT_EQ(downloadVerifiedWithProgress(fixture.config, {url, bad, 10, "Data/patch-T.mpq", partial}, {}).text(),
+              "download Data/patch-T.mpq: invalid SHA-256 digest \"" + bad + "\"");
+    EXPECT_FALSE(fs::exists(partial));
+
+    // In a batch, before the first file's folder is made.
+    const std::vector<ManifestFile> files = {{"Data/patch-T.mpq", url, sha256Hex("0123456789"), 10},
+                                             {"Interface/AddOns/Orvane/x.lua", url, bad, 10}};
+    const auto got = downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(), nullptr);
+    EXPECT_EQ(got.error.text(), "download Interface/AddOns/Orvane/x.lua: invalid SHA-256 digest \"" + bad + "\"");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(fixture.server.requestCount("/files/patch"), 0u);
 }
 
 TEST_F(DownloadTest, AStallEndsTheAttemptAndKeepsWhatArrived)

@@ -1,3 +1,4 @@
+#include "core/selfupdate/release_return.h"
 #include "core/selfupdate/safe_version.h"
 #include "core/selfupdate/selfupdate.h"
 
@@ -7,6 +8,7 @@
 #include "support/recorder.h"
 
 #include "platform/process.h"
+#include "platform/process_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,104 @@ TEST(SelfUpdateRun, ReplacesTheRunningLauncherOnceItEndsAndStartsTheNewOne)
     test::unsetEnv("ORVANE_TEST_REPORTS");
 }
 
+// The helper that a launcher starts with the release's digest installs only the signed release: bytes that reached
+// its executable after the download was verified (appended to the staged file, say) install nothing, and the old
+// launcher is started again. Started with the three arguments of older launchers, it has nothing to check.
+TEST(SelfUpdateRun, TheHelperInstallsOnlyTheSignedRelease)
+{
+    enum class Outcome { installs, restartsTheOldLauncher, endsSilently };
+    struct Case {
+        const char* name;
+        std::string appended;            // to the helper's own executable, after the release was verified
+        std::vector<std::string> digest; // the fourth argument, if any
+        Outcome outcome;
+    };
+    const std::string release = test::readFile(ORVANE_SELFUPDATE_CHILD);
+    const std::string oldLauncher = test::readFile(ORVANE_RECORD_ARGS);
+    const std::string signedDigest = sha256Hex(release);
+    std::string capitals = signedDigest;
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(),
+                   [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
+    const std::vector<Case> cases = {
+        {"the signed release", "", {signedDigest}, Outcome::installs},
+        {"the digest in capitals", "", {capitals}, Outcome::installs},
+        {"three arguments, as older launchers pass", "", {}, Outcome::installs},
+        {"another release's digest", "", {sha256Hex("another release")}, Outcome::restartsTheOldLauncher},
+        {"bytes appended after staging", "appended", {signedDigest}, Outcome::restartsTheOldLauncher},
+        {"no digest in the fourth argument", "", {signedDigest.substr(1)}, Outcome::endsSilently},
+    };
+    const std::string waiting = "Waiting for the current launcher to finish\u2026";
+    const std::string preparing = "Preparing the verified launcher update\u2026";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path app = dir / "app";
+        const fs::path target = app / ("Orvane Launcher" + platform::executableSuffix());
+        const fs::path updater = app / (".orvane-updater-1" + platform::executableSuffix());
+        const fs::path record = dir / "launcher.txt";
+        const fs::path reports = dir / "helper.txt";
+        fs::create_directories(app);
+        fs::copy_file(pathFromUtf8(ORVANE_RECORD_ARGS), target);
+        fs::copy_file(pathFromUtf8(ORVANE_SELFUPDATE_CHILD), updater);
+        std::ofstream(updater, std::ios::binary | std::ios::app) << c.appended;
+        test::setEnv("ORVANE_RECORD", pathToUtf8(record));
+        test::setEnv("ORVANE_TEST_REPORTS", pathToUtf8(reports));
+
+        // The old launcher has ended: no process has this ID.
+        std::vector<std::string> arguments = {"--orvane-apply-update", std::to_string(0x7ffffff0), pathToUtf8(target)};
+        arguments.insert(arguments.end(), c.digest.begin(), c.digest.end());
+        const Result<std::int64_t> helper = platform::startDetached(pathToUtf8(updater), arguments, pathToUtf8(app));
+        ASSERT_TRUE(helper.ok()) << helper.error.text();
+
+        std::vector<std::string> expected;
+        if (c.outcome == Outcome::installs) {
+            expected = {waiting,
+                        preparing,
+                        "Installing the new launcher\u2026",
+                        "Update installed successfully. Restarting in 3\u2026",
+                        "Update installed successfully. Restarting in 2\u2026",
+                        "Update installed successfully. Restarting in 1\u2026",
+                        "Restarting Orvane Launcher now\u2026"};
+        } else if (c.outcome == Outcome::restartsTheOldLauncher) {
+            expected = {waiting, preparing,
+                        "Could not replace " + pathToUtf8(target) +
+                            ": verify staged launcher: the staged launcher does not match the signed release"};
+        }
+        // Every restart comes after a report: a helper that ended without one started nothing.
+        const Result<std::uint32_t> ended = platform::waitForProcess(helper.value, std::chrono::minutes(2));
+        ASSERT_TRUE(ended.ok() && ended.value == platform::waitExited);
+        if (expected.empty()) {
+            EXPECT_FALSE(fs::exists(reports)) << "it reported";
+        } else {
+            EXPECT_EQ(awaitLine(reports, expected.back()), expected);
+        }
+
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(app))
+            if (e.path() != updater)
+                names.push_back(pathToUtf8(e.path().filename()));
+        std::sort(names.begin(), names.end());
+        if (c.outcome == Outcome::installs) {
+            EXPECT_EQ(test::awaitRecord(record), std::vector<std::string>{"restarted"}) << "the new launcher";
+            EXPECT_TRUE(test::readFile(target) == release);
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[1].rfind(pathToUtf8(target.filename()) + ".previous-", 0), 0u) << names[1];
+        } else {
+            if (c.outcome == Outcome::restartsTheOldLauncher) {
+                // The old launcher records its folder and whether a watched file exists; the new one, "restarted".
+                const std::vector<std::string> started = test::awaitRecord(record);
+                EXPECT_EQ(started.size(), 2u) << "the old launcher did not start again";
+            } else {
+                EXPECT_FALSE(fs::exists(record));
+            }
+            EXPECT_TRUE(test::readFile(target) == oldLauncher) << "the old launcher was replaced";
+            EXPECT_EQ(names, std::vector<std::string>{pathToUtf8(target.filename())}) << "a copy or backup stayed";
+        }
+    }
+    test::unsetEnv("ORVANE_RECORD");
+    test::unsetEnv("ORVANE_TEST_REPORTS");
+}
+
 class StartUpdateTest : public ::testing::Test {
 protected:
     test::ServerFixture fixture;
@@ -170,7 +270,7 @@ TEST_F(StartUpdateTest, StagesTheReleaseAndStartsItFromTheLaunchersFolder)
 
     // The updater had said that it runs before the start returned: its arguments are written by then.
     const std::vector<std::string> lines = test::awaitRecord(dir / "updater.txt");
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     // A copy in the launcher's folder runs it, in that folder: there a Windows launcher's libraries and Qt's
     // platform plugin lie.
     const std::vector<fs::path> beside = besideTheLauncher();
@@ -180,11 +280,17 @@ TEST_F(StartUpdateTest, StagesTheReleaseAndStartsItFromTheLaunchersFolder)
     EXPECT_EQ(test::readFile(beside[0]), release);
     EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[0]), beside[0])) << lines[0];
     EXPECT_TRUE(fs::equivalent(pathFromUtf8(lines[1]), dir / "app")) << lines[1];
+    // The helper checks what it installs against the digest the manifest named.
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{"--orvane-apply-update", std::to_string(platform::currentProcessId()),
-                                        pathToUtf8(executable())}));
+                                        pathToUtf8(executable()), sha256Hex(release)}));
     EXPECT_EQ(test::readFile(executable()), "running launcher");
     EXPECT_FALSE(launcherReleaseHeldBackIn(pathToUtf8(cache), "2.6.0-rc1"));
+    // The launcher that starts next from this path is expected to be the release.
+    EXPECT_EQ(
+        checkReleaseReturnIn(pathToUtf8(cache), pathToUtf8(executable()), "2.6.0-rc1", std::chrono::system_clock::now())
+            .Kind,
+        ReturnKind::returned);
 }
 
 // An updater that cannot start (on Windows a library missing beside the launcher) must not take the launcher with
@@ -220,6 +326,10 @@ TEST_F(StartUpdateTest, AnUpdaterThatDoesNotComeUpLeavesTheLauncherRunning)
         EXPECT_FALSE(test::awaitRecord(dir / "program.txt").empty()) << "the release never ran";
         test::writeFile(pathToUtf8(dir / "program.txt") + ".release", "");
         EXPECT_EQ(test::readFile(executable()), "running launcher");
+        // No release is expected back: the launcher that stays is no sign of a release that came back wrong.
+        EXPECT_EQ(checkReleaseReturnIn(pathToUtf8(dir / "cache" / "updates"), pathToUtf8(executable()), "2.5.2",
+                                       std::chrono::system_clock::now()),
+                  ReleaseReturn{});
     }
     // The held program ends once released; its copy can go then (Windows keeps a running program's file).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -255,7 +365,7 @@ TEST_F(StartUpdateTest, ADroppedLineResumesTheRelease)
     EXPECT_TRUE(started.value);
     EXPECT_EQ(fixture.server.bytesServed("/files/launcher"), release.size());
     EXPECT_TRUE(test::readFile(dir / "cache" / "updates" / pathFromUtf8(stagedLauncherName("2.6.0"))) == release);
-    EXPECT_EQ(test::awaitRecord(dir / "updater.txt").size(), 5u);
+    EXPECT_EQ(test::awaitRecord(dir / "updater.txt").size(), 6u);
 }
 
 TEST_F(StartUpdateTest, NothingNewerNothingDone)

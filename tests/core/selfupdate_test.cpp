@@ -3,12 +3,15 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "core/crypto/sha256.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace orvane {
 namespace {
@@ -51,6 +54,12 @@ TEST(SelfUpdateHelper, MalformedArgumentsEndSilently)
         {"--orvane-apply-update", "-5", target},
         {"--orvane-apply-update", "abc", target},
         {"--orvane-apply-update", "12x", target},
+        // The fourth argument, when given, is the release's SHA-256: 64 hexadecimal digits.
+        {"--orvane-apply-update", gone, target, std::string(63, 'a')},
+        {"--orvane-apply-update", gone, target, std::string(65, 'a')},
+        {"--orvane-apply-update", gone, target, std::string(63, 'a') + "g"},
+        {"--orvane-apply-update", gone, target, ""},
+        {"--orvane-apply-update", gone, target, std::string(64, 'a'), "extra"},
     };
     if (platform::runsOnWindows()) {
         // Only an executable is a launcher there, wherever it lies.
@@ -176,6 +185,70 @@ TEST_F(ReplaceTest, ASourceThatCannotBeReadStopsBeforeAnything)
     fs::remove(source());
     EXPECT_EQ(replace().text().rfind("open ", 0), 0u);
     EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"});
+}
+
+// With the digest the signed manifest named, only those bytes reach the target: the source as the helper reads it,
+// and the copy that the rename puts in place, which may change between the two reads.
+TEST_F(ReplaceTest, WithTheSignedDigestOnlyTheSignedReleaseIsInstalled)
+{
+    struct Case {
+        const char* name;
+        std::string digest;
+        // At "copied": what happens to the copy before the rename.
+        std::function<void(const fs::path& copy)> meanwhile;
+        // The rename, and what happens to the target after it.
+        std::function<Error(const fs::path&, const fs::path&)> replace;
+        std::string error;
+    };
+    const std::string signedDigest = sha256Hex("new launcher");
+    const auto damageTarget = [](const fs::path& from, const fs::path& to) {
+        Error e = platform::renameReplacing(from, to);
+        test::writeFile(to, "damaged on the way");
+        return e;
+    };
+    const std::vector<Case> cases = {
+        {"the signed release", signedDigest, {}, {}, ""},
+        {"another release",
+         sha256Hex("another launcher"),
+         {},
+         {},
+         "verify staged launcher: the staged launcher does not match the signed release"},
+        {"a copy changed before the rename",
+         signedDigest,
+         [](const fs::path& copy) { std::ofstream(copy, std::ios::binary | std::ios::app) << "appended"; },
+         {},
+         "verify copied launcher: the copy does not match the signed release"},
+        {"a target changed after the rename",
+         signedDigest,
+         {},
+         damageTarget,
+         "verify installed launcher: installed executable does not match the verified download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(target(), "old launcher");
+        for (const std::string& name : entries())
+            if (name != "Orvane Launcher.exe")
+                fs::remove(dir / "app" / name);
+        timings.Replace = c.replace;
+        timings.PausePoint = [&](std::string_view point) {
+            if (point != "copied" || !c.meanwhile)
+                return;
+            for (const auto& e : fs::directory_iterator(dir / "app"))
+                if (e.path().filename().string().rfind(".orvane-launcher-", 0) == 0)
+                    c.meanwhile(e.path());
+        };
+        const Error e =
+            replaceWhenUnlockedWithProgress(pathToUtf8(source()), pathToUtf8(target()), {}, timings, c.digest);
+        EXPECT_EQ(e.text(), c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(test::readFile(target()), "new launcher");
+            EXPECT_EQ(entries().size(), 2u);
+        } else {
+            EXPECT_EQ(test::readFile(target()), "old launcher");
+            EXPECT_EQ(entries(), std::vector<std::string>{"Orvane Launcher.exe"}) << "a copy or backup stayed";
+        }
+    }
 }
 
 TEST(VerifySameFile, ComparesContent)

@@ -22,6 +22,7 @@
 #include "core/server_fixture.h"
 #include "event_wait.h"
 #include "held_install.h"
+#include "publish/publish.h"
 
 #include "support/pe_builder.h"
 #include "support/recorder.h"
@@ -991,7 +992,7 @@ TEST_F(PlayTest, PlayDuringStartUpWaitsForItsCheckAndLaunchesOnce)
 }
 
 // PLAY while the update server is down: only a client checked current before, and only a server that cannot be
-// reached, offers to start the game anyway.
+// reached or offers a manifest the launcher does not trust, offers to start the game anyway.
 TEST_F(PlayTest, PlayAnywayIsOfferedOnlyWhenTheServerCannotBeReached)
 {
     const struct {
@@ -999,10 +1000,19 @@ TEST_F(PlayTest, PlayAnywayIsOfferedOnlyWhenTheServerCannotBeReached)
         bool checkedFirst;
         std::function<void(test::ServerFixture&)> breakServer;
         bool offered;
+        const char* says;
     } cases[] = {
-        {"server down", true, [](test::ServerFixture& f) { f.publishBody("down", 503); }, true},
-        {"manifest that fails its checks", true, [](test::ServerFixture& f) { f.publishBody("<html>", 200); }, false},
-        {"never checked", false, [](test::ServerFixture& f) { f.publishBody("down", 503); }, false},
+        {"server down", true, [](test::ServerFixture& f) { f.publishBody("down", 503); }, true,
+         "manifest server returned 503"},
+        {"manifest signed by another key", true,
+         [](test::ServerFixture& f) {
+             f.publishBody(
+                 publish::makeEnvelope(R"({"version": "x"})", publish::generateKeyPair().value.privateKey).value);
+         },
+         true, "manifest signature verification failed"},
+        {"manifest that fails its checks", true, [](test::ServerFixture& f) { f.publishBody("<html>", 200); }, false,
+         ""},
+        {"never checked", false, [](test::ServerFixture& f) { f.publishBody("down", 503); }, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1027,7 +1037,7 @@ TEST_F(PlayTest, PlayAnywayIsOfferedOnlyWhenTheServerCannotBeReached)
         }
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
-        EXPECT_TRUE(box->text().contains(QStringLiteral("manifest server returned 503"))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QString::fromUtf8(c.says))) << box->text().toStdString();
         QAbstractButton* play = nullptr;
         for (QAbstractButton* button : box->buttons())
             if (button->text() == QStringLiteral("Play anyway"))

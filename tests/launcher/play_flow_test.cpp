@@ -27,6 +27,12 @@ Result<ContentStatus> outdated(int files)
     return {{"7", false, files}, {}};
 }
 
+// Entries of the managed addon folders that the manifest does not name, and no file to download.
+Result<ContentStatus> extra(int entries)
+{
+    return {{"7", false, 0, 0, entries}, {}};
+}
+
 // Scripted services that log every call in order.
 struct ScriptedLaunch {
     std::deque<Result<ContentStatus>> checks;
@@ -177,6 +183,19 @@ const LaunchCase launchCases[] = {
      Row{StepState::Complete, "2 files found"},
      Row{StepState::Failed, "Update failed"},
      "Launch error: update verification failed: 1 managed file is still outdated",
+     false,
+     {check, update, check}},
+    {"AnExtraFileLeftBehind",
+     {extra(2), extra(1)},
+     installed,
+     {},
+     {},
+     "",
+     true,
+     saved,
+     Row{StepState::Complete, "2 extra files found"},
+     Row{StepState::Failed, "Update failed"},
+     "Launch error: update verification failed: 1 extra file is still in the managed addon folders",
      false,
      {check, update, check}},
     {"UpdateFailed",

@@ -87,6 +87,8 @@ struct ScriptedServices {
             },
             {},
             {},
+            {},
+            {},
         };
     }
 };
@@ -337,6 +339,72 @@ TEST(LauncherUpdateCheck, AReleaseThatDidNotStartHereIsLeftToTheButton)
         held.HeldBack = [](const std::string& version) { return version == "2.6.0"; };
         Harness h;
         LauncherUpdateCheck check(h.view, h.shell, atOnce, held, "2.5.2");
+        runCheck(check, h, c.onDemand, services.fetched);
+        EXPECT_EQ(h.view.events, c.events) << c.name;
+        EXPECT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;
+    }
+}
+
+// A release that came back as another version, or not at all, is not installed again at every start; the button
+// still installs it, and says what happened last time. Another build of the same version is not held back by it.
+TEST(LauncherUpdateCheck, AReleaseThatDidNotComeBackAsItselfIsLeftToTheButton)
+{
+    struct TestCase {
+        std::string name;
+        ReturnKind came;
+        std::string offeredDigest;
+        bool onDemand;
+        bool startCalled;
+        std::vector<std::string> events;
+    };
+    const std::string held(64, 'a');
+    const std::vector<TestCase> cases{
+        {"start-up, reported another version",
+         ReturnKind::reportsAnotherVersion,
+         held,
+         false,
+         false,
+         {"status Launcher 2.7.0 is not installed automatically: once installed here it reported version 2.5.2",
+          "go on"}},
+        {"start-up, not installed",
+         ReturnKind::notInstalled,
+         held,
+         false,
+         false,
+         {"status Launcher 2.7.0 is not installed automatically: it could not be installed here last time", "go on"}},
+        {"start-up, another build of it",
+         ReturnKind::reportsAnotherVersion,
+         std::string(64, 'b'),
+         false,
+         true,
+         {downloading, progressShown[0], progressShown[1], "close after 500 ms"}},
+        {"on demand, reported another version",
+         ReturnKind::reportsAnotherVersion,
+         held,
+         true,
+         true,
+         {checking, "status Launcher 2.7.0 reported version 2.5.2 when it was installed here; trying it again\u2026",
+          progressShown[0], progressShown[1], "close after 500 ms"}},
+        {"on demand, not installed",
+         ReturnKind::notInstalled,
+         held,
+         true,
+         true,
+         {checking, "status Launcher 2.7.0 could not be installed here last time; trying it again\u2026",
+          progressShown[0], progressShown[1], "close after 500 ms"}},
+    };
+    for (const TestCase& c : cases) {
+        Manifest offered = offering("2.7.0");
+        offered.Launcher->SHA256 = offered.LauncherLinux->SHA256 = c.offeredDigest;
+        ScriptedServices services{{offered, {}}, {true, {}}};
+        LauncherUpdateServices marked = services.services();
+        marked.HeldBackReturn = [&](const LauncherRelease& release) -> std::optional<ReleaseReturn> {
+            if (release.Version != "2.7.0" || release.SHA256 != held)
+                return std::nullopt;
+            return ReleaseReturn{c.came, "2.7.0", "2.5.2"};
+        };
+        Harness h;
+        LauncherUpdateCheck check(h.view, h.shell, atOnce, marked, "2.5.2");
         runCheck(check, h, c.onDemand, services.fetched);
         EXPECT_EQ(h.view.events, c.events) << c.name;
         EXPECT_EQ(services.startedWith.size(), c.startCalled ? 1u : 0u) << c.name;

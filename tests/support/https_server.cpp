@@ -41,6 +41,8 @@ struct ServedFileState {
     ServedFile file;
     std::atomic<int> dropsLeft;
     std::atomic<int> stallsLeft;
+    std::atomic<int> pacesLeft;
+    std::atomic<int> pausesLeft;
     std::shared_ptr<std::atomic<std::uint64_t>> bytesServed;
     std::shared_ptr<std::atomic<int>> answering;
 };
@@ -320,6 +322,8 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
     auto state = std::make_shared<ServedFileState>();
     state->dropsLeft = file.dropTimes;
     state->stallsLeft = file.stallTimes;
+    state->pacesLeft = file.paceTimes;
+    state->pausesLeft = file.pauseTimes;
     state->file = std::move(file);
     {
         const std::lock_guard lock(m_mutex);
@@ -354,8 +358,10 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
             }
             const std::size_t end = range->second && *range->second < size ? *range->second + 1 : size;
             span = FileSpan{range->first, end, true};
+            const std::size_t claimed = current.claimedSize.value_or(size);
+            const std::size_t claimedEnd = current.claimedSize ? claimed : span.end;
             response.set_header("Content-Range", "bytes " + std::to_string(span.first) + '-' +
-                                                     std::to_string(span.end - 1) + '/' + std::to_string(size));
+                                                     std::to_string(claimedEnd - 1) + '/' + std::to_string(claimed));
         }
         response.status = span.partial ? 206 : 200;
         response.set_header("Accept-Ranges", current.ignoreRange ? "none" : "bytes");
@@ -368,8 +374,10 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
             response.set_content("", "application/octet-stream");
             return;
         }
+        // Whether this answer goes at the slow line's pace, decided when it reaches the offset.
+        auto paced = std::make_shared<std::optional<bool>>();
         // httplib calls it until the announced length is written or it fails, with the count written so far.
-        const auto sendPiece = [this, state, span](std::size_t sent, std::size_t, httplib::DataSink& sink) {
+        const auto sendPiece = [this, state, span, paced](std::size_t sent, std::size_t, httplib::DataSink& sink) {
             const ServedFile& served = state->file;
             const std::size_t at = span.first + sent;
             std::size_t stop = std::min(span.end, at + filePiece);
@@ -387,6 +395,26 @@ void HttpsServer::serveFile(const std::string& path, ServedFile file)
                 }
                 if (at < *served.stallAt)
                     stop = std::min(stop, *served.stallAt);
+            }
+            if (served.pauseAt && span.reaches(*served.pauseAt)) {
+                if (at == *served.pauseAt && takeFault(state->pausesLeft) && waitForStop(served.pauseFor))
+                    return false;
+                if (at < *served.pauseAt)
+                    stop = std::min(stop, *served.pauseAt);
+            }
+            if (served.paceFrom && span.reaches(*served.paceFrom)) {
+                if (at < *served.paceFrom) {
+                    stop = std::min(stop, *served.paceFrom);
+                } else {
+                    if (!paced->has_value())
+                        *paced = takeFault(state->pacesLeft);
+                    if (**paced) {
+                        // The first slow piece goes at once, the others after the gap.
+                        if (at > *served.paceFrom && waitForStop(served.paceGap))
+                            return false;
+                        stop = std::min(stop, at + std::max<std::size_t>(1, served.pacePiece));
+                    }
+                }
             }
             // Counted before the write, so a client that has the bytes never sees a count without them.
             *state->bytesServed += stop - at;

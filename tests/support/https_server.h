@@ -60,6 +60,20 @@ struct ServedFile {
     // passes, for the first stallTimes requests that reach it (counted as for dropAt); then the connection is closed.
     std::optional<std::size_t> stallAt{};
     int stallTimes = 1;
+    // A slow line: from this offset of the file the body goes out in pieces of pacePiece bytes, paceGap apart, for
+    // the first paceTimes answers that reach it (counted as for dropAt), until it ends or the client goes.
+    std::optional<std::size_t> paceFrom{};
+    std::size_t pacePiece = 16;
+    std::chrono::milliseconds paceGap{100};
+    int paceTimes = 1;
+    // The body stops at this offset of the file for pauseFor and then goes on, for the first pauseTimes answers that
+    // reach it (counted as for dropAt).
+    std::optional<std::size_t> pauseAt{};
+    std::chrono::milliseconds pauseFor{};
+    int pauseTimes = 1;
+    // A range is answered with a Content-Range naming this as the file's size, as if the file ended there, while the
+    // body goes on to the end of `body`: a server that sends more than it announces.
+    std::optional<std::size_t> claimedSize{};
 };
 
 // A real HTTPS server on 127.0.0.1 for the HTTP client's tests. It presents a certificate, from a CA made for this

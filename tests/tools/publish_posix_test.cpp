@@ -1,14 +1,21 @@
+#include "publish/launcher_program.h"
 #include "publish/publish.h"
+
+#include "build_config.h"
 
 #include "base/text.h"
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
+#include "core/crypto/sha256.h"
+#include "core/selfupdate/version_marker.h"
+#include "pe_image/pe_image.h"
 #include "support/temp_dir.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -86,6 +93,27 @@ TEST_F(FolderPosixTest, UnreadableFileFailsWithTheSystemsReason)
 using test::runTool;
 using test::ToolRun;
 
+// Stand-ins for the launcher programs of a release: a Windows program with its version resource, and a Linux one
+// with the version marker its build embeds.
+std::string windowsLauncher(bool withVersion = true)
+{
+    pe::PeImageOptions options;
+    options.version = {2, 5, 3, 0};
+    options.withVersionResource = withVersion;
+    const std::vector<unsigned char> image = pe::buildPeImage(options).bytes;
+    return std::string(image.begin(), image.end());
+}
+
+std::string linuxLauncher(std::string_view marker = "2.5.3")
+{
+    return std::string("\x7f"
+                       "ELF\x02\x01\x01",
+                       7) +
+           std::string(9, '\0') + "program bytes" +
+           (marker.empty() ? std::string()
+                           : std::string(launcherVersionMarkerPrefix) + std::string(marker) + std::string(1, '\0'));
+}
+
 class ManifestToolTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -97,7 +125,8 @@ protected:
         test::writeFile(dir / "release" / "Data" / "patch-T.mpq", std::string(70000, 'p'));
         test::writeFile(dir / "release" / "Interface" / "AddOns" / "Orvane" / "Mon Dossier" / "\xc3\xa9t\xc3\xa9.lua",
                         "-- lua");
-        test::writeFile(dir / "Orvane.exe", "launcher bytes");
+        test::writeFile(dir / "Orvane.exe", windowsLauncher());
+        test::writeFile(dir / "orvane-launcher", linuxLauncher());
         test::writeFile(dir / "realms.json", R"({"realms": [{"id": "ptr", "name": "PTR",
             "realmlist": "logon.example.net:3724", "realm_name": "PTR"}], "default_environment": "ptr"})");
     }
@@ -118,7 +147,29 @@ protected:
                 "--launcher-url",
                 "https://cdn.example/Orvane.exe",
                 "--launcher-file",
-                path("Orvane.exe")};
+                path("Orvane.exe"),
+                "--linux-launcher-version",
+                "2.5.3",
+                "--linux-launcher-url",
+                "https://cdn.example/orvane-launcher",
+                "--linux-launcher-file",
+                path("orvane-launcher")};
+    }
+
+    // The payload the tool should print for the options of buildArgs(), made by the library without the tool's
+    // checks of the launcher files.
+    Result<Payload> expectedPayload() const
+    {
+        const Result<LauncherRelease> launcher =
+            describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
+        const Result<LauncherRelease> linuxRelease =
+            describeLauncher(dir / "orvane-launcher", "2.5.3", "https://cdn.example/orvane-launcher");
+        const Result<RealmSettings> realms = parseRealms(test::readFile(dir / "realms.json"));
+        for (const Error* e : {&launcher.error, &linuxRelease.error, &realms.error})
+            if (e->failed())
+                return Result<Payload>::failure(*e);
+        return buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value,
+                             linuxRelease.value, realms.value});
     }
 };
 
@@ -150,15 +201,11 @@ TEST_F(ManifestToolTest, KeygenBuildSignVerifyEndToEnd)
     EXPECT_EQ(built.out, "");
     const std::string payload = test::readFile(dir / "payload.json");
     // The program prints what the library makes of the same options.
-    const Result<LauncherRelease> launcher =
-        describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
-    ASSERT_TRUE(launcher.ok());
-    const Result<RealmSettings> realms = parseRealms(test::readFile(dir / "realms.json"));
-    ASSERT_TRUE(realms.ok());
-    const Result<Payload> expected =
-        buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value, realms.value});
+    const Result<Payload> expected = expectedPayload();
     ASSERT_TRUE(expected.ok()) << expected.error.text();
     EXPECT_EQ(payload, payloadJson(expected.value) + "\n");
+    ASSERT_TRUE(expected.value.launcher && expected.value.launcherLinux);
+    EXPECT_EQ(expected.value.launcherLinux->sha256, sha256Hex(linuxLauncher()));
     EXPECT_NE(payload.find("https://cdn.example/wow/Interface/AddOns/Orvane/Mon%20Dossier/%C3%A9t%C3%A9.lua"),
               std::string::npos)
         << payload;
@@ -210,6 +257,8 @@ protected:
             "url": "https://x/p", "sha256": ")" + std::string(64, 'a') +
                                                   R"(", "size": 1}]})");
         test::writeFile(dir / "existing.key", "keep me\n");
+        test::writeFile(dir / "unversioned.exe", windowsLauncher(false));
+        test::writeFile(dir / "unmarked-program", linuxLauncher(""));
         const KeyPair pair = generateKeyPair().value;
         const KeyPair other = generateKeyPair().value;
         test::writeFile(dir / "private.key", pair.privateKey + "\n");
@@ -220,17 +269,21 @@ protected:
 
     std::vector<std::pair<std::string, std::string>> keys;
 
+    std::string expand(std::string text) const
+    {
+        for (const auto& [placeholder, value] : keys)
+            if (const std::size_t at = text.find(placeholder); at != std::string::npos)
+                text.replace(at, placeholder.size(), value);
+        if (const std::size_t at = text.find("{dir}"); at != std::string::npos)
+            text.replace(at, 5, dir.str());
+        return text;
+    }
+
     std::vector<std::string> expand(const std::vector<std::string>& args) const
     {
         std::vector<std::string> out;
-        for (std::string arg : args) {
-            for (const auto& [placeholder, value] : keys)
-                if (const std::size_t at = arg.find(placeholder); at != std::string::npos)
-                    arg.replace(at, placeholder.size(), value);
-            if (const std::size_t at = arg.find("{dir}"); at != std::string::npos)
-                arg.replace(at, 5, dir.str());
-            out.push_back(arg);
-        }
+        for (const std::string& arg : args)
+            out.push_back(expand(arg));
         return out;
     }
 };
@@ -239,12 +292,15 @@ TEST_P(ManifestToolStatusTest, ExitStatusAndMessage)
 {
     const ToolRun run = runTool(dir, expand(GetParam().args));
     EXPECT_EQ(run.status, GetParam().status) << run.err;
-    EXPECT_NE(run.err.find(GetParam().stderrHas), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(expand(GetParam().stderrHas)), std::string::npos) << run.err;
     if (GetParam().status == 2) {
         EXPECT_NE(run.err.find("usage: orvane-manifest"), std::string::npos) << run.err;
     }
     if (GetParam().status != 0) {
         EXPECT_EQ(run.out, "");
+    }
+    if (GetParam().status == 1) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     // A failed keygen never touches a key that is already there.
     EXPECT_EQ(test::readFile(dir / "existing.key"), "keep me\n");
@@ -288,6 +344,69 @@ INSTANTIATE_TEST_SUITE_P(
                     "{dir}/Orvane.exe"},
                    2,
                    "--launcher-url must be an https:// address"},
+        StatusCase{"PartialLinuxLauncherRelease",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-url", "https://x/orvane-launcher", "--linux-launcher-file",
+                    "{dir}/orvane-launcher"},
+                   2,
+                   "--linux-launcher-version, --linux-launcher-url and --linux-launcher-file go together"},
+        StatusCase{"PlainHttpLinuxLauncherUrl",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-version", "2.5.3", "--linux-launcher-url", "http://x/orvane-launcher",
+                    "--linux-launcher-file", "{dir}/orvane-launcher"},
+                   2,
+                   "--linux-launcher-url must be an https:// address"},
+        StatusCase{"LauncherVersionThatIsNoReleaseVersion",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.5.3-rc1", "--launcher-url", "https://x/O.exe", "--launcher-file",
+                    "{dir}/Orvane.exe"},
+                   1,
+                   "orvane-manifest: launcher release: version \"2.5.3-rc1\" is not numbers separated by dots, such "
+                   "as 2.7.0\n"},
+        StatusCase{"LauncherFileOfAnotherVersion",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.6", "--launcher-url", "https://x/O.exe", "--launcher-file",
+                    "{dir}/Orvane.exe"},
+                   1,
+                   "orvane-manifest: launcher release: {dir}/Orvane.exe is version 2.5.3.0 by its version resource, "
+                   "not 2.6\n"},
+        StatusCase{"LauncherFileWithoutAVersion",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.5.3", "--launcher-url", "https://x/O.exe", "--launcher-file",
+                    "{dir}/unversioned.exe"},
+                   1,
+                   "orvane-manifest: launcher release: {dir}/unversioned.exe has no version resource\n"},
+        StatusCase{"LinuxProgramAsTheWindowsLauncher",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--launcher-version", "2.5.3", "--launcher-url", "https://x/O.exe", "--launcher-file",
+                    "{dir}/orvane-launcher"},
+                   1,
+                   "is not a Windows program (PE image): it is a Linux program (ELF)\n"},
+        StatusCase{"LinuxLauncherFileOfAnotherVersion",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-version", "2.5.4", "--linux-launcher-url", "https://x/l", "--linux-launcher-file",
+                    "{dir}/orvane-launcher"},
+                   1,
+                   "orvane-manifest: Linux launcher release: {dir}/orvane-launcher is version 2.5.3 by its version "
+                   "marker, not 2.5.4\n"},
+        StatusCase{"LinuxLauncherFileWithoutAMarker",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-version", "2.5.3", "--linux-launcher-url", "https://x/l", "--linux-launcher-file",
+                    "{dir}/unmarked-program"},
+                   1,
+                   "orvane-manifest: Linux launcher release: {dir}/unmarked-program carries no version marker"},
+        StatusCase{"WindowsProgramAsTheLinuxLauncher",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-version", "2.5.3", "--linux-launcher-url", "https://x/l", "--linux-launcher-file",
+                    "{dir}/Orvane.exe"},
+                   1,
+                   "is not a Linux program (ELF): it is a Windows program (PE image)\n"},
+        StatusCase{"TextAsTheLinuxLauncher",
+                   {"build", "--folder", "{dir}/release", "--base-url", "https://x", "--version", "v1",
+                    "--linux-launcher-version", "2.5.3", "--linux-launcher-url", "https://x/l", "--linux-launcher-file",
+                    "{dir}/realms.json"},
+                   1,
+                   "realms.json is not a Linux program (ELF)\n"},
         StatusCase{"EqualsForm", {"verify", "--public-key={public}", "--envelope={dir}/envelope.json"}, 0, ""},
         StatusCase{"OtherKey",
                    {"verify", "--public-key", "{other}", "--envelope", "{dir}/envelope.json"},
@@ -323,6 +442,8 @@ struct RefusedRelease {
     std::function<void(const fs::path& dir)> change;
     std::string reason;
     bool strayFile = false; // build then says which files the launcher takes
+    // What build says instead when its own check of the launcher files comes first: the end of its message.
+    std::string buildRefusal = {};
 };
 
 void PrintTo(const RefusedRelease& c, std::ostream* os)
@@ -345,7 +466,9 @@ const RefusedRelease refusedReleases[] = {
     {"FileOverTheSizeLimit", [](const fs::path& dir) { fs::resize_file(dir / "release/Data/patch-T.mpq", 104857601); },
      "invalid metadata for Data/patch-T.mpq", true},
     {"EmptyLauncherFile", [](const fs::path& dir) { test::writeFile(dir / "Orvane.exe", ""); },
-     "invalid launcher update metadata"},
+     "invalid launcher update metadata", false, "Orvane.exe is not a Windows program (PE image)\n"},
+    {"EmptyLinuxLauncherFile", [](const fs::path& dir) { test::writeFile(dir / "orvane-launcher", ""); },
+     "invalid launcher update metadata", false, "orvane-launcher is not a Linux program (ELF)\n"},
     {"RealmListWithABlank",
      [](const fs::path& dir) {
          test::writeFile(dir / "realms.json",
@@ -373,21 +496,19 @@ TEST_P(RefusedReleaseTest, BuildSignAndVerifyFailNamingTheRuleAndTheFile)
     const std::string refusal = "the launcher refuses this manifest: " + GetParam().reason + "\n";
     const ToolRun built = runTool(dir, buildArgs());
     EXPECT_EQ(built.status, 1);
-    const std::string accepted = "; the launcher accepts only Data/patch-T.mpq and files under "
-                                 "Interface/AddOns/Orvane/, Interface/AddOns/OrvaneMultiSpecs/ and "
-                                 "Interface/AddOns/OrvaneHeroicUI/, each of at most 100 MiB (104857600 bytes)";
-    EXPECT_EQ(built.err, "orvane-manifest: the launcher refuses this manifest: " + GetParam().reason +
-                             (GetParam().strayFile ? accepted : "") + "\n");
     EXPECT_EQ(built.out, "");
+    if (!GetParam().buildRefusal.empty()) {
+        EXPECT_TRUE(built.err.ends_with(GetParam().buildRefusal)) << built.err;
+    } else {
+        const std::string accepted = "; the launcher accepts only Data/patch-T.mpq and files under "
+                                     "Interface/AddOns/Orvane/, Interface/AddOns/OrvaneMultiSpecs/ and "
+                                     "Interface/AddOns/OrvaneHeroicUI/, each of at most 100 MiB (104857600 bytes)";
+        EXPECT_EQ(built.err, "orvane-manifest: the launcher refuses this manifest: " + GetParam().reason +
+                                 (GetParam().strayFile ? accepted : "") + "\n");
+    }
 
-    // The same payload made without the tool's check, as a hand-edited file would be.
-    const Result<LauncherRelease> launcher =
-        describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
-    ASSERT_TRUE(launcher.ok()) << launcher.error.text();
-    const Result<RealmSettings> realms = parseRealms(test::readFile(dir / "realms.json"));
-    ASSERT_TRUE(realms.ok()) << realms.error.text();
-    const Result<Payload> payload =
-        buildPayload({dir / "release", "https://cdn.example/wow", "content-7", launcher.value, realms.value});
+    // The same payload made without the tool's checks, as a hand-edited file would be.
+    const Result<Payload> payload = expectedPayload();
     ASSERT_TRUE(payload.ok()) << payload.error.text();
     test::writeFile(dir / "payload.json", payloadJson(payload.value));
     const KeyPair keys = generateKeyPair().value;
@@ -421,6 +542,7 @@ TEST_F(ManifestToolTest, EachCommandHasItsOwnHelp)
         EXPECT_EQ(run.out.rfind("usage: orvane-manifest build --folder DIR", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("Data/patch-T.mpq"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("100 MiB"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("--linux-launcher-file FILE"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("keygen"), std::string::npos) << run.out;
     }
     // A wrong option shows the usage of its own command only.
@@ -428,6 +550,49 @@ TEST_F(ManifestToolTest, EachCommandHasItsOwnHelp)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("usage: orvane-manifest sign --key"), std::string::npos) << wrong.err;
     EXPECT_EQ(wrong.err.find("keygen"), std::string::npos) << wrong.err;
+}
+
+// The launcher as this build makes it is a Linux release of the version it reports, which the tool takes.
+TEST_F(ManifestToolTest, LauncherOfThisBuildIsTheLinuxReleaseOfItsVersion)
+{
+    for (const char* program : {ORVANE_LAUNCHER_EXE, ORVANE_LAUNCHER_DEMO_EXE}) {
+        const Result<ProgramVersion> read = readProgramVersion(program);
+        ASSERT_TRUE(read.ok()) << read.error.text();
+        EXPECT_EQ(read.value.format, ProgramFormat::elf) << program;
+        EXPECT_EQ(read.value.version, build::launcherVersion) << program;
+    }
+    // The tool carries the marker's prefix, to look for it, and no version.
+    const Result<ProgramVersion> tool = readProgramVersion(ORVANE_MANIFEST_EXE);
+    EXPECT_TRUE(tool.error.is(launcherProgramUnversionedKind)) << tool.error.text();
+
+    makeRelease();
+    std::vector<std::string> args = {"build",
+                                     "--folder",
+                                     path("release"),
+                                     "--base-url",
+                                     "https://cdn.example/wow",
+                                     "--version",
+                                     "content-7",
+                                     "--linux-launcher-version",
+                                     build::launcherVersion,
+                                     "--linux-launcher-url",
+                                     "https://cdn.example/orvane-launcher",
+                                     "--linux-launcher-file",
+                                     ORVANE_LAUNCHER_EXE};
+    const ToolRun built = runTool(dir, args);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const nlohmann::json payload = nlohmann::json::parse(built.out);
+    EXPECT_EQ(payload["launcher_linux"]["version"], build::launcherVersion);
+    EXPECT_EQ(payload["launcher_linux"]["sha256"], sha256Hex(test::readFile(ORVANE_LAUNCHER_EXE)));
+    EXPECT_FALSE(payload.contains("launcher"));
+
+    // This build's file announced as the next release would be offered again at every start.
+    const std::string next = std::string(build::launcherVersion) + ".1";
+    args[8] = next;
+    const ToolRun refused = runTool(dir, args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "orvane-manifest: Linux launcher release: " + std::string(ORVANE_LAUNCHER_EXE) +
+                               " is version " + build::launcherVersion + " by its version marker, not " + next + "\n");
 }
 
 TEST_F(ManifestToolTest, HelpGoesToTheStandardOutput)

@@ -5,6 +5,7 @@
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
 #include "core/crypto/sha256.h"
+#include "core/manifest/manifest.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -405,12 +406,17 @@ TEST_F(FolderTest, BuiltPayloadHasEveryPartTheLauncherReads)
 {
     add("Data/patch-T.mpq", "abc");
     test::writeFile(dir / "Orvane.exe", "launcher");
+    test::writeFile(dir / "orvane-launcher", "Linux launcher");
     const Result<LauncherRelease> launcher =
         describeLauncher(dir / "Orvane.exe", "2.5.3", "https://cdn.example/Orvane.exe");
     ASSERT_TRUE(launcher.ok()) << launcher.error.text();
     EXPECT_EQ(launcher.value, (LauncherRelease{"2.5.3", "https://cdn.example/Orvane.exe", sha256Hex("launcher"), 8}));
+    const Result<LauncherRelease> linuxLauncher =
+        describeLauncher(dir / "orvane-launcher", "2.5.4", "https://cdn.example/orvane-launcher");
+    ASSERT_TRUE(linuxLauncher.ok()) << linuxLauncher.error.text();
 
-    BuildOptions options{root(), "https://cdn.example/wow", "content-7", launcher.value, {{ptr, live}, "ptr"}};
+    BuildOptions options{root(), "https://cdn.example/wow", "content-7", launcher.value, linuxLauncher.value, {}};
+    options.realms = {{ptr, live}, "ptr"};
     const Result<Payload> payload = buildPayload(options);
     ASSERT_TRUE(payload.ok()) << payload.error.text();
     const std::string text = payloadJson(payload.value);
@@ -422,19 +428,31 @@ TEST_F(FolderTest, BuiltPayloadHasEveryPartTheLauncherReads)
                    "sha256": "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "size": 3}],
         "launcher": {"version": "2.5.3", "url": "https://cdn.example/Orvane.exe",
                      "sha256": "", "size": 8},
+        "launcher_linux": {"version": "2.5.4", "url": "https://cdn.example/orvane-launcher",
+                           "sha256": "", "size": 14},
         "realms": [{"id": "ptr", "name": "PTR", "realmlist": "logon.example.net:3724", "realm_name": "PTR"},
                    {"id": "live", "name": "Orvane", "realmlist": "logon.example.net", "realm_name": "Orvane x1"}],
         "default_environment": "ptr"
     })");
     expected["launcher"]["sha256"] = sha256Hex("launcher");
+    expected["launcher_linux"]["sha256"] = sha256Hex("Linux launcher");
     EXPECT_EQ(nlohmann::json::parse(text), expected);
+    // The launcher reads each platform's release from its own key.
+    const Error accepted = checkLauncherAccepts(text);
+    EXPECT_TRUE(accepted.ok()) << accepted.text();
+    const Result<Manifest> manifest = acceptManifestPayload(text);
+    ASSERT_TRUE(manifest.ok()) << manifest.error.text();
+    ASSERT_TRUE(manifest.value.Launcher && manifest.value.LauncherLinux);
+    EXPECT_EQ(manifest.value.Launcher->Version, "2.5.3");
+    EXPECT_EQ(manifest.value.LauncherLinux->Version, "2.5.4");
+    EXPECT_EQ(manifest.value.LauncherLinux->SHA256, sha256Hex("Linux launcher"));
     // Written in the order a person reads it.
     EXPECT_LT(text.find("\"version\""), text.find("\"files\""));
 }
 
 TEST(PayloadJson, OptionalPartsAreLeftOutWhenUnset)
 {
-    const Payload payload{"v1", {{"a.txt", "https://cdn.example/a.txt", std::string(64, 'a'), 1}}, {}, {}, ""};
+    const Payload payload{"v1", {{"a.txt", "https://cdn.example/a.txt", std::string(64, 'a'), 1}}, {}, {}, {}, ""};
     const nlohmann::json json = nlohmann::json::parse(payloadJson(payload));
     EXPECT_EQ(json, nlohmann::json::parse(R"({"version": "v1", "files": [{"path": "a.txt",
         "url": "https://cdn.example/a.txt", "sha256": ")" +
@@ -444,7 +462,7 @@ TEST(PayloadJson, OptionalPartsAreLeftOutWhenUnset)
 
 TEST(PayloadJson, TextThatIsNotUtf8DoesNotThrow)
 {
-    const Payload payload{"v\xff", {}, {}, {}, ""};
+    const Payload payload{"v\xff", {}, {}, {}, {}, ""};
     EXPECT_NO_THROW({
         const std::string text = payloadJson(payload);
         EXPECT_FALSE(nlohmann::json::parse(text).is_discarded());
@@ -488,10 +506,10 @@ TEST(CheckPayload, RefusesWhatIsNotAPayload)
 TEST_F(FolderTest, BuildRefusesOptionsTheLauncherCannotUse)
 {
     add("a.txt", "a");
-    const BuildOptions good{root(), "https://cdn.example", "v1", std::nullopt, {}};
+    const BuildOptions good{root(), "https://cdn.example", "v1", std::nullopt, std::nullopt, {}};
     ASSERT_TRUE(buildPayload(good).ok());
 
-    std::vector<BuildOptions> broken(8, good);
+    std::vector<BuildOptions> broken(11, good);
     broken[0].version = "";
     broken[1].baseUrl = "cdn.example/wow";
     broken[2].baseUrl = "ftp://cdn.example";
@@ -500,6 +518,9 @@ TEST_F(FolderTest, BuildRefusesOptionsTheLauncherCannotUse)
     broken[5].launcher = LauncherRelease{"2.5.3", "", std::string(64, 'a'), 1};
     broken[6].version = "v\xff";
     broken[7].folder = dir / "missing";
+    broken[8].launcherLinux = LauncherRelease{"", "https://cdn.example/orvane-launcher", std::string(64, 'a'), 1};
+    broken[9].launcherLinux = LauncherRelease{"2.5.3", "", std::string(64, 'a'), 1};
+    broken[10].launcherLinux = LauncherRelease{"2.5.3", "https://cdn.example/\xff", std::string(64, 'a'), 1};
     for (std::size_t i = 0; i < broken.size(); ++i)
         EXPECT_FALSE(buildPayload(broken[i]).ok()) << "case " << i;
 

@@ -1,6 +1,7 @@
 // orvane-manifest: makes the keys, the payload and the signed envelope of the launcher's manifest, and checks an
 // envelope before it goes on the web server.
 
+#include "publish/launcher_program.h"
 #include "publish/publish.h"
 #include "site/demo_world.h"
 #include "site/static_site.h"
@@ -51,11 +52,15 @@ constexpr std::string_view keygenHelp = R"(  keygen --private-key FILE [--public
 
 constexpr std::string_view buildHelp =
     R"(  build --folder DIR --base-url URL --version LABEL [--launcher-version V --launcher-url URL
-        --launcher-file FILE] [--realms FILE] [--default-environment ID] [--out FILE]
+        --launcher-file FILE] [--linux-launcher-version V --linux-launcher-url URL
+        --linux-launcher-file FILE] [--realms FILE] [--default-environment ID] [--out FILE]
       Prints the payload: every file under DIR, sorted by its path, with its size, SHA-256 and its
-      address under URL. The three --launcher options go together and describe a launcher release.
+      address under URL. The three --launcher options go together and describe the Windows launcher
+      release, the three --linux-launcher options the Linux one. V is numbers and dots (2.7.0), and
+      FILE must be that version of the launcher: a Windows program whose version resource says V, or
+      a Linux program built as V (its version marker); "2.7" and "2.7.0.0" are one version.
       The realms file holds a list of {"id", "name", "realmlist", "realm_name"} objects, or an object
-      with such a "realms" list and a "default_environment". Both addresses are https:// addresses.
+      with such a "realms" list and a "default_environment". The addresses are https:// addresses.
 )";
 
 constexpr std::string_view signHelp = R"(  sign --key PRIVATE_KEY_FILE --payload FILE [--out FILE]
@@ -89,8 +94,8 @@ constexpr std::string_view demoWorldHelp =
       certificate, a game folder with a stand-in Wow.exe, and launcher.json, which points a demo
       build at the world. Serve DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on
       the port the world was made for (DIR/server-port). The manifest announces launcher V (by
-      default the version of this tool); with --launcher-file it offers FILE as that release, which
-      a launcher older than V downloads and installs.
+      default the version of this tool); with --launcher-file it offers FILE, unchecked, as that
+      Windows release, which a launcher older than V downloads and installs.
 )";
 
 constexpr std::string_view helpHelp = R"(  help [COMMAND]
@@ -236,9 +241,43 @@ int keygen(const Options& options)
     return 0;
 }
 
+// The options of one platform's launcher release and the program its file must be.
+struct ReleaseOptions {
+    std::string_view version;
+    std::string_view url;
+    std::string_view file;
+    ProgramFormat format;
+    std::string_view name;
+};
+
+constexpr ReleaseOptions windowsRelease{"launcher-version", "launcher-url", "launcher-file", ProgramFormat::pe,
+                                        "launcher release"};
+constexpr ReleaseOptions linuxRelease{"linux-launcher-version", "linux-launcher-url", "linux-launcher-file",
+                                      ProgramFormat::elf, "Linux launcher release"};
+
+// The release the options describe, if any; a status other than 0 when they are incomplete or the file is not
+// the launcher program of that version.
+int readRelease(const Options& options, const ReleaseOptions& names, std::optional<LauncherRelease>& release)
+{
+    const std::string* version = option(options, names.version);
+    const std::string* url = option(options, names.url);
+    const std::string* file = option(options, names.file);
+    if (!version && !url && !file)
+        return 0;
+    if (!version || !url || !file)
+        return usageError("--" + std::string(names.version) + ", --" + std::string(names.url) + " and --" +
+                              std::string(names.file) + " go together",
+                          "build");
+    Result<LauncherRelease> described = describeLauncherProgram(pathFromUtf8(*file), names.format, *version, *url);
+    if (!described.ok())
+        return failure(Error::wrap(std::string(names.name), described.error));
+    release = std::move(described.value);
+    return 0;
+}
+
 int build(const Options& options)
 {
-    for (const std::string_view name : {"base-url", "launcher-url"})
+    for (const std::string_view name : {"base-url", "launcher-url", "linux-launcher-url"})
         if (const std::string* address = option(options, name))
             if (const std::optional<std::string> fault = httpsAddressFault(name, *address))
                 return usageError(*fault, "build");
@@ -247,18 +286,10 @@ int build(const Options& options)
     request.folder = pathFromUtf8(*option(options, "folder"));
     request.baseUrl = *option(options, "base-url");
     request.version = *option(options, "version");
-
-    const std::string* launcherVersion = option(options, "launcher-version");
-    const std::string* launcherUrl = option(options, "launcher-url");
-    const std::string* launcherFile = option(options, "launcher-file");
-    if (launcherVersion || launcherUrl || launcherFile) {
-        if (!launcherVersion || !launcherUrl || !launcherFile)
-            return usageError("--launcher-version, --launcher-url and --launcher-file go together", "build");
-        Result<LauncherRelease> release = describeLauncher(pathFromUtf8(*launcherFile), *launcherVersion, *launcherUrl);
-        if (!release.ok())
-            return failure(Error::wrap("launcher release", release.error));
-        request.launcher = std::move(release.value);
-    }
+    if (const int status = readRelease(options, windowsRelease, request.launcher); status != 0)
+        return status;
+    if (const int status = readRelease(options, linuxRelease, request.launcherLinux); status != 0)
+        return status;
 
     if (const std::string* realmsFile = option(options, "realms")) {
         const Result<std::string> text = readText(*realmsFile);
@@ -399,7 +430,8 @@ const Command commands[] = {
     {"keygen", {"private-key"}, {"public-key"}, keygen, keygenHelp},
     {"build",
      {"folder", "base-url", "version"},
-     {"launcher-version", "launcher-url", "launcher-file", "realms", "default-environment", "out"},
+     {"launcher-version", "launcher-url", "launcher-file", "linux-launcher-version", "linux-launcher-url",
+      "linux-launcher-file", "realms", "default-environment", "out"},
      build,
      buildHelp},
     {"sign", {"key", "payload"}, {"out"}, signPayload, signHelp},

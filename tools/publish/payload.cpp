@@ -140,6 +140,8 @@ std::string payloadJson(const Payload& payload)
     }
     if (payload.launcher)
         json["launcher"] = releaseJson(*payload.launcher);
+    if (payload.launcherLinux)
+        json["launcher_linux"] = releaseJson(*payload.launcherLinux);
     if (!payload.realms.empty()) {
         json["realms"] = nlohmann::ordered_json::array();
         for (const Realm& realm : payload.realms) {
@@ -325,19 +327,24 @@ Result<Payload> buildPayload(const BuildOptions& options)
     const std::string base = asciiLower(options.baseUrl);
     if (!(base.starts_with("https://") && base.size() > 8) && !(base.starts_with("http://") && base.size() > 7))
         return fail<Payload>(Error("base address " + quote(options.baseUrl) + " is not an http or https address"));
-    if (options.launcher && (options.launcher->version.empty() || options.launcher->url.empty()))
-        return fail<Payload>(Error("the launcher release needs a version and an address"));
     // Command-line text has not been through a JSON parser; keep it from being mangled in the payload.
     for (const std::string* text : {&options.version, &options.baseUrl, &options.realms.defaultEnvironment})
         if (!isValidUtf8(*text))
             return fail<Payload>(Error("not UTF-8: " + quote(*text)));
-    if (options.launcher && (!isValidUtf8(options.launcher->version) || !isValidUtf8(options.launcher->url)))
-        return fail<Payload>(Error("the launcher release's version or address is not UTF-8"));
+    for (const std::optional<LauncherRelease>* release : {&options.launcher, &options.launcherLinux}) {
+        if (!*release)
+            continue;
+        const std::string name = release == &options.launcher ? "the launcher release" : "the Linux launcher release";
+        if ((*release)->version.empty() || (*release)->url.empty())
+            return fail<Payload>(Error(name + " needs a version and an address"));
+        if (!isValidUtf8((*release)->version) || !isValidUtf8((*release)->url))
+            return fail<Payload>(Error(name + "'s version or address is not UTF-8"));
+    }
 
     Result<std::vector<FileEntry>> files = scanFolder(options.folder, options.baseUrl);
     if (!files.ok())
         return fail<Payload>(files.error);
-    return {{options.version, std::move(files.value), options.launcher, options.realms.realms,
+    return {{options.version, std::move(files.value), options.launcher, options.launcherLinux, options.realms.realms,
              options.realms.defaultEnvironment},
             {}};
 }

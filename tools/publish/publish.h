@@ -70,9 +70,10 @@ struct Realm {
 struct Payload {
     std::string version;
     std::vector<FileEntry> files;
-    std::optional<LauncherRelease> launcher;
-    std::vector<Realm> realms;      // left out of the JSON when empty
-    std::string defaultEnvironment; // left out of the JSON when empty
+    std::optional<LauncherRelease> launcher;      // the Windows program ("launcher")
+    std::optional<LauncherRelease> launcherLinux; // the Linux program ("launcher_linux")
+    std::vector<Realm> realms;                    // left out of the JSON when empty
+    std::string defaultEnvironment;               // left out of the JSON when empty
 
     friend bool operator==(const Payload&, const Payload&) = default;
 };
@@ -98,7 +99,8 @@ std::string fileUrl(std::string_view baseUrl, std::string_view relativePath);
 // more likely a wrong path than a release.
 Result<std::vector<FileEntry>> scanFolder(const std::filesystem::path& folder, std::string_view baseUrl);
 
-// The launcher release described by its file, which gives the size and SHA-256.
+// The launcher release described by its file, which gives the size and SHA-256; the file is not checked
+// (describeLauncherProgram in publish/launcher_program.h checks that it is the program of that version).
 Result<LauncherRelease> describeLauncher(const std::filesystem::path& file, std::string version, std::string url);
 
 // Realms and the default environment from JSON text: either an array of realm objects or an object with "realms"
@@ -115,6 +117,7 @@ struct BuildOptions {
     std::string baseUrl;
     std::string version;
     std::optional<LauncherRelease> launcher;
+    std::optional<LauncherRelease> launcherLinux;
     RealmSettings realms;
 };
 

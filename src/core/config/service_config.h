@@ -13,7 +13,15 @@ namespace orvane {
 // program; tests make their own, pointing at a loopback server with short limits.
 struct ServiceConfig {
     std::string ManifestBaseUrl;   // "https://host", no trailing slash
-    std::string ManifestPublicKey; // 44 characters of standard Base64
+    std::string ManifestPublicKey; // 44 characters of standard Base64; the legacy key of core/manifest/trust.h
+    // The root keys (44 characters of standard Base64 each), how many of them must sign a keys statement, and
+    // the update channel the manifest must name.
+    std::vector<std::string> RootKeys;
+    int RootThreshold = 1;
+    std::string UpdateChannel = "live";
+    // Where the launcher remembers the manifests it took (the keys statement, each server's sequence and launcher
+    // version); empty remembers nothing, for tests that do not look at it.
+    std::string TrustFolder;
     std::string NewsBaseUrl;
     std::string LogonHost;
     std::string AddonCatalogueBaseUrl; // ends in "/"
@@ -23,9 +31,11 @@ struct ServiceConfig {
     std::vector<std::string> AddonTrustedHosts;
 
     std::chrono::milliseconds ManifestTimeout{std::chrono::seconds(15)};
-    // A download ends when no byte arrives for this long (whole seconds); a dropped line, a stall or a 5xx answer
-    // is tried again after each of these waits in turn, resuming where it stopped.
+    // A download ends when no byte arrives for this long (whole seconds), or when it has run slower than the floor
+    // on average over the floor's window (at a few bytes a second it would never end by itself); a dropped line,
+    // either of those or a 5xx answer is tried again after each of these waits in turn, resuming where it stopped.
     std::chrono::milliseconds DownloadStall{std::chrono::seconds(20)};
+    RateFloor DownloadFloor{1024, std::chrono::seconds(60)};
     std::vector<std::chrono::milliseconds> DownloadRetryWaits{std::chrono::seconds(2), std::chrono::seconds(4),
                                                               std::chrono::seconds(8)};
     std::chrono::milliseconds AddonTimeout{std::chrono::seconds(180)};
@@ -39,6 +49,11 @@ struct ServiceConfig {
 };
 
 ServiceConfig defaultServiceConfig();
+
+// The launcher's per-user state folder, where it keeps what it must not forget when a cache is cleared:
+// "Orvane\Launcher" in %LocalAppData% on Windows, "orvane" in $XDG_STATE_HOME (or ~/.local/state) elsewhere. Empty when
+// unknown.
+std::string launcherStateFolder();
 
 // The trust to pass to a request: none unless a test set some.
 inline const HttpTestTrust* trustOf(const ServiceConfig& config)

@@ -5,6 +5,7 @@
 #include "base/time_stamp.h"
 #include "core/client/validate.h"
 #include "core/content/content_record.h"
+#include "core/content/managed_folders.h"
 #include "core/crypto/sha256.h"
 #include "core/download/download.h"
 #include "core/install/install.h"
@@ -77,7 +78,11 @@ Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::strin
             status.OutdatedBytes += file.Size;
         }
     }
-    status.UpToDate = status.Outdated == 0;
+    const Result<std::vector<ExtraneousEntry>> extraneous = findExtraneousEntries(root, manifest.value.Files);
+    if (!extraneous.ok())
+        return R::failure(extraneous.error);
+    status.Extraneous = static_cast<int>(extraneous.value.size());
+    status.UpToDate = status.Outdated == 0 && status.Extraneous == 0;
     return {status, {}};
 }
 
@@ -88,6 +93,7 @@ struct UpdateRun {
     std::size_t Managed = 0;                // files in the manifest
     std::vector<std::string> RepairedFiles; // file names of the managed files replaced or created
     int Changed = 0;                        // those plus the legacy addon folders moved
+    int Removed = 0;                        // entries of the managed addon folders the manifest does not name
 };
 
 // Removes the partial downloads in the managed files' folders that belong to no file still to download: content
@@ -101,6 +107,8 @@ void removeStalePartials(const fs::path& root, const std::vector<ManifestFile>& 
         folders.insert(platform::resolveGamePath(root, file.Path).parent_path());
     for (const ManifestFile& file : outdated) {
         const fs::path partial = partialFileFor(platform::resolveGamePath(root, file.Path).parent_path(), file.SHA256);
+        if (partial.empty())
+            continue; // a digest that names no partial file: its download fails before it makes one
         wanted.insert(partial);
         wanted.insert(validatorFileFor(partial));
     }
@@ -208,10 +216,22 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
             return R::failure(Error::wrap("remove legacy addon", e));
         ++run.Changed;
     }
+    // Only now that every managed file is in place: a run that stops before keeps the addon folders as they were.
+    const Result<std::vector<ExtraneousEntry>> extraneous = findExtraneousEntries(root, manifest.value.Files);
+    if (!extraneous.ok())
+        return R::failure(Error::wrap("look for extra files", extraneous.error));
+    if (Error e = moveIntoBackup(root, extraneous.value, backupRoot); e.failed())
+        return R::failure(e);
+    run.Removed = static_cast<int>(extraneous.value.size());
     // Every managed file is current now. Without the record the next run only knows less: it keeps every copy it
     // replaces, as launchers without the record do, so a failure to write it fails nothing.
     (void)writeContentRecord(client.value.Root, manifest.value.Files);
     return {std::move(run), {}};
+}
+
+std::string removedText(int removed)
+{
+    return countText(removed, "extra file", "extra files") + " removed";
 }
 
 } // namespace
@@ -222,11 +242,14 @@ Result<std::string> UpdateWithDetailedProgress(const ServiceConfig& config, cons
     const Result<UpdateRun> run = runUpdate(config, clientFolder, progress, cancel);
     if (!run.ok())
         return Result<std::string>::failure(run.error);
-    if (run.value.Changed > 0) {
+    if (run.value.Changed > 0 || run.value.Removed > 0) {
         report(progress, "Installation complete. Your client is ready to play.");
-        return {"Installed client content " + run.value.Version + " (" + countText(run.value.Changed, "file", "files") +
-                    " updated).",
-                {}};
+        std::string changes;
+        if (run.value.Changed > 0)
+            changes = countText(run.value.Changed, "file", "files") + " updated";
+        if (run.value.Removed > 0)
+            changes += (changes.empty() ? "" : ", ") + removedText(run.value.Removed);
+        return {"Installed client content " + run.value.Version + " (" + changes + ").", {}};
     }
     report(progress, "Verification complete. Your client is already up to date.");
     return {"Client content " + run.value.Version + " is already current.", {}};
@@ -240,15 +263,18 @@ Result<std::string> VerifyFiles(const ServiceConfig& config, const std::string& 
         return Result<std::string>::failure(run.error);
     const std::vector<std::string>& repaired = run.value.RepairedFiles;
     const std::string managed = std::to_string(run.value.Managed);
+    const std::string removed = run.value.Removed > 0 ? removedText(run.value.Removed) : std::string();
     if (repaired.empty())
-        return {"All " + managed + " files verified", {}};
+        return {"All " + managed + " files verified" + (removed.empty() ? "" : ", " + removed), {}};
     std::string names;
     const std::size_t shown = std::min<std::size_t>(repaired.size(), 3);
     for (std::size_t i = 0; i < shown; ++i)
         names += (i > 0 ? ", " : "") + repaired[i];
     if (repaired.size() > shown)
         names += " and " + std::to_string(repaired.size() - shown) + " more";
-    return {"Repaired " + std::to_string(repaired.size()) + " of " + managed + " files: " + names, {}};
+    return {"Repaired " + std::to_string(repaired.size()) + " of " + managed + " files: " + names +
+                (removed.empty() ? "" : "; " + removed),
+            {}};
 }
 
 } // namespace orvane

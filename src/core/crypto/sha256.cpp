@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <new>
@@ -113,6 +114,13 @@ std::string toHex(const std::uint8_t* data, std::size_t size)
         out[2 * i + 1] = digits[data[i] & 0x0f];
     }
     return out;
+}
+
+bool isHexSha256(std::string_view text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
 }
 
 } // namespace orvane

@@ -42,4 +42,8 @@ Result<std::string> sha256FileHex(const std::filesystem::path& file);
 // Lower-case hexadecimal text of bytes.
 std::string toHex(const std::uint8_t* data, std::size_t size);
 
+// Whether the text can be a SHA-256 as sha256Hex() writes it: exactly 64 hexadecimal digits, in either case. Text that
+// names files (a partial download's name) comes only from digests that pass it.
+bool isHexSha256(std::string_view text);
+
 } // namespace orvane

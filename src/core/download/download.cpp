@@ -20,11 +20,15 @@ namespace fs = std::filesystem;
 
 std::filesystem::path partialFileFor(const std::filesystem::path& folder, std::string_view sha256)
 {
+    if (!isHexSha256(sha256))
+        return {};
     return folder / pathFromUtf8(std::string(partialPrefix) + asciiLower(sha256) + std::string(partialSuffix));
 }
 
 std::filesystem::path validatorFileFor(const std::filesystem::path& partial)
 {
+    if (partial.empty())
+        return {};
     fs::path file = partial;
     file.replace_extension(pathFromUtf8(std::string(validatorSuffix)));
     return file;
@@ -32,6 +36,8 @@ std::filesystem::path validatorFileFor(const std::filesystem::path& partial)
 
 void removePartial(const std::filesystem::path& partial)
 {
+    if (partial.empty())
+        return;
     std::error_code ec;
     fs::remove(partial, ec);
     fs::remove(validatorFileFor(partial), ec);
@@ -43,8 +49,17 @@ namespace {
 const ErrorKind serverBusyKind{"server busy"};
 // Marks an answer that shows the kept part of a file cannot be resumed: start again from the first byte.
 const ErrorKind startOverKind{"start over"};
+// Marks a body that went on past the file's signed size.
+const ErrorKind tooLongKind{"body too long"};
 
 } // namespace
+
+Error checkDownloadDigest(const std::string& label, std::string_view sha256)
+{
+    if (isHexSha256(sha256))
+        return {};
+    return Error("download " + label + ": invalid SHA-256 digest " + quote(sha256));
+}
 
 bool isTransientDownloadFailure(const Error& error)
 {
@@ -272,16 +287,18 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
         events.Bytes(kept, received);
 
     std::int64_t held = kept;
+    const auto sizeMismatch = [&] {
+        removePartial(target.Partial);
+        return Error(context + ": expected " + std::to_string(target.Size) + " bytes, received " +
+                     std::to_string(held));
+    };
     const auto checked = [&](Result<std::string> digest) -> Error {
         if (!digest.ok()) {
             removePartial(target.Partial);
             return Error::wrap(context, digest.error);
         }
-        if (held != target.Size) {
-            removePartial(target.Partial);
-            return Error(context + ": expected " + std::to_string(target.Size) + " bytes, received " +
-                         std::to_string(held));
-        }
+        if (held != target.Size)
+            return sizeMismatch();
         if (!equalsIgnoreAsciiCase(digest.value, target.SHA256)) {
             removePartial(target.Partial);
             return Error(context + " failed SHA-256 verification", kept > 0 ? &startOverKind : nullptr);
@@ -296,8 +313,7 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
     request.Url = target.Url;
     request.Timeout = std::chrono::milliseconds(0);
     request.StallTimeout = config.DownloadStall;
-    // The same cap whether the answer continues the kept part or, ignoring the range, sends the whole file again.
-    request.MaxBody = maxDownloadBytes;
+    request.Floor = config.DownloadFloor;
     request.Trust = trustOf(config);
     request.Cancel = &cancel;
     if (events.Bytes)
@@ -334,12 +350,19 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
             (void)platform::replaceWholeFile(validatorFileFor(target.Partial), fresh, 0644);
         return true;
     };
+    // The body is read up to the signed size and one byte more, whether it continues the kept part or, ignoring the
+    // range, brings the whole file again: the byte more shows a longer body, which ends the request at once.
     const BodySink sink = [&](std::string_view chunk) {
+        const std::int64_t room = target.Size + 1 - held;
+        if (static_cast<std::int64_t>(chunk.size()) > room)
+            chunk = chunk.substr(0, static_cast<std::size_t>(room));
         Error e = writer.append(chunk);
         held += static_cast<std::int64_t>(chunk.size());
         received += static_cast<std::int64_t>(chunk.size());
         if (events.Bytes)
             events.Bytes(held, received);
+        if (e.ok() && held > target.Size)
+            return Error(context + ": body longer than the file", &tooLongKind);
         return e;
     };
     const Result<HttpResponse> response = httpGet(request, sink);
@@ -347,6 +370,10 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
         (void)writer.finish(false);
         removePartial(target.Partial);
         return Error::wrap(context, restartError);
+    }
+    if (!response.ok() && response.error.is(tooLongKind)) {
+        (void)writer.finish(false);
+        return sizeMismatch();
     }
     if (!response.ok()) {
         // What arrived stays for the next try, unless the disk refused it.
@@ -386,6 +413,9 @@ Error pause(std::chrono::milliseconds wait, const CancelSignal& cancel)
 Error downloadVerifiedWithProgress(const ServiceConfig& config, const DownloadTarget& target,
                                    const DownloadEvents& events, const CancelSignal& cancel)
 {
+    // The digest names the partial file, which must never be made from text that could name another.
+    if (Error e = checkDownloadDigest(target.Label, target.SHA256); e.failed())
+        return e;
     const int retries = static_cast<int>(config.DownloadRetryWaits.size());
     int retry = 0;
     bool startedOver = false;
@@ -421,8 +451,12 @@ Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(co
     using R = Result<std::vector<DownloadedFile>>;
     using Clock = TransferMeter::Clock;
     std::int64_t total = 0;
-    for (const ManifestFile& file : files)
+    for (const ManifestFile& file : files) {
+        // Before any folder or file of the batch is made.
+        if (Error e = checkDownloadDigest(file.Path, file.SHA256); e.failed())
+            return R::failure(e);
         total += file.Size;
+    }
 
     std::vector<DownloadedFile> downloaded;
     downloaded.reserve(files.size());

@@ -15,10 +15,6 @@
 
 namespace orvane {
 
-// Most bytes read from one download body: one more than the largest size a manifest allows, so an oversized
-// body shows up as a size mismatch.
-inline constexpr std::int64_t maxDownloadBytes = 104857601;
-
 // A download gathers in a partial file beside its target, named for the digest of the content it will hold, so a
 // later try resumes it and a file that changed on the server never mixes with what an older one left. The
 // server's validator for those bytes (its ETag or Last-Modified) is kept beside it.
@@ -26,12 +22,17 @@ inline constexpr std::string_view partialPrefix = ".orvane-partial-";
 inline constexpr std::string_view partialSuffix = ".part";
 inline constexpr std::string_view validatorSuffix = ".part-validator";
 
-// The partial file in `folder` for content with this SHA-256 (in any letter case).
-std::filesystem::path partialFileFor(const std::filesystem::path& folder, std::string_view sha256);
-// The file that keeps the validator of a partial file.
-std::filesystem::path validatorFileFor(const std::filesystem::path& partial);
-// Removes a partial file and its validator.
+// The partial file in `folder` for content with this SHA-256 (64 hexadecimal digits in any letter case, named in
+// lower case); an empty path, which names no file, for any other text: a digest such as "../x" must not make a name.
+[[nodiscard]] std::filesystem::path partialFileFor(const std::filesystem::path& folder, std::string_view sha256);
+// The file that keeps the validator of a partial file; empty for an empty path.
+[[nodiscard]] std::filesystem::path validatorFileFor(const std::filesystem::path& partial);
+// Removes a partial file and its validator; nothing for an empty path.
 void removePartial(const std::filesystem::path& partial);
+
+// Fails, naming the file by its label, unless the digest is 64 hexadecimal digits: what every download checks
+// before it touches a file, for callers that make folders or look for partial files first.
+Error checkDownloadDigest(const std::string& label, std::string_view sha256);
 
 // Marks a failure worth trying again: a time-out or stall, a connection that broke off, an HTTP 5xx answer.
 bool isTransientDownloadFailure(const Error& error);
@@ -71,10 +72,12 @@ struct DownloadEvents {
 
 // Downloads one file into target.Partial, resuming what an earlier try kept there (with a range request bound to
 // the server's validator), and checks its size and SHA-256. On success the partial file holds exactly the verified
-// bytes, flushed to the disk. No byte for config.DownloadStall ends an attempt; transient failures are tried again
-// after each of config.DownloadRetryWaits. A cancel request (a cancelledKind error) or a transient failure that
-// outlasts the retries keeps the partial file for a later try; a size or digest mismatch or a write failure
-// removes it. A digest mismatch after a resume starts once more from the first byte.
+// bytes, flushed to the disk. A target.SHA256 that is not 64 hexadecimal digits fails before any file is touched.
+// No request reads more than the rest of the signed size and one byte: a longer body ends it as a size mismatch.
+// No byte for config.DownloadStall, or less than config.DownloadFloor on average over its window, ends an attempt;
+// transient failures are tried again after each of config.DownloadRetryWaits. A cancel request (a cancelledKind
+// error) or a transient failure that outlasts the retries keeps the partial file for a later try; a size or digest
+// mismatch or a write failure removes it. A digest mismatch after a resume starts once more from the first byte.
 Error downloadVerifiedWithProgress(const ServiceConfig& config, const DownloadTarget& target,
                                    const DownloadEvents& events, const CancelSignal& cancel = {});
 
@@ -84,9 +87,9 @@ struct DownloadedFile {
 };
 
 // Downloads the files, in order, one after another, each into its partial file beside its target in the client
-// folder; either all arrive verified or the first failure is returned. Reports "Downloading update file i of n:
-// name" with the bytes of the batch and, in Transfer, the size, speed and time left. A cancel request is honoured
-// between and inside files.
+// folder; either all arrive verified or the first failure is returned. A digest that is not 64 hexadecimal digits
+// fails the batch before anything is made. Reports "Downloading update file i of n: name" with the bytes of the
+// batch and, in Transfer, the size, speed and time left. A cancel request is honoured between and inside files.
 Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
                                                                               const std::vector<ManifestFile>& files,
                                                                               const std::filesystem::path& clientRoot,

@@ -46,6 +46,7 @@ struct Transfer {
     std::string etag;
     std::string lastModified;
     std::string contentRange;
+    std::string date;
     bool hasLocation = false;
     bool redirecting = false; // this hop's body is skipped
     bool skippedBody = false; // stopped on purpose after the headers
@@ -78,6 +79,7 @@ HttpResponse responseOf(const Transfer& t)
     r.ETag = t.etag;
     r.LastModified = t.lastModified;
     r.ContentRange = t.contentRange;
+    r.Date = t.date;
     return r;
 }
 
@@ -96,6 +98,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         t->etag.clear();
         t->lastModified.clear();
         t->contentRange.clear();
+        t->date.clear();
         t->hasLocation = false;
         const size_t first = line.find(' ');
         if (first != std::string_view::npos) {
@@ -121,7 +124,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     }
     for (auto [name, value] : {std::pair{std::string_view("etag:"), &t->etag},
                                std::pair{std::string_view("last-modified:"), &t->lastModified},
-                               std::pair{std::string_view("content-range:"), &t->contentRange}}) {
+                               std::pair{std::string_view("content-range:"), &t->contentRange},
+                               std::pair{std::string_view("date:"), &t->date}}) {
         if (line.size() > name.size() && equalsIgnoreAsciiCase(line.substr(0, name.size()), name)) {
             *value = std::string(trimSpace(line.substr(name.size())));
             return n;
@@ -160,25 +164,32 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return t->capReached ? CURL_WRITEFUNC_ERROR : n;
 }
 
-// What curl's progress callback serves: the cancel request and the ticks.
+// What curl's progress callback serves: the cancel request, the ticks and the floor.
 struct Watch {
     const HttpRequest* request = nullptr;
     std::chrono::steady_clock::time_point lastTick{};
+    RateFloorCheck floor;
+    std::int64_t earlierHops = 0; // body bytes of the redirects before this hop
+    bool belowFloor = false;
 };
 
-// curl asks about once a second, and after every read: a requested cancel ends the transfer.
-int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// curl asks about once a second, and after every read: a requested cancel or a transfer below its floor ends it.
+int onTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto* watch = static_cast<Watch*>(user);
     const HttpRequest& request = *watch->request;
-    if (request.Tick) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - watch->lastTick >= std::chrono::milliseconds(900)) {
-            watch->lastTick = now;
-            request.Tick();
-        }
+    const auto now = std::chrono::steady_clock::now();
+    if (request.Tick && now - watch->lastTick >= std::chrono::milliseconds(900)) {
+        watch->lastTick = now;
+        request.Tick();
     }
-    return request.Cancel && request.Cancel->requested() ? 1 : 0;
+    if (request.Cancel && request.Cancel->requested())
+        return 1;
+    if (watch->floor.below(watch->earlierHops + received, now)) {
+        watch->belowFloor = true;
+        return 1;
+    }
+    return 0;
 }
 
 std::string transportReason(CURLcode code, const char* detail)
@@ -286,8 +297,9 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
     }
     if (resolve)
         curl().easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
-    Watch watch{&request, std::chrono::steady_clock::now()};
-    if (request.Cancel || request.Tick) {
+    const Clock::time_point started = Clock::now();
+    Watch watch{&request, started, RateFloorCheck(request.Floor, started)};
+    if (request.Cancel || request.Tick || request.Floor.active()) {
         curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
         curl().easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
@@ -327,6 +339,9 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
             return Result<HttpResponse>::failure(t.sinkError);
         if (code == CURLE_ABORTED_BY_CALLBACK && cancelled())
             return Result<HttpResponse>::failure(Error::wrap("get " + quote(url), cancelledError()));
+        if (code == CURLE_ABORTED_BY_CALLBACK && watch.belowFloor)
+            return Result<HttpResponse>::failure(
+                Error::wrap("get " + quote(url), Error(belowFloorText(request.Floor), &httpTimeoutKind)));
         const bool stoppedOnPurpose =
             (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR) && (t.skippedBody || t.capReached);
         if (endedByStall(code, errorBuffer)) {
@@ -355,6 +370,9 @@ Result<HttpResponse> httpGet(const HttpRequest& request, const BodySink& sink)
             return Result<HttpResponse>::failure(
                 Error("get " + quote(next) + ": stopped after " + std::to_string(maxRedirects) + " redirects"));
         }
+        curl_off_t hopBytes = 0;
+        if (curl().easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &hopBytes) == CURLE_OK)
+            watch.earlierHops += hopBytes;
         url = next;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "core/progress/cancel.h"
+#include "core/progress/rate_floor.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,8 @@ struct HttpResponse {
     std::string ETag;
     std::string LastModified;
     std::string ContentRange;
+    // The server's clock when it answered ("Sun, 06 Nov 1994 08:49:37 GMT"), as it sent it; empty when absent.
+    std::string Date;
 };
 
 struct HttpRequest {
@@ -43,6 +46,9 @@ struct HttpRequest {
     // Ends the exchange when no byte arrives for this long (whole seconds, at least one; zero for no such limit).
     // It also bounds the connection's set-up. Long downloads use it in place of a limit on the whole.
     std::chrono::milliseconds StallTimeout{0};
+    // Ends the exchange once its body has arrived slower than this, on average over the last window: a line that
+    // crawls ends as a stalled one does. An exchange younger than the window is left to the stall limit.
+    RateFloor Floor{};
     // Reading stops after this many body bytes, without an error; negative for no cap.
     std::int64_t MaxBody = -1;
     // Without a policy redirects are followed up to maxRedirects times.
@@ -60,7 +66,8 @@ struct HttpRequest {
 
 inline constexpr int maxRedirects = 10;
 
-// Marks an exchange that ran out of time, on the whole or waiting for the next byte.
+// Marks an exchange that ran out of time, on the whole or waiting for the next byte, or that arrived below its
+// floor.
 extern const ErrorKind httpTimeoutKind;
 // Marks an exchange whose connection broke off: reset, closed before the announced end, or answered with nothing.
 extern const ErrorKind httpConnectionLostKind;

@@ -1,14 +1,19 @@
 #include "core/manifest/manifest.h"
 
+#include "core/manifest/trust.h"
+
 #include "core/progress/cancel.h"
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/time_stamp.h"
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
+#include "core/crypto/sha256.h"
 #include "core/json/json_fields.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -47,6 +52,45 @@ Error decodeFile(const json::Value& v, std::string_view name, ManifestFile& file
     return {};
 }
 
+Error decodeKeySignature(const json::Value& v, std::string_view name, KeySignature& signature)
+{
+    if (Error e = json::expectObject(v, name); e.failed())
+        return e;
+    if (v.is_null())
+        return {};
+    for (const auto& [key, item] : v.items()) {
+        Error e;
+        if (key == "key")
+            e = json::readString(item, "key", signature.Key);
+        else if (key == "sig")
+            e = json::readString(item, "sig", signature.Sig);
+        if (e.failed())
+            return Error::wrap(std::string(name), e);
+    }
+    return {};
+}
+
+template <typename Record, typename Decode>
+Error decodeList(const json::Value& v, std::string_view name, std::vector<Record>& out, Decode decode);
+
+Error decodeStatement(const json::Value& v, std::string_view name, SignedStatement& statement)
+{
+    if (Error e = json::expectObject(v, name); e.failed())
+        return e;
+    if (v.is_null())
+        return {};
+    for (const auto& [key, item] : v.items()) {
+        Error e;
+        if (key == "statement")
+            e = json::readString(item, "statement", statement.Statement);
+        else if (key == "signatures")
+            e = decodeList(item, "signatures", statement.Signatures, decodeKeySignature);
+        if (e.failed())
+            return Error::wrap(std::string(name), e);
+    }
+    return {};
+}
+
 Error decodeLauncher(const json::Value& v, std::string_view name, std::optional<LauncherRelease>& launcher)
 {
     if (v.is_null())
@@ -64,6 +108,8 @@ Error decodeLauncher(const json::Value& v, std::string_view name, std::optional<
             e = json::readString(item, "sha256", release.SHA256);
         else if (key == "size")
             e = json::readInt64(item, "size", release.Size);
+        else if (key == "signatures")
+            e = decodeList(item, "signatures", release.Signatures, decodeKeySignature);
         if (e.failed())
             return Error::wrap(std::string(name), e);
     }
@@ -112,6 +158,13 @@ Error decodeList(const json::Value& v, std::string_view name, std::vector<Record
     return {};
 }
 
+bool validSize(std::int64_t size, std::int64_t min)
+{
+    return size >= min && size <= maxManagedFileSize;
+}
+
+} // namespace
+
 Result<SignedManifest> decodeEnvelope(std::string_view body)
 {
     Result<json::Value> doc = json::parse(body);
@@ -127,6 +180,10 @@ Result<SignedManifest> decodeEnvelope(std::string_view body)
                 e = json::readString(item, "payload", envelope.Payload);
             else if (key == "signature")
                 e = json::readString(item, "signature", envelope.Signature);
+            else if (key == "signatures")
+                e = decodeList(item, "signatures", envelope.Signatures, decodeKeySignature);
+            else if (key == "keys")
+                e = decodeList(item, "keys", envelope.Keys, decodeStatement);
             if (e.failed())
                 return fail<SignedManifest>(e);
         }
@@ -134,39 +191,9 @@ Result<SignedManifest> decodeEnvelope(std::string_view body)
     return {envelope, {}};
 }
 
-bool validSize(std::int64_t size, std::int64_t min)
-{
-    return size >= min && size <= maxManagedFileSize;
-}
-
-} // namespace
-
 const std::optional<LauncherRelease>& launcherReleaseFor(const Manifest& manifest)
 {
     return platform::runsOnWindows() ? manifest.Launcher : manifest.LauncherLinux;
-}
-
-Result<Manifest> FetchManifest(const ServiceConfig& config)
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-
-    HttpRequest request;
-    request.Url = config.ManifestBaseUrl + std::string(manifestUrlPath) + std::to_string(nanos);
-    request.Headers = {{"Cache-Control", "no-cache, no-store, max-age=0"}, {"Pragma", "no-cache"}};
-    request.Timeout = config.ManifestTimeout;
-    request.MaxBody = maxManifestBytes;
-    request.WantBody = [](const HttpResponse& r) { return r.StatusCode == 200; };
-    request.Trust = trustOf(config);
-
-    Result<HttpBodyResponse> fetched = httpGetBody(request);
-    if (!fetched.ok())
-        return fail<Manifest>(fetched.error.is(cancelledKind) ? fetched.error
-                                                              : fetched.error.marked(manifestUnreachableKind));
-    if (fetched.value.Response.StatusCode != 200)
-        return fail<Manifest>(
-            Error("manifest server returned " + fetched.value.Response.Status, &manifestUnreachableKind));
-    return verifyManifest(fetched.value.Body, config.ManifestPublicKey);
 }
 
 Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64)
@@ -177,14 +204,14 @@ Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKe
 
     const std::optional<std::string> payload = decodeBase64(envelope.value.Payload);
     if (!payload)
-        return fail<Manifest>(Error("manifest payload is not valid base64"));
+        return fail<Manifest>(Error("manifest payload is not valid base64", &manifestRefusedKind));
     const std::optional<std::string> signature = decodeBase64(envelope.value.Signature);
     if (!signature)
-        return fail<Manifest>(Error("manifest signature is not valid base64"));
+        return fail<Manifest>(Error("manifest signature is not valid base64", &manifestRefusedKind));
 
     const std::optional<std::string> key = decodeBase64(publicKeyBase64);
     if (!key || !ed25519Verify(*key, *payload, *signature))
-        return fail<Manifest>(Error("manifest signature verification failed"));
+        return fail<Manifest>(Error("manifest signature verification failed", &manifestRefusedKind));
 
     return acceptManifestPayload(*payload);
 }
@@ -223,6 +250,16 @@ Result<Manifest> decodeManifestPayload(std::string_view payload)
             e = decodeList(item, "realms", m.Realms, decodeRealm);
         else if (key == "default_environment")
             e = json::readString(item, "default_environment", m.DefaultEnvironment);
+        else if (key == "sequence" && !item.is_null()) {
+            std::int64_t sequence = 0;
+            e = json::readInt64(item, "sequence", sequence);
+            m.Sequence = sequence;
+        } else if (key == "expires")
+            e = json::readString(item, "expires", m.Expires);
+        else if (key == "server")
+            e = json::readString(item, "server", m.Server);
+        else if (key == "channel")
+            e = json::readString(item, "channel", m.Channel);
         if (e.failed())
             return fail<Manifest>(e);
     }
@@ -240,7 +277,7 @@ Error validateManifest(const Manifest& m)
     for (const ManifestFile& file : m.Files) {
         if (Error e = validateManagedPath(file.Path); e.failed())
             return e;
-        if (!validSize(file.Size, 0) || file.SHA256.size() != 64)
+        if (!validSize(file.Size, 0) || !isHexSha256(file.SHA256))
             return Error("invalid metadata for " + file.Path);
         const auto [known, added] = files.emplace(managedFileKey(file.Path), &file.Path);
         if (!added)
@@ -252,7 +289,7 @@ Error validateManifest(const Manifest& m)
         if (!*release)
             continue;
         const LauncherRelease& l = **release;
-        if (l.Version.empty() || l.URL.empty() || !validSize(l.Size, 1) || l.SHA256.size() != 64)
+        if (l.Version.empty() || l.URL.empty() || !validSize(l.Size, 1) || !isHexSha256(l.SHA256))
             return Error("invalid launcher update metadata");
     }
 
@@ -265,6 +302,8 @@ Error validateManifest(const Manifest& m)
     }
     if (!m.Realms.empty() && !seen.count(m.DefaultEnvironment))
         return Error("default realm environment is missing");
+    if ((m.Sequence && *m.Sequence < 0) || (!m.Expires.empty() && !parseRfc3339(m.Expires)))
+        return Error("invalid manifest freshness metadata");
     return {};
 }
 

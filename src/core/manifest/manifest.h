@@ -11,10 +11,30 @@
 
 namespace orvane {
 
-// The envelope as served: Base64 of the exact payload bytes and of the Ed25519 signature over them.
+// One Ed25519 signature and the key that made it, both as standard Base64.
+struct KeySignature {
+    std::string Key;
+    std::string Sig;
+
+    bool operator==(const KeySignature&) const = default;
+};
+
+// A keys statement as it travels: Base64 of its exact JSON bytes and the root keys' signatures over them.
+struct SignedStatement {
+    std::string Statement;
+    std::vector<KeySignature> Signatures;
+
+    bool operator==(const SignedStatement&) const = default;
+};
+
+// The envelope as served: Base64 of the exact payload bytes and of the Ed25519 signature over them by the legacy
+// key ("signature", which launchers from before the keys statement check), the manifest keys' signatures over the
+// same bytes ("signatures"), and the keys statements, oldest first ("keys").
 struct SignedManifest {
     std::string Payload;
     std::string Signature;
+    std::vector<KeySignature> Signatures;
+    std::vector<SignedStatement> Keys;
 };
 
 // One managed client file.
@@ -33,6 +53,8 @@ struct LauncherRelease {
     std::string URL;
     std::string SHA256;
     std::int64_t Size = 0;
+    // The release keys' signatures over its release statement ("signatures").
+    std::vector<KeySignature> Signatures{};
 
     bool operator==(const LauncherRelease&) const = default;
 };
@@ -55,6 +77,13 @@ struct Manifest {
     std::optional<LauncherRelease> LauncherLinux;
     std::vector<RealmEnvironment> Realms;
     std::string DefaultEnvironment;
+    // Freshness, checked against what the launcher remembers: a number that rises with every publish, when the
+    // manifest stops being current (RFC 3339), and the update host and channel it was made for. Required once an
+    // envelope carries keys statements.
+    std::optional<std::int64_t> Sequence;
+    std::string Expires;
+    std::string Server;
+    std::string Channel;
 
     bool operator==(const Manifest&) const = default;
 };
@@ -71,11 +100,16 @@ inline constexpr std::string_view managedAddonFolders[] = {
     "Interface/AddOns/Orvane", "Interface/AddOns/OrvaneMultiSpecs", "Interface/AddOns/OrvaneHeroicUI"};
 inline constexpr std::int64_t maxManagedFileSize = 104857600;
 
-// Fetches the signed manifest (a fresh request every time), verifies its signature and validates it as a whole.
-// On any error the manifest is empty.
+// Fetches the signed manifest (a fresh request every time), verifies it under the keys this launcher trusts and
+// against what it remembers of earlier ones (core/manifest/trust.h), and validates it as a whole. On any error the
+// manifest is empty and nothing is remembered. Calls may run at the same time.
 Result<Manifest> FetchManifest(const ServiceConfig& config);
 
-// The steps of FetchManifest after the transfer: the envelope body in, a verified and validated manifest out.
+// Decodes the envelope's JSON; its Base64 texts stay as they are.
+Result<SignedManifest> decodeEnvelope(std::string_view body);
+
+// The steps of FetchManifest after the transfer for an envelope checked as launchers from before the keys
+// statement check it: the signature under the legacy key, then the payload's rules.
 Result<Manifest> verifyManifest(std::string_view body, std::string_view publicKeyBase64);
 
 // The steps of verifyManifest after the signature check, with the same errors: the payload decoded and validated

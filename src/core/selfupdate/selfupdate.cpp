@@ -7,6 +7,7 @@
 #include "core/crypto/sha256.h"
 #include "core/download/download.h"
 #include "core/install/install.h"
+#include "core/selfupdate/release_return.h"
 #include "core/selfupdate/safe_version.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -83,12 +84,28 @@ fs::path heldBackMark(const fs::path& cacheFolder, const std::string& version)
     return cacheFolder / pathFromUtf8(stagedLauncherName(version) + ".did-not-start");
 }
 
-// A copy of the staged release beside the running launcher, allowed to run as the staged file is.
-Result<fs::path> copyUpdater(const fs::path& staged, const fs::path& launcher)
+const std::string stagedMismatch = "the staged launcher does not match the signed release";
+
+// The installed file against the digest the signed manifest named.
+Error matchesSha256(const fs::path& file, const std::string& expectedSha256)
+{
+    const Result<std::string> digest = sha256FileHex(file);
+    if (!digest.ok())
+        return digest.error;
+    if (digest.value != expectedSha256)
+        return Error("installed executable does not match the verified download");
+    return {};
+}
+
+// A copy of the staged release beside the running launcher, allowed to run as the staged file is. The bytes
+// copied are the signed release's: the staged file may have changed since its download was verified.
+Result<fs::path> copyUpdater(const fs::path& staged, const fs::path& launcher, const std::string& sha256)
 {
     const Result<std::string> bytes = platform::readWholeFile(staged);
     if (!bytes.ok())
         return Result<fs::path>::failure(bytes.error);
+    if (sha256Hex(bytes.value) != sha256)
+        return Result<fs::path>::failure(Error::wrap("verify staged launcher", Error(stagedMismatch)));
     Result<fs::path> copy = platform::writeTemporaryFile(launcher.parent_path(), updaterCopyPrefix,
                                                          platform::executableSuffix(), bytes.value);
     if (!copy.ok())
@@ -181,6 +198,9 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
         const Result<std::string> located = platform::userCacheDir();
         return R::failure(Error::wrap("locate update cache", located.ok() ? Error("unknown") : located.error));
     }
+    const std::string label = "launcher " + release->Version;
+    if (Error e = checkDownloadDigest(label, release->SHA256); e.failed())
+        return R::failure(e);
     if (Error e = platform::makeDirectories(pathFromUtf8(cacheFolder)); e.failed())
         return R::failure(Error::wrap("create update cache", e));
     // The release gathers in a partial file of the cache, so a dropped line or a closed launcher resumes it.
@@ -201,9 +221,8 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
         say(progress, "Downloading Orvane Launcher " + release->Version + "\u2026 Retrying (" + std::to_string(retry) +
                           " of " + std::to_string(retries) + ")\u2026");
     };
-    if (Error e = downloadVerifiedWithProgress(
-            config, {release->URL, release->SHA256, release->Size, "launcher " + release->Version, partial}, events,
-            cancel);
+    if (Error e = downloadVerifiedWithProgress(config, {release->URL, release->SHA256, release->Size, label, partial},
+                                               events, cancel);
         e.failed())
         return R::failure(e);
     say(progress, "Download complete. Verifying the signed update\u2026");
@@ -240,17 +259,27 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
     // executable finds what the launcher finds, on Windows the libraries installed beside it (the program's own
     // folder comes first where Windows looks for them) and Qt's platform plugin in its "platforms" folder. The
     // start-up clean-up removes the copy once it is an hour old.
-    const Result<fs::path> updater = copyUpdater(staged, current);
+    const std::string sha256 = asciiLower(release->SHA256);
+    const Result<fs::path> updater = copyUpdater(staged, current, sha256);
     if (!updater.ok())
         return R::failure(Error::wrap("prepare launcher updater", updater.error));
+    // The launcher that starts next from this path should be this release; start-up tells when it is not, and
+    // stops installing a release that would come back as the same program again at every start.
+    if (Error e = recordExpectedReleaseIn(
+            cacheFolder, {release->Version, sha256, pathToUtf8(current), std::chrono::system_clock::now()});
+        e.failed()) {
+        fs::remove(updater.value, ec);
+        return R::failure(Error::wrap("prepare launcher updater", e));
+    }
     const fs::path ready = updaterReadyMarker(current.parent_path(), platform::currentProcessId());
     fs::remove(ready, ec);
     const Result<std::int64_t> started = platform::startDetached(
         pathToUtf8(updater.value),
-        {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current)},
+        {std::string(updaterOption), std::to_string(platform::currentProcessId()), pathToUtf8(current), sha256},
         pathToUtf8(current.parent_path()));
     if (!started.ok()) {
         fs::remove(updater.value, ec);
+        forgetExpectedReleaseIn(cacheFolder);
         return R::failure(Error::wrap("start launcher updater", started.error));
     }
     // This launcher ends only once the updater shows that it runs: an updater that cannot start (a library missing
@@ -258,6 +287,7 @@ Result<bool> startLauncherUpdateIn(const ServiceConfig& config, const TextProgre
     const fs::path heldBack = heldBackMark(pathFromUtf8(cacheFolder), release->Version);
     if (Error e = awaitUpdater(started.value, ready, release->Version, startLimit); e.failed()) {
         fs::remove(updater.value, ec);
+        forgetExpectedReleaseIn(cacheFolder);
         (void)platform::writeWholeFile(heldBack, e.text() + "\n", 0644);
         return R::failure(Error::wrap("start launcher updater", e));
     }
@@ -304,9 +334,16 @@ bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, 
         return false;
     std::int64_t processId = 0;
     fs::path target;
-    if (arguments.size() != 3 || !parseProcessId(arguments[1], processId) || processId <= 0 ||
-        !acceptableTarget(arguments[2], target))
+    if ((arguments.size() != 3 && arguments.size() != 4) || !parseProcessId(arguments[1], processId) ||
+        processId <= 0 || !acceptableTarget(arguments[2], target))
         return true;
+    // Launchers before the digest was passed give three arguments: their helper cannot check what it installs.
+    std::string expectedSha256;
+    if (arguments.size() == 4) {
+        if (!isHexSha256(arguments[3]))
+            return true;
+        expectedSha256 = asciiLower(arguments[3]);
+    }
     const Result<std::string> source = platform::executablePath();
     if (!source.ok())
         return true;
@@ -327,7 +364,8 @@ bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, 
     }
 
     const std::string targetText = pathToUtf8(target);
-    if (Error e = replaceWhenUnlockedWithProgress(source.value, targetText, progress, timings); e.failed()) {
+    if (Error e = replaceWhenUnlockedWithProgress(source.value, targetText, progress, timings, expectedSha256);
+        e.failed()) {
         say(progress, "Could not replace " + targetText + ": " + e.text());
         pause(timings.ErrorPause);
         (void)platform::startDetached(targetText, {}, "");
@@ -355,7 +393,8 @@ Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit
 }
 
 Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::string& targetText,
-                                      const TextProgress& progress, const SelfUpdateTimings& timings)
+                                      const TextProgress& progress, const SelfUpdateTimings& timings,
+                                      const std::string& expectedSha256)
 {
     using Clock = std::chrono::steady_clock;
     const auto replace = timings.Replace ? timings.Replace : platform::renameReplacing;
@@ -367,9 +406,13 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     const fs::path target = pathFromUtf8(targetText);
     say(progress, "Preparing the verified launcher update\u2026");
 
+    // The helper's own executable may have changed since the launcher verified it (bytes appended to the staged
+    // file, say): what is installed must be the signed release, read now.
     const Result<std::string> bytes = platform::readWholeFile(source);
     if (!bytes.ok())
         return bytes.error;
+    if (!expectedSha256.empty() && sha256Hex(bytes.value) != expectedSha256)
+        return Error::wrap("verify staged launcher", Error(stagedMismatch));
     const Result<fs::path> written =
         platform::writeTemporaryFile(target.parent_path(), launcherCopyPrefix, ".new", bytes.value);
     if (!written.ok())
@@ -379,6 +422,14 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     if (Error e = platform::copyPermissions(target, temporary.path()); e.failed())
         return e;
     pausePoint("copied");
+    // The copy is what the rename puts in place: it is checked as it lies on the disk.
+    if (!expectedSha256.empty()) {
+        const Result<std::string> copied = sha256FileHex(temporary.path());
+        if (!copied.ok())
+            return Error::wrap("verify copied launcher", copied.error);
+        if (copied.value != expectedSha256)
+            return Error::wrap("verify copied launcher", Error("the copy does not match the signed release"));
+    }
 
     const fs::path backup = pathFromUtf8(targetText + ".previous-" + utcStamp(std::chrono::system_clock::now()));
     const auto deadline = Clock::now() + timings.RetryWindow;
@@ -408,9 +459,11 @@ Error replaceWhenUnlockedWithProgress(const std::string& sourceText, const std::
     }
     pausePoint("replaced");
 
-    if (Error e = verifySameFile(sourceText, targetText); e.failed()) {
+    const Error installed =
+        expectedSha256.empty() ? verifySameFile(sourceText, targetText) : matchesSha256(target, expectedSha256);
+    if (installed.failed()) {
         (void)platform::renameReplacing(backup, target);
-        return Error::wrap("verify installed launcher", e);
+        return Error::wrap("verify installed launcher", installed);
     }
     return {};
 }

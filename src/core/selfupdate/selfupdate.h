@@ -39,10 +39,12 @@ inline constexpr std::chrono::milliseconds updaterStartLimit{std::chrono::second
 extern const ErrorKind updaterNotStartedKind;
 
 // Downloads and verifies a newer launcher release (the one meant for this platform), stages it in the update
-// cache, copies it into the running launcher's folder and starts that copy in updater mode for this process.
-// (false, no error) when no newer release is offered; (true, no error) once the updater runs and has said so,
-// after which this process must end soon. A cancel request is honoured until the updater starts. An updater that
-// does not come up fails with updaterNotStartedKind and changes nothing: the running launcher goes on.
+// cache, copies it into the running launcher's folder and starts that copy in updater mode for this process, with
+// the release's SHA-256 for the helper to check what it installs. The update cache records which release is
+// expected back (release_return.h). (false, no error) when no newer release is offered; (true, no error) once the
+// updater runs and has said so, after which this process must end soon. A cancel request is honoured until the
+// updater starts. An updater that does not come up fails with updaterNotStartedKind and changes nothing: the
+// running launcher goes on.
 Result<bool> StartLauncherUpdateWithProgress(const ServiceConfig& config, const TextProgress& progress,
                                              const Manifest& manifest, const CancelSignal& cancel = {});
 
@@ -75,8 +77,11 @@ LauncherUpdater launcherUpdaterFor(const std::string& executablePath);
 // The updater of the running launcher.
 LauncherUpdater runningLauncherUpdater();
 
-// Updater mode: waits for the old launcher, puts this executable in its place and restarts it. False when the
-// arguments (from the updater option on) do not ask for updater mode; true once it is handled, well or not.
+// Updater mode: waits for the old launcher, puts this executable in its place and restarts it. The arguments are
+// the updater option, the old launcher's process ID, the launcher's path and the SHA-256 (64 hexadecimal digits)
+// that the signed manifest names for this executable, which older launchers do not pass: an executable that does
+// not match it is not installed, and the old launcher is restarted. False when the arguments (from the updater
+// option on) do not ask for updater mode; true once it is handled, well or not.
 bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, const TextProgress& progress,
                                      const SelfUpdateTimings& timings = {});
 
@@ -84,9 +89,12 @@ bool RunSelfUpdateHelperWithProgress(const std::vector<std::string>& arguments, 
 Error waitForProcessExit(std::int64_t processId, std::chrono::milliseconds limit);
 
 // Copies source over target, keeping the old target as target + ".previous-" + UTC stamp. The target path always
-// holds a complete executable, the old one or the new one, whenever the process may die.
+// holds a complete executable, the old one or the new one, whenever the process may die. With `expectedSha256`
+// (lower-case hexadecimal), the source as read and the copy about to take the target's place must have that
+// digest, and so must the installed file; without it, the installed file must match the source.
 Error replaceWhenUnlockedWithProgress(const std::string& source, const std::string& target,
-                                      const TextProgress& progress, const SelfUpdateTimings& timings = {});
+                                      const TextProgress& progress, const SelfUpdateTimings& timings = {},
+                                      const std::string& expectedSha256 = {});
 
 // Fails unless both files have the same content.
 Error verifySameFile(const std::string& first, const std::string& second);

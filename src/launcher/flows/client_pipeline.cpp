@@ -143,7 +143,7 @@ void ClientPipeline::finishCheck(const TaskToken& token, const Result<ContentSta
         return;
     }
     flags.contentUpToDate = false;
-    setStep(PipelineStep::Check, StepState::Complete, countText(result.value.Outdated, "file", "files") + " found");
+    setStep(PipelineStep::Check, StepState::Complete, checkFoundText(result.value.Outdated, result.value.Extraneous));
     setStep(PipelineStep::Install, StepState::Pending, "Patch available");
     m_shell.setStatus("Installing required files\u2026");
     m_shell.refreshControls();

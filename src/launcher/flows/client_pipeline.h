@@ -65,6 +65,11 @@ public:
     void finishStartup(const TaskToken& startup);
     // Said once in place of "Ready" when start-up ends (a settings file that could not be read, say).
     void setStartupNotice(std::string notice) { m_startupNotice = std::move(notice); }
+    // The same after any notice given before.
+    void addStartupNotice(const std::string& notice)
+    {
+        m_startupNotice = m_startupNotice.empty() ? notice : m_startupNotice + ". " + notice;
+    }
 
 private:
     void validateWith(const TaskToken& token);

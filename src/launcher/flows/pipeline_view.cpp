@@ -1,5 +1,7 @@
 #include "launcher/flows/pipeline_view.h"
 
+#include "base/text.h"
+
 namespace orvane::ui {
 
 StepTexts textsOf(PipelineStep step)
@@ -13,6 +15,16 @@ StepTexts textsOf(PipelineStep step)
         break;
     }
     return {"3", "INSTALL PATCH", "Install required files"};
+}
+
+std::string checkFoundText(int outdated, int extraneous)
+{
+    if (outdated == 0 && extraneous > 0)
+        return countText(extraneous, "extra file", "extra files") + " found";
+    std::string text = countText(outdated, "file", "files") + " found";
+    if (extraneous > 0)
+        text += ", " + std::to_string(extraneous) + " extra";
+    return text;
 }
 
 std::string_view iconOf(StepState state)

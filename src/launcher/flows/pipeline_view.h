@@ -27,6 +27,10 @@ struct StepTexts {
 };
 StepTexts textsOf(PipelineStep step);
 
+// The check row's detail when the content is not up to date: the files to install and the extra files of the
+// managed addon folders to remove, "3 files found", "3 files found, 2 extra" or "2 extra files found".
+std::string checkFoundText(int outdated, int extraneous);
+
 // The embedded status icons ("status-pending.svg", ...).
 std::string_view iconOf(StepState state);
 std::string_view iconOf(ClientState state);

@@ -1,5 +1,7 @@
 #include "launcher/flows/play_flow.h"
 
+#include "core/manifest/trust.h"
+
 #include "launcher/flows/latest_progress.h"
 
 #include "base/text.h"
@@ -11,15 +13,6 @@
 #include <utility>
 
 namespace orvane::ui {
-
-namespace {
-
-std::string filesFound(int outdated)
-{
-    return countText(outdated, "file", "files") + " found";
-}
-
-} // namespace
 
 LaunchServices defaultLaunchServices(ServiceConfig config)
 {
@@ -162,8 +155,8 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
             prepared.checkError = checked.error;
             if (checked.ok() && !checked.value.UpToDate) {
                 prepared.updateNeeded = true;
-                post([this, outdated = checked.value.Outdated] {
-                    m_shell.view().setStep(PipelineStep::Check, StepState::Complete, filesFound(outdated));
+                post([this, found = checkFoundText(checked.value.Outdated, checked.value.Extraneous)] {
+                    m_shell.view().setStep(PipelineStep::Check, StepState::Complete, found);
                     m_shell.view().setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
                 });
                 const ProgressCallback progress = [this, pending, reports, &post](const UpdateProgress& report) {
@@ -177,9 +170,13 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
                 } else if (const Result<ContentStatus> again = services.CheckContent(folder); !again.ok()) {
                     prepared.preLaunchError = again.error;
                 } else if (!again.value.UpToDate) {
-                    prepared.preLaunchError = Error(
-                        "update verification failed: " +
-                        countText(again.value.Outdated, "managed file is", "managed files are") + " still outdated");
+                    const std::string left =
+                        again.value.Outdated > 0
+                            ? countText(again.value.Outdated, "managed file is", "managed files are") +
+                                  " still outdated"
+                            : countText(again.value.Extraneous, "extra file is", "extra files are") +
+                                  " still in the managed addon folders";
+                    prepared.preLaunchError = Error("update verification failed: " + left);
                 }
                 prepared.installed = prepared.preLaunchError.ok();
             } else {
@@ -266,10 +263,11 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
         }
         if (prepared.checkError.failed()) {
             view.setStep(PipelineStep::Check, StepState::Failed, "Check failed");
-            // The server could not be reached, but the files were current when last checked: the player may start
-            // the game anyway (only then: a manifest that fails its checks or outdated files never offer it).
-            if (prepared.checkError.is(manifestUnreachableKind) && prepared.wasCurrent &&
-                m_services.confirmPlayAnyway) {
+            // The server could not be reached, or offered a manifest the launcher does not trust (replayed,
+            // expired, badly signed), but the files were current when last checked: the player may start the game
+            // anyway (only then: a trusted manifest that fails its rules or outdated files never offer it).
+            if ((prepared.checkError.is(manifestUnreachableKind) || prepared.checkError.is(manifestRefusedKind)) &&
+                prepared.wasCurrent && m_services.confirmPlayAnyway) {
                 flags.contentChecked = true;
                 flags.contentUpToDate = true;
                 if (reports.error)

@@ -17,19 +17,28 @@ void StartupFlow::start()
     const TaskToken token = m_shell.begin(LauncherTask::startup, {});
     if (!token)
         return;
-    runThen<Result<Manifest>>(
+    runThen<FirstStep>(
         m_runner,
-        [cleanup = m_services.CleanupObsoleteVersions, fetch = m_services.FetchManifest,
-         clientPath = m_settings.ClientPath](const FlowRunner::Poster&) {
+        [check = m_services.CheckReleaseReturn, cleanup = m_services.CleanupObsoleteVersions,
+         fetch = m_services.FetchManifest, clientPath = m_settings.ClientPath](const FlowRunner::Poster&) {
+            FirstStep found;
+            // Before the automatic update looks at the manifest's release: one that came back as another program
+            // is held back from this start on.
+            if (check)
+                found.Returned = check();
             if (cleanup)
                 cleanup(clientPath);
-            return fetch ? fetch() : Result<Manifest>::failure(Error("no manifest service"));
+            found.Fetched = fetch ? fetch() : Result<Manifest>::failure(Error("no manifest service"));
+            return found;
         },
-        [this, token](Result<Manifest> fetched) { manifestFetched(token, fetched); });
+        [this, token](FirstStep found) { firstStepDone(token, found); });
 }
 
-void StartupFlow::manifestFetched(const TaskToken& token, const Result<Manifest>& fetched)
+void StartupFlow::firstStepDone(const TaskToken& token, const FirstStep& found)
 {
+    if (const std::string notice = releaseReturnText(found.Returned); !notice.empty())
+        m_pipeline.addStartupNotice(notice);
+    const Result<Manifest>& fetched = found.Fetched;
     if (fetched.ok())
         m_environments.applyManifestEnvironments(fetched.value.Realms, fetched.value.DefaultEnvironment);
     const auto goOn = [this, token] { m_pipeline.finishStartup(token); };

@@ -18,6 +18,8 @@ LauncherUpdateServices launcherUpdateServicesFor(ServiceConfig config)
         },
         [] { return runningLauncherUpdater() == LauncherUpdater::packageManager; },
         [](const std::string& version) { return launcherReleaseHeldBack(version); },
+        [](const LauncherRelease& release) { return heldBackReturn(release); },
+        [] { return checkReleaseReturn(); },
     };
 }
 
@@ -35,6 +37,36 @@ std::string packageManagerUpdateText(const std::string& version)
 std::string heldBackUpdateText(const std::string& version)
 {
     return "Launcher " + version + " is not installed automatically: it did not start here last time";
+}
+
+std::string releaseReturnText(const ReleaseReturn& back)
+{
+    switch (back.Kind) {
+    case ReturnKind::reportsAnotherVersion:
+        return "Launcher " + back.Expected + " was installed but reports version " + back.Running +
+               ": it is no longer installed automatically";
+    case ReturnKind::notInstalled:
+        return "Launcher " + back.Expected + " could not be installed: it is no longer installed automatically";
+    case ReturnKind::nothingExpected:
+    case ReturnKind::returned:
+        break;
+    }
+    return {};
+}
+
+std::string heldBackReturnText(const ReleaseReturn& back)
+{
+    return "Launcher " + back.Expected + " is not installed automatically: " +
+           (back.Kind == ReturnKind::reportsAnotherVersion ? "once installed here it reported version " + back.Running
+                                                           : std::string("it could not be installed here last time"));
+}
+
+std::string retryHeldBackText(const ReleaseReturn& back)
+{
+    return "Launcher " + back.Expected +
+           (back.Kind == ReturnKind::reportsAnotherVersion
+                ? " reported version " + back.Running + " when it was installed here; trying it again\u2026"
+                : std::string(" could not be installed here last time; trying it again\u2026"));
 }
 
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion)
@@ -68,10 +100,14 @@ bool LauncherUpdateCheck::checkLauncherUpdate()
                 m_shell.end(token, "Launcher is up to date");
                 return;
             }
+            const LauncherRelease release = *launcherReleaseFor(fetched.value);
             if (updatedByPackageManager()) {
-                m_shell.end(token, packageManagerUpdateText(launcherReleaseFor(fetched.value)->Version));
+                m_shell.end(token, packageManagerUpdateText(release.Version));
                 return;
             }
+            // Start-up passes over it; asked for, it is tried again, and the status line says what happened last.
+            if (const std::optional<ReleaseReturn> back = heldBackReturnOf(release))
+                m_shell.setStatus(retryHeldBackText(*back));
             startUpdate(std::move(fetched.value), token, [this, token](const StartResult& started) {
                 switch (started.Outcome) {
                 case StartOutcome::updaterStarted:
@@ -104,9 +140,15 @@ void LauncherUpdateCheck::runAutomaticUpdate(bool autoUpdate, const Result<Manif
     }
     // A release that could not start here would be downloaded again and fail again at every start; the button
     // still tries it.
-    const std::string version = launcherReleaseFor(fetched.value)->Version;
-    if (m_services.HeldBack && m_services.HeldBack(version)) {
-        m_shell.setStatus(heldBackUpdateText(version));
+    const LauncherRelease release = *launcherReleaseFor(fetched.value);
+    if (m_services.HeldBack && m_services.HeldBack(release.Version)) {
+        m_shell.setStatus(heldBackUpdateText(release.Version));
+        goOn();
+        return;
+    }
+    // Installed again, it would come back as the same program at every start.
+    if (const std::optional<ReleaseReturn> back = heldBackReturnOf(release)) {
+        m_shell.setStatus(heldBackReturnText(*back));
         goOn();
         return;
     }
@@ -139,6 +181,11 @@ void LauncherUpdateCheck::showEnd(const StartResult& started)
 bool LauncherUpdateCheck::updatedByPackageManager() const
 {
     return m_services.UpdatedByPackageManager && m_services.UpdatedByPackageManager();
+}
+
+std::optional<ReleaseReturn> LauncherUpdateCheck::heldBackReturnOf(const LauncherRelease& release) const
+{
+    return m_services.HeldBackReturn ? m_services.HeldBackReturn(release) : std::nullopt;
 }
 
 void LauncherUpdateCheck::startUpdate(Manifest manifest, const TaskToken& token,

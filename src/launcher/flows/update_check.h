@@ -5,10 +5,12 @@
 
 #include "core/config/service_config.h"
 #include "core/manifest/manifest.h"
+#include "core/selfupdate/release_return.h"
 #include "core/selfupdate/selfupdate.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,12 @@ struct LauncherUpdateServices {
     std::function<bool()> UpdatedByPackageManager;
     // Whether start-up passes over this release, as its updater did not come up here before. None: it never does.
     std::function<bool(const std::string& version)> HeldBack;
+    // How this release came back when it was installed here, if not as itself; start-up then passes over it.
+    // None: it never does.
+    std::function<std::optional<ReleaseReturn>(const LauncherRelease&)> HeldBackReturn;
+    // Start-up's look at the release the last updater was to install (reads and clears the update cache's record).
+    // Runs on a worker. None: nothing is expected.
+    std::function<ReleaseReturn()> CheckReleaseReturn;
 };
 
 // The real services, reaching the server that `config` names.
@@ -39,6 +47,16 @@ std::string packageManagerUpdateText(const std::string& version);
 
 // What start-up says when it passes over a release whose updater did not come up here before.
 std::string heldBackUpdateText(const std::string& version);
+
+// What start-up says, in place of "Ready", when the launcher that came back after an update is not the release the
+// updater was to install; empty when there is nothing to say.
+std::string releaseReturnText(const ReleaseReturn& back);
+
+// What start-up says when it passes over a release that did not come back as itself here before.
+std::string heldBackReturnText(const ReleaseReturn& back);
+
+// What the on-demand check says as it tries such a release all the same.
+std::string retryHeldBackText(const ReleaseReturn& back);
 
 // Whether start-up updates the launcher: `AutoUpdate` on, the manifest fetched and a newer release offered.
 bool automaticUpdateDue(bool autoUpdate, const Result<Manifest>& fetched, std::string_view currentVersion);
@@ -89,6 +107,7 @@ private:
     // Tells the window how a staging that ran ended.
     void showEnd(const StartResult& started);
     bool updatedByPackageManager() const;
+    std::optional<ReleaseReturn> heldBackReturnOf(const LauncherRelease& release) const;
 
     LauncherUpdateView& m_view;
     ShellControls& m_shell;

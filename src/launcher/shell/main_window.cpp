@@ -170,10 +170,11 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         [this] { return m_flags.contentUpToDate.load(); });
     m_launcherUpdate = std::make_unique<LauncherUpdateCheck>(updateShown, *m_shell, m_runner, m_services.launcherUpdate,
                                                              build::launcherVersion);
-    m_startup = std::make_unique<StartupFlow>(
-        m_settings, *m_shell, m_runner,
-        StartupServices{m_services.CleanupObsoleteVersions, m_services.launcherUpdate.FetchManifest}, *m_servers,
-        *m_launcherUpdate, *m_pipeline);
+    m_startup = std::make_unique<StartupFlow>(m_settings, *m_shell, m_runner,
+                                              StartupServices{m_services.CleanupObsoleteVersions,
+                                                              m_services.launcherUpdate.FetchManifest,
+                                                              m_services.launcherUpdate.CheckReleaseReturn},
+                                              *m_servers, *m_launcherUpdate, *m_pipeline);
     if (!m_services.launch.confirmPlayAnyway)
         m_services.launch.confirmPlayAnyway = [this](const std::string& reason, std::function<void()> playAnyway) {
             confirmPlayAnyway(reason, std::move(playAnyway));
