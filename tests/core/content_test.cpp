@@ -13,6 +13,7 @@
 #include "base/time_stamp.h"
 #include "platform/files.h"
 #include "platform/local_paths.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -334,8 +335,8 @@ TEST_F(ContentTest, OnlyCopiesAsInstalledAreKeptInTheBackup)
 }
 
 // What the managed addon folders hold beyond the manifest: counted by the check, and moved into the run's backup
-// at its relative path by a whole run only. A link is an entry of its own and is never followed: each link here
-// points at a folder outside the client folder holding Inside.lua.
+// at its relative path by a whole run only. A link is the player's and is never followed, counted or moved: each
+// link here points at a folder outside the client folder holding Inside.lua.
 TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoTheBackup)
 {
     enum class Run { update, verify, failedDownload, cancelled };
@@ -421,16 +422,16 @@ TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoT
          {},
          // The update's own clean-up of partial files, as before: gone, and not into the backup.
          {"Interface/AddOns/Orvane/" + stalePartial, "Interface/AddOns/Orvane/" + staleValidator}},
-        {"a link inside a managed folder is moved as a link",
+        {"a link inside a managed folder is the player's and stays",
          {},
          {"Interface/AddOns/Orvane/Shared"},
          "",
          false,
          Run::update,
-         1,
-         "Installed client content 2025.12 (1 extra file removed).",
+         0,
+         "Client content 2025.12 is already current.",
          {},
-         {"Interface/AddOns/Orvane/Shared"},
+         {},
          {}},
         {"a named managed folder that is a link is written through and not sorted",
          {},
@@ -443,16 +444,16 @@ TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoT
          {},
          {},
          {}},
-        {"a retired managed folder that is a link goes as a link",
+        {"a retired managed folder that is a link stays",
          {},
          {"Interface/AddOns/OrvaneMultiSpecs"},
          "",
          false,
          Run::update,
-         1,
-         "Installed client content 2025.12 (1 extra file removed).",
+         0,
+         "Client content 2025.12 is already current.",
          {},
-         {"Interface/AddOns/OrvaneMultiSpecs"},
+         {},
          {}},
         {"an update that also installs a file",
          {{retired, "old"}},
@@ -493,7 +494,7 @@ TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoT
          "",
          true,
          Run::failedDownload,
-         3,
+         2,
          "",
          {},
          {},
@@ -504,7 +505,7 @@ TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoT
          "",
          true,
          Run::cancelled,
-         3,
+         2,
          "",
          {},
          {},
@@ -513,8 +514,12 @@ TEST_F(ContentTest, EntriesOfTheManagedAddonFoldersTheManifestDoesNotNameGoIntoT
     const fs::path outside = dir / "outside";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(client());
-        fs::remove_all(outside);
+        // Wine cannot remove a folder symbolic link once made (the next case could not clear the folder); the
+        // walk never enters a link on any system, and the POSIX build runs these cases.
+        if (platform::runsOnWindows() && !c.links.empty())
+            continue;
+        ASSERT_TRUE(platform::removeTree(client()).ok());
+        ASSERT_TRUE(platform::removeTree(outside).ok());
         test::writeGameFolder(clientText());
         publish();
         std::map<std::string, fs::path> targets;

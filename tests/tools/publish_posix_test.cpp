@@ -7,6 +7,7 @@
 #include "core/crypto/base64.h"
 #include "core/crypto/ed25519.h"
 #include "core/crypto/sha256.h"
+#include "core/manifest/manifest.h"
 #include "core/selfupdate/version_marker.h"
 #include "pe_image/pe_image.h"
 #include "support/temp_dir.h"
@@ -565,6 +566,9 @@ TEST_F(ManifestToolTest, LauncherOfThisBuildIsTheLinuxReleaseOfItsVersion)
     const Result<ProgramVersion> tool = readProgramVersion(ORVANE_MANIFEST_EXE);
     EXPECT_TRUE(tool.error.is(launcherProgramUnversionedKind)) << tool.error.text();
 
+    // A sanitizer build's program is larger than any release the manifest may name.
+    if (fs::file_size(ORVANE_LAUNCHER_EXE) > static_cast<std::uintmax_t>(maxManagedFileSize))
+        GTEST_SKIP() << ORVANE_LAUNCHER_EXE << " is larger than a launcher release may be";
     makeRelease();
     std::vector<std::string> args = {"build",
                                      "--folder",

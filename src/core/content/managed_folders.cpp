@@ -60,7 +60,10 @@ Error collectUnnamed(const fs::path& folder, const std::string& relative, const 
         const Result<platform::EntryKind> kind = platform::inspectEntry(child);
         if (!kind.ok())
             return kind.error;
-        if (kind.value == platform::EntryKind::missing || isLauncherTemporary(name))
+        // A link is the player's own arrangement (a shared folder, a working copy): it is never entered, counted or
+        // moved, as what it names lies outside the game folder.
+        if (kind.value == platform::EntryKind::missing || kind.value == platform::EntryKind::link ||
+            isLauncherTemporary(name))
             continue;
         if (kind.value == platform::EntryKind::folder) {
             if (Error e = collectUnnamed(child, childRelative, named, out); e.failed())
@@ -100,12 +103,6 @@ Result<std::vector<ExtraneousEntry>> findExtraneousEntries(const fs::path& clien
         if (kind.value == platform::EntryKind::folder) {
             if (Error e = collectUnnamed(folder, relative, named, out); e.failed())
                 return R::failure(e);
-        } else if (kind.value == platform::EntryKind::link) {
-            const std::string inside = managedFileKey(std::string(managed)) + "/";
-            const bool namesAny = std::any_of(named.begin(), named.end(),
-                                              [&inside](const std::string& key) { return key.rfind(inside, 0) == 0; });
-            if (!namesAny)
-                out.push_back({folder, relative});
         }
     }
     return {std::move(out), {}};
