@@ -64,25 +64,6 @@ json::Value roleJson(const KeyRole& role)
     return json::Value{{"keys", role.Keys}, {"threshold", role.Threshold}};
 }
 
-std::optional<SignedStatement> decodeSignedStatement(const json::Value& v)
-{
-    if (!v.is_object())
-        return std::nullopt;
-    SignedStatement s;
-    const auto statement = v.find("statement");
-    const auto signatures = v.find("signatures");
-    if (statement == v.end() || !statement->is_string() || signatures == v.end() || !signatures->is_array())
-        return std::nullopt;
-    s.Statement = statement->get<std::string>();
-    for (const json::Value& sig : *signatures) {
-        if (!sig.is_object() || !sig.contains("key") || !sig.contains("sig") || !sig["key"].is_string() ||
-            !sig["sig"].is_string())
-            return std::nullopt;
-        s.Signatures.push_back({sig["key"].get<std::string>(), sig["sig"].get<std::string>()});
-    }
-    return s;
-}
-
 json::Value signedStatementJson(const SignedStatement& s)
 {
     json::Value signatures = json::Value::array();
@@ -157,6 +138,10 @@ Result<ChainResult> followChain(const std::vector<SignedStatement>& chain, const
         // TUF's chained root: the keys in force vouch for the statement, and its own root keys accept it.
         const int byCurrent = validSignatures(result.keys.Root, *bytes, signedStatement.Signatures);
         const int byOwn = validSignatures(statement.value.Root, *bytes, signedStatement.Signatures);
+        // A launcher built after a root change holds a later root than the first statements were signed by: it
+        // starts from the first statement its built-in root vouches for. Trust still comes from that root alone.
+        if (result.keys.Version == 0 && byCurrent < result.keys.Root.Threshold)
+            continue;
         if (byCurrent < result.keys.Root.Threshold || byOwn < statement.value.Root.Threshold)
             return fail<ChainResult>(refused(
                 "keys statement version " + std::to_string(version) + " is not signed by enough root keys (" +
@@ -262,8 +247,12 @@ TrustState decodeTrustState(std::string_view text)
     Result<json::Value> doc = json::parse(text);
     if (!doc.ok() || !doc.value.is_object())
         return state;
-    if (const auto keys = doc.value.find("keys"); keys != doc.value.end())
-        state.Keys = decodeSignedStatement(*keys);
+    if (const auto keys = doc.value.find("keys"); keys != doc.value.end()) {
+        // Read as an envelope reads its statements, so that the two never disagree on the form.
+        const Result<SignedManifest> held = decodeEnvelope("{\"keys\": [" + keys->dump() + "]}");
+        if (held.ok() && held.value.Keys.size() == 1)
+            state.Keys = held.value.Keys.front();
+    }
     if (const auto servers = doc.value.find("servers"); servers != doc.value.end() && servers->is_object()) {
         for (const auto& [name, item] : servers->items()) {
             if (!item.is_object())
