@@ -239,6 +239,20 @@ TEST_F(TrustTest, ARootIsReplacedByAThresholdOfTheOldKeysAndOfTheNew)
     EXPECT_NE(byOldRoot.error.text().find("version 3 is not signed by enough root keys (0 of 2 in force"),
               std::string::npos)
         << byOldRoot.error.text();
+
+    // A build made after the change holds the new root: it starts at the statement its root signs, and what the
+    // old root signed before it counts for nothing.
+    TrustAnchors newBuild = world.anchors();
+    newBuild.Root = {newRootPublic, 2};
+    const Result<TrustedManifest> built =
+        verifyTrustedManifest(world.envelope(world.payload(1)), newBuild, {}, world.now);
+    ASSERT_TRUE(built.ok()) << built.error.text();
+    EXPECT_EQ(built.value.State.Keys, world.statements.back());
+    const Result<TrustedManifest> oldOnly = verifyTrustedManifest(
+        world.envelope(world.payload(1), {}, std::vector{world.statements.front()}), newBuild, {}, world.now);
+    EXPECT_TRUE(oldOnly.error.is(manifestRefusedKind));
+    EXPECT_NE(oldOnly.error.text().find("no keys statement signed by the root keys"), std::string::npos)
+        << oldOnly.error.text();
 }
 
 TEST_F(TrustTest, StatementsMustRiseAndAgreeWithTheOneInForce)

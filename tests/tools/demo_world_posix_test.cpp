@@ -2,8 +2,11 @@
 
 #include "build_config.h"
 
+#include "base/text.h"
+#include "base/time_stamp.h"
 #include "core/config/demo_config.h"
 #include "core/http/http_client.h"
+#include "core/manifest/trust.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "tools/tool_run.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -106,6 +110,48 @@ TEST_F(DemoWorldTest, MadeWorldVerifiesWithThePublisherTool)
     ASSERT_TRUE(config.ok()) << config.error.text();
     EXPECT_EQ(config.value.ManifestPublicKey, publicKey.substr(0, publicKey.find('\n')));
     EXPECT_EQ(config.value.AddonTrustedHosts, defaultServiceConfig().AddonTrustedHosts);
+    ASSERT_EQ(config.value.RootKeys.size(), 2u);
+    EXPECT_EQ(config.value.RootThreshold, 1);
+    EXPECT_EQ(config.value.UpdateChannel, demoChannel);
+
+    // The manifest is one for launchers that check keys statements, under the world's root keys: fresh for a
+    // month, made for its update host, with both platforms' releases signed by its release key.
+    EXPECT_EQ(payload["sequence"], 1);
+    EXPECT_EQ(payload["server"], demoUpdatesHost);
+    EXPECT_EQ(payload["launcher_linux"]["version"], build::launcherVersion);
+    const test::ToolRun report =
+        test::runTool(dir, {"verify", "--envelope", in("site/downloads/orvane/v2/manifest.json").string(), "--root",
+                            config.value.RootKeys[0], "--root", config.value.RootKeys[1], "--root-threshold", "1",
+                            "--server", std::string(demoUpdatesHost), "--public-key", config.value.ManifestPublicKey});
+    EXPECT_EQ(report.status, 0) << report.out << report.err;
+    const auto expires = parseRfc3339(payload["expires"].get<std::string>());
+    ASSERT_TRUE(expires);
+    EXPECT_GT(*expires, std::chrono::system_clock::now() + std::chrono::hours(24 * (demoManifestDays - 1)));
+    EXPECT_LE(*expires, std::chrono::system_clock::now() + std::chrono::hours(24 * demoManifestDays));
+    const test::ToolRun keys = test::runTool(dir, {"keys", "show", "--keys", in(demoKeysFile).string()});
+    EXPECT_EQ(keys.status, 0) << keys.out << keys.err;
+}
+
+TEST_F(DemoWorldTest, OffersTheReleaseFilesItIsGiven)
+{
+    test::writeFile(dir / "next.exe", "the next Windows release");
+    test::writeFile(dir / "next-linux", "the next Linux release");
+    const test::ToolRun made =
+        test::runTool(dir, {"demo-world", "--out", world().string(), "--launcher-version", "9.1.0", "--launcher-file",
+                            (dir / "next.exe").string(), "--linux-launcher-file", (dir / "next-linux").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const test::ToolRun verified =
+        test::runTool(dir, {"verify", "--envelope", in("site/downloads/orvane/v2/manifest.json").string(),
+                            "--public-key", std::string(trimSpace(test::readFile(in(demoPublicKeyFile))))});
+    ASSERT_EQ(verified.status, 0) << verified.err;
+    const nlohmann::json payload = nlohmann::json::parse(verified.out);
+    for (const auto& [record, file] : {std::pair{"launcher", "next.exe"}, std::pair{"launcher_linux", "next-linux"}}) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(payload[record]["version"], "9.1.0");
+        const std::string url = payload[record]["url"];
+        EXPECT_EQ(test::readFile(in("site") / url.substr(url.find("/downloads/") + 1)), test::readFile(dir / file));
+        EXPECT_EQ(payload[record]["signatures"].size(), 1u);
+    }
 }
 
 TEST_F(DemoWorldTest, RefusesAFolderThatIsNotEmpty)
@@ -180,7 +226,8 @@ TEST_F(DemoWorldTest, DemoLauncherInstallsTheReleaseIntoTheSelectedFolder)
         test::runTool(dir,
                       {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.string(),
                        "XDG_CACHE_HOME=" + (dir / "cache").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-                       "ORVANE_DEMO_WORLD=" + world().string(), "ORVANE_DEMO_SCREENSHOT=" + picture.string(),
+                       "XDG_STATE_HOME=" + (dir / "state").string(), "ORVANE_DEMO_WORLD=" + world().string(),
+                       "ORVANE_DEMO_SCREENSHOT=" + picture.string(),
                        // Under the sanitizers: whole stacks, so that the suppressions can name where OpenSSL's
                        // per-thread state was made. Other builds ignore both.
                        "ASAN_OPTIONS=fast_unwind_on_malloc=0", "LSAN_OPTIONS=suppressions=" ORVANE_LAUNCHER_LEAKS,
@@ -195,6 +242,15 @@ TEST_F(DemoWorldTest, DemoLauncherInstallsTheReleaseIntoTheSelectedFolder)
         ASSERT_TRUE(game.count(path)) << path;
         EXPECT_EQ(game.at(path), bytes) << path;
     }
+    // The launcher took the manifest under the world's root keys and remembers it in its own state folder.
+    const Result<ServiceConfig> demo = loadDemoConfig(in(demoConfigFileName), defaultServiceConfig());
+    ASSERT_TRUE(demo.ok()) << demo.error.text();
+    const TrustState state = decodeTrustState(
+        test::readFile(dir / "state" / "orvane" / trustStateFileName({demo.value.RootKeys, demo.value.RootThreshold})));
+    EXPECT_TRUE(state.Keys);
+    ASSERT_TRUE(state.Servers.count(std::string(demoUpdatesHost)));
+    EXPECT_EQ(state.Servers.at(std::string(demoUpdatesHost)).Sequence, 1);
+
     // The settings keep the folder, and the unknown server environment was replaced and saved.
     const nlohmann::json saved = nlohmann::json::parse(test::readFile(config / "Orvane" / "launcher-settings.json"));
     EXPECT_EQ(saved["client_path"], in(demoGameFolder).string());

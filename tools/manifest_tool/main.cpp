@@ -1,18 +1,16 @@
 // orvane-manifest: makes the keys, the payload and the signed envelope of the launcher's manifest, and checks an
 // envelope before it goes on the web server.
 
-#include "publish/launcher_program.h"
+#include "manifest_tool/tool.h"
+
 #include "publish/publish.h"
 #include "site/demo_world.h"
 #include "site/static_site.h"
 
 #include "build_config.h"
 
-#include "core/manifest/manifest.h"
-
 #include "base/paths.h"
 #include "base/text.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/running_mark.h"
 
@@ -21,55 +19,106 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-namespace orvane::publish {
+namespace orvane::publish::tool {
 
 namespace {
 
-constexpr int exitFailure = 1;
-constexpr int exitUsage = 2;
-
-constexpr std::string_view program = "orvane-manifest";
-
 constexpr std::string_view introText = R"(usage: orvane-manifest <command> [options]
 
-Makes and checks the Ed25519-signed manifest the Orvane launcher downloads.
+Makes and checks the Ed25519-signed manifest the Orvane launcher downloads, and the keys that sign it
+(docs/security.md: the roles, the formats and the key ceremony).
 
 commands:
 )";
 
-constexpr std::string_view keygenHelp = R"(  keygen --private-key FILE [--public-key FILE]
+constexpr std::string_view keygenHelp =
+    R"(  keygen --private-key FILE [--public-key FILE] [--role root|manifest|release]
       Makes a new key pair. Writes the private key to FILE, which must not exist yet and is made readable
       by you alone; keep it off the web server. Prints the public key: the 44-character text the launcher
-      is built with. With --public-key, also writes it to that file as a PEM public key.
+      is built with and the keys statements name. With --public-key, also writes it to that file as a PEM
+      public key, which --root, --manifest and --release take as well. --role says where the key goes:
+      a root key into ORVANE_ROOT_PUBLIC_KEYS and keys new --root, a manifest key into keys new --manifest,
+      a release key into keys new --release (docs/security.md, the key ceremony).
+)";
+
+constexpr std::string_view keysNewHelp =
+    R"(  keys new --out FILE [--previous FILE] [--version N] --expires-in DURATION --root PUB...
+        --root-threshold T --manifest PUB... [--manifest-threshold T] [--release PUB...]
+        [--release-threshold T]
+      Adds a new, unsigned keys statement after the statements of the --previous file (none: the first,
+      version 1) and writes them all to FILE, which may be the --previous file itself. The version is the
+      one after the newest (--version must say that one). PUB is a public key or keygen's public key
+      file; give the option once for each key. With --previous, the roles left out stay as they were.
+      Thresholds default to 1 (the previous statement's with --previous). DURATION: 365d, 36h, 90m,
+      3600s. The newest statement must be complete (keys sign) before another is added.
+)";
+
+constexpr std::string_view keysSignHelp = R"(  keys sign --keys FILE --key PRIVATE_KEY_FILE
+      Adds the root key's signature to the newest statement of FILE. A launcher takes a statement signed
+      by a threshold of the root keys of the one before it and by a threshold of its own: the key must be
+      one of those, and may sign once.
+)";
+
+constexpr std::string_view keysShowHelp = R"(  keys show --keys FILE
+      Prints each statement of FILE with its keys and who signed it, and whether a launcher built with the
+      first statement's root keys walks the chain to the newest; fails when it does not.
+)";
+
+constexpr std::string_view signReleaseHelp =
+    R"(  sign-release --key PRIVATE_KEY_FILE --platform windows|linux --launcher-file FILE
+        --launcher-version V --out FILE.sig
+      Signs a launcher release with a release key, once FILE is that version of the launcher for that
+      platform (as build checks it), into FILE.sig: the platform, version, size, SHA-256 and the
+      signatures. Run again with another key and the same FILE.sig, it adds that key's signature. build
+      takes the file with --launcher-signature or --linux-launcher-signature.
 )";
 
 constexpr std::string_view buildHelp =
     R"(  build --folder DIR --base-url URL --version LABEL [--launcher-version V --launcher-url URL
-        --launcher-file FILE] [--linux-launcher-version V --linux-launcher-url URL
-        --linux-launcher-file FILE] [--realms FILE] [--default-environment ID] [--out FILE]
+        --launcher-file FILE [--launcher-signature FILE.sig]] [--linux-launcher-version V
+        --linux-launcher-url URL --linux-launcher-file FILE [--linux-launcher-signature FILE.sig]]
+        [--realms FILE] [--default-environment ID] [--server HOST [--channel NAME]
+        [--expires-in DURATION] (--sequence N | --previous ENVELOPE)] [--out FILE]
       Prints the payload: every file under DIR, sorted by its path, with its size, SHA-256 and its
       address under URL. The three --launcher options go together and describe the Windows launcher
       release, the three --linux-launcher options the Linux one. V is numbers and dots (2.7.0), and
       FILE must be that version of the launcher: a Windows program whose version resource says V, or
-      a Linux program built as V (its version marker); "2.7" and "2.7.0.0" are one version.
+      a Linux program built as V (its version marker); "2.7" and "2.7.0.0" are one version. A .sig of
+      sign-release adds the release's signatures; it must be of that platform, version and file.
       The realms file holds a list of {"id", "name", "realmlist", "realm_name"} objects, or an object
       with such a "realms" list and a "default_environment". The addresses are https:// addresses.
+      --server (the host name of the update address), --channel (live by default) and --expires-in (7d
+      by default) write the freshness keys that launchers checking keys statements require, with the
+      sequence N, or the one after the --previous envelope's (1 when it has none); each launcher release
+      then needs its .sig. Without --server the payload is of the form older launchers read.
 )";
 
-constexpr std::string_view signHelp = R"(  sign --key PRIVATE_KEY_FILE --payload FILE [--out FILE]
-      Prints the envelope: the payload file's exact bytes and their signature, both in Base64.
+constexpr std::string_view signHelp =
+    R"(  sign --key PRIVATE_KEY_FILE --payload FILE [--keys FILE [--legacy-key PRIVATE_KEY_FILE]] [--out FILE]
+      Prints the envelope: the payload file's exact bytes and their signature, both in Base64. With
+      --keys (the statements of keys new), the envelope for launchers that check keys statements: signed
+      by --key, which must be a manifest key of the newest statement, carrying the statements, with the
+      signature older launchers check by --legacy-key (--key by default). The payload needs its
+      freshness keys (build --server) and launcher releases signed by the statement's release keys.
 )";
 
-constexpr std::string_view verifyHelp = R"(  verify --public-key BASE64 --envelope FILE
-      Prints the payload when the envelope's signature verifies under the public key and the payload
-      is well formed.
+constexpr std::string_view verifyHelp =
+    R"(  verify --envelope FILE (--public-key BASE64 | --root PUB... --root-threshold T --server HOST
+        [--channel NAME] [--state FILE] [--platform windows|linux] [--public-key BASE64])
+      With --public-key alone: prints the payload when the envelope's signature verifies under the
+      public key and the payload is well formed. With --root: reports every check a launcher built
+      with those root keys makes, one line each, "ok" or the reason (statements, their expiry, the
+      manifest key, the payload's rules, sequence, expiry, server, channel, each platform's release,
+      the signature older launchers check, under --public-key when given), then each platform's
+      launcher's verdict, and fails when any check does. --state is a launcher's update-trust-*.json,
+      whose statement, sequence and release version the envelope must not go below; --platform keeps
+      to the platform of that launcher. The channel is live unless given.
 )";
 
 constexpr std::string_view checksNote = R"(
@@ -87,15 +136,18 @@ constexpr std::string_view serveHelp = R"(  serve --folder DIR --cert FILE --key
 )";
 
 constexpr std::string_view demoWorldHelp =
-    R"(  demo-world --out DIR [--port N] [--launcher-version V [--launcher-file FILE]]
-      Makes a whole server world in the new folder DIR for a demo build of the launcher: a
-      publisher key, client files and their signed manifest with two realms, news, an addon
-      catalogue and search with their archives, a certificate authority and the server's
-      certificate, a game folder with a stand-in Wow.exe, and launcher.json, which points a demo
-      build at the world. Serve DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on
-      the port the world was made for (DIR/server-port). The manifest announces launcher V (by
-      default the version of this tool); with --launcher-file it offers FILE, unchecked, as that
-      Windows release, which a launcher older than V downloads and installs.
+    R"(  demo-world --out DIR [--port N] [--launcher-version V [--launcher-file FILE]
+        [--linux-launcher-file FILE]]
+      Makes a whole server world in the new folder DIR for a demo build of the launcher: its keys (two
+      root keys, a manifest key that is also the legacy publisher key, a release key, the keys
+      statement), client files and their signed manifest with two realms, news, an addon catalogue and
+      search with their archives, a certificate authority and the server's certificate, a game folder
+      with a stand-in Wow.exe, and launcher.json, which points a demo build at the world. Serve
+      DIR/site with DIR/tls/server.pem and DIR/tls/server-key.pem on the port the world was made for
+      (DIR/server-port). The manifest announces launcher V (by default the version of this tool) for
+      Windows and Linux, signed by the release key; with --launcher-file it offers FILE, unchecked, as
+      that Windows release, and with --linux-launcher-file that Linux release, which a launcher older
+      than V downloads and installs. The manifest expires in 30 days.
 )";
 
 constexpr std::string_view helpHelp = R"(  help [COMMAND]
@@ -107,28 +159,13 @@ Options take their value as the next argument or after "=" (--version=1.2). With
 written to FILE instead of the standard output. Exit status: 0 done, 1 failed, 2 wrong usage.
 )";
 
-// The files the launcher takes from a manifest, from its own rules, for the help and the refusals of build.
-std::string acceptedFiles()
-{
-    std::string text = "the launcher accepts only " + std::string(managedArchivePath) + " and files under ";
-    const std::size_t folders = std::size(managedAddonFolders);
-    for (std::size_t i = 0; i < folders; ++i)
-        text += std::string(i == 0             ? ""
-                            : i + 1 == folders ? " and "
-                                               : ", ") +
-                std::string(managedAddonFolders[i]) + "/";
-    return text + ", each of at most " + std::to_string(maxManagedFileSize / (1024 * 1024)) + " MiB (" +
-           std::to_string(maxManagedFileSize) + " bytes)";
-}
-
-using Options = std::map<std::string, std::string, std::less<>>;
-
 struct Command {
     std::string_view name;
     std::vector<std::string_view> required;
     std::vector<std::string_view> optional;
     int (*run)(const Options&);
     std::string_view help;
+    std::vector<std::string_view> repeatable = {}; // of the optional ones
 };
 
 const Command* findCommand(std::string_view name);
@@ -165,200 +202,61 @@ std::string commandHelp(const Command& command)
 
 std::string fullHelp();
 
-// The message, then the usage of the command it concerns (or of every command).
-int usageError(const std::string& message, std::string_view commandName = {})
-{
-    std::cerr << program << ": " << message << "\n\n";
-    if (const Command* command = findCommand(commandName))
-        std::cerr << "usage: " << program << " " << commandHelp(*command).substr(2) << "\nRun \"" << program
-                  << " help\" for every command.\n";
-    else
-        std::cerr << fullHelp();
-    return exitUsage;
-}
+int serve(const Options& options);
+int demoWorld(const Options& options);
 
-// A release address the launcher will use: it refuses anything but HTTPS.
-std::optional<std::string> httpsAddressFault(std::string_view option, std::string_view address)
-{
-    if (asciiLower(address.substr(0, 8)) == "https://" && address.size() > 8)
-        return std::nullopt;
-    return "--" + std::string(option) + " must be an https:// address (the launcher refuses any other), not " +
-           quote(address);
-}
-
-int failure(const Error& error)
-{
-    std::cerr << program << ": " << error.text() << '\n';
-    return exitFailure;
-}
-
-const std::string* option(const Options& options, std::string_view name)
-{
-    const auto it = options.find(name);
-    return it != options.end() ? &it->second : nullptr;
-}
-
-// The text goes to --out when given, byte for byte, or else to the standard output.
-int emit(const Options& options, std::string_view text)
-{
-    if (const std::string* out = option(options, "out")) {
-        if (Error e = writeFileBytes(pathFromUtf8(*out), text); e.failed())
-            return failure(e);
-        return 0;
-    }
-    std::cout << text;
-    std::cout.flush();
-    if (!std::cout)
-        return failure(Error("cannot write the standard output"));
-    return 0;
-}
-
-Result<std::string> readText(std::string_view file)
-{
-    return readFileBytes(pathFromUtf8(file));
-}
-
-int keygen(const Options& options)
-{
-    const Result<KeyPair> pair = generateKeyPair();
-    if (!pair.ok())
-        return failure(pair.error);
-    // The private key is written first and never over an existing file: replacing a key that already signs
-    // published manifests would lock every installed launcher out of updates.
-    if (Error e =
-            platform::writeNewPrivateFile(pathFromUtf8(*option(options, "private-key")), pair.value.privateKey + "\n");
-        e.failed())
-        return failure(Error::wrap("private key", e));
-    if (const int status = emit({}, pair.value.publicKey + "\n"); status != 0)
-        return status;
-    if (const std::string* publicFile = option(options, "public-key")) {
-        const Result<std::string> pem = publicKeyPem(pair.value.publicKey);
-        if (!pem.ok())
-            return failure(pem.error);
-        if (Error e = writeFileBytes(pathFromUtf8(*publicFile), pem.value); e.failed())
-            return failure(e);
-    }
-    return 0;
-}
-
-// The options of one platform's launcher release and the program its file must be.
-struct ReleaseOptions {
-    std::string_view version;
-    std::string_view url;
-    std::string_view file;
-    ProgramFormat format;
-    std::string_view name;
+const Command commands[] = {
+    {"keygen", {"private-key"}, {"public-key", "role"}, keygen, keygenHelp},
+    {"keys new",
+     {"out", "expires-in"},
+     {"previous", "version", "root", "root-threshold", "manifest", "manifest-threshold", "release",
+      "release-threshold"},
+     keysNew,
+     keysNewHelp,
+     {"root", "manifest", "release"}},
+    {"keys sign", {"keys", "key"}, {}, keysSign, keysSignHelp},
+    {"keys show", {"keys"}, {}, keysShow, keysShowHelp},
+    {"sign-release", {"key", "platform", "launcher-file", "launcher-version", "out"}, {}, signRelease, signReleaseHelp},
+    {"build",
+     {"folder", "base-url", "version"},
+     {"launcher-version", "launcher-url", "launcher-file", "launcher-signature", "linux-launcher-version",
+      "linux-launcher-url", "linux-launcher-file", "linux-launcher-signature", "realms", "default-environment",
+      "server", "channel", "expires-in", "sequence", "previous", "out"},
+     build,
+     buildHelp},
+    {"sign", {"key", "payload"}, {"keys", "legacy-key", "out"}, signPayload, signHelp},
+    {"verify",
+     {"envelope"},
+     {"public-key", "root", "root-threshold", "server", "channel", "state", "platform"},
+     verify,
+     verifyHelp,
+     {"root"}},
+    {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve, serveHelp},
+    {"demo-world",
+     {"out"},
+     {"port", "launcher-version", "launcher-file", "linux-launcher-file"},
+     demoWorld,
+     demoWorldHelp},
 };
 
-constexpr ReleaseOptions windowsRelease{"launcher-version", "launcher-url", "launcher-file", ProgramFormat::pe,
-                                        "launcher release"};
-constexpr ReleaseOptions linuxRelease{"linux-launcher-version", "linux-launcher-url", "linux-launcher-file",
-                                      ProgramFormat::elf, "Linux launcher release"};
-
-// The release the options describe, if any; a status other than 0 when they are incomplete or the file is not
-// the launcher program of that version.
-int readRelease(const Options& options, const ReleaseOptions& names, std::optional<LauncherRelease>& release)
+const Command* findCommand(std::string_view name)
 {
-    const std::string* version = option(options, names.version);
-    const std::string* url = option(options, names.url);
-    const std::string* file = option(options, names.file);
-    if (!version && !url && !file)
-        return 0;
-    if (!version || !url || !file)
-        return usageError("--" + std::string(names.version) + ", --" + std::string(names.url) + " and --" +
-                              std::string(names.file) + " go together",
-                          "build");
-    Result<LauncherRelease> described = describeLauncherProgram(pathFromUtf8(*file), names.format, *version, *url);
-    if (!described.ok())
-        return failure(Error::wrap(std::string(names.name), described.error));
-    release = std::move(described.value);
-    return 0;
+    for (const Command& command : commands)
+        if (!name.empty() && command.name == name)
+            return &command;
+    return nullptr;
 }
 
-int build(const Options& options)
+std::string fullHelp()
 {
-    for (const std::string_view name : {"base-url", "launcher-url", "linux-launcher-url"})
-        if (const std::string* address = option(options, name))
-            if (const std::optional<std::string> fault = httpsAddressFault(name, *address))
-                return usageError(*fault, "build");
-
-    BuildOptions request;
-    request.folder = pathFromUtf8(*option(options, "folder"));
-    request.baseUrl = *option(options, "base-url");
-    request.version = *option(options, "version");
-    if (const int status = readRelease(options, windowsRelease, request.launcher); status != 0)
-        return status;
-    if (const int status = readRelease(options, linuxRelease, request.launcherLinux); status != 0)
-        return status;
-
-    if (const std::string* realmsFile = option(options, "realms")) {
-        const Result<std::string> text = readText(*realmsFile);
-        if (!text.ok())
-            return failure(text.error);
-        Result<RealmSettings> realms = parseRealms(text.value);
-        if (!realms.ok())
-            return failure(Error::wrap(*realmsFile, realms.error));
-        request.realms = std::move(realms.value);
+    std::string text(introText);
+    for (const Command& command : commands) {
+        text += commandHelp(command);
+        if (command.name == "verify")
+            text += checksNote;
+        text += "\n";
     }
-    if (const std::string* environment = option(options, "default-environment"))
-        request.realms.defaultEnvironment = *environment;
-
-    const Result<Payload> payload = buildPayload(request);
-    if (!payload.ok())
-        return failure(payload.error);
-    const std::string json = payloadJson(payload.value);
-    if (Error e = checkLauncherAccepts(json); e.failed()) {
-        // A file the launcher would not take is the common slip: say which files it takes.
-        const bool strayFile =
-            std::any_of(payload.value.files.begin(), payload.value.files.end(), [](const FileEntry& f) {
-                return validateManagedPath(f.path).failed() || f.size > maxManagedFileSize;
-            });
-        return failure(strayFile ? Error(e.text() + "; " + acceptedFiles()) : e);
-    }
-    return emit(options, json + "\n");
-}
-
-// The publisher's own checks first, for their plainer messages, then the launcher's.
-Error checkForLauncher(std::string_view payload)
-{
-    if (Error e = checkPayload(payload); e.failed())
-        return e;
-    return checkLauncherAccepts(payload);
-}
-
-int signPayload(const Options& options)
-{
-    const Result<std::string> key = readText(*option(options, "key"));
-    if (!key.ok())
-        return failure(key.error);
-    if (holdsPublicKey(key.value))
-        return failure(Error(*option(options, "key") +
-                             " holds a public key; sign needs the private key keygen wrote with --private-key"));
-    const std::string& payloadFile = *option(options, "payload");
-    const Result<std::string> payload = readText(payloadFile);
-    if (!payload.ok())
-        return failure(payload.error);
-    if (Error e = checkForLauncher(payload.value); e.failed())
-        return failure(Error::wrap(payloadFile, e));
-    const Result<std::string> envelope = makeEnvelope(payload.value, trimSpace(key.value));
-    if (!envelope.ok())
-        return failure(Error::wrap(*option(options, "key"), envelope.error));
-    return emit(options, envelope.value + "\n");
-}
-
-int verify(const Options& options)
-{
-    const std::string& envelopeFile = *option(options, "envelope");
-    const Result<std::string> envelope = readText(envelopeFile);
-    if (!envelope.ok())
-        return failure(envelope.error);
-    const Result<std::string> payload = openEnvelope(envelope.value, trimSpace(*option(options, "public-key")));
-    if (!payload.ok())
-        return failure(Error::wrap(envelopeFile, payload.error));
-    if (Error e = checkForLauncher(payload.value); e.failed())
-        return failure(Error::wrap(envelopeFile, e));
-    // Exactly the signed bytes, so that the output can be compared with the payload file.
-    return emit({}, payload.value);
+    return text + std::string(helpHelp) + std::string(optionsNote);
 }
 
 Result<int> portOption(const Options& options, int fallback)
@@ -418,6 +316,8 @@ int demoWorld(const Options& options)
     world.launcherVersion = version ? *version : build::launcherVersion;
     if (const std::string* file = option(options, "launcher-file"))
         world.launcherFile = pathFromUtf8(*file);
+    if (const std::string* file = option(options, "linux-launcher-file"))
+        world.linuxLauncherFile = pathFromUtf8(*file);
     const Result<site::DemoWorld> made = site::makeDemoWorld(world);
     if (!made.ok())
         return failure(made.error);
@@ -426,54 +326,17 @@ int demoWorld(const Options& options)
     return 0;
 }
 
-const Command commands[] = {
-    {"keygen", {"private-key"}, {"public-key"}, keygen, keygenHelp},
-    {"build",
-     {"folder", "base-url", "version"},
-     {"launcher-version", "launcher-url", "launcher-file", "linux-launcher-version", "linux-launcher-url",
-      "linux-launcher-file", "realms", "default-environment", "out"},
-     build,
-     buildHelp},
-    {"sign", {"key", "payload"}, {"out"}, signPayload, signHelp},
-    {"verify", {"public-key", "envelope"}, {}, verify, verifyHelp},
-    {"serve", {"folder", "cert", "key"}, {"port", "address"}, serve, serveHelp},
-    {"demo-world", {"out"}, {"port", "launcher-version", "launcher-file"}, demoWorld, demoWorldHelp},
-};
-
-const Command* findCommand(std::string_view name)
-{
-    for (const Command& command : commands)
-        if (!name.empty() && command.name == name)
-            return &command;
-    return nullptr;
-}
-
-std::string fullHelp()
-{
-    std::string text(introText);
-    for (const Command& command : commands) {
-        text += commandHelp(command);
-        if (command.name == "verify")
-            text += checksNote;
-        text += "\n";
-    }
-    return text + std::string(helpHelp) + std::string(optionsNote);
-}
-
 bool asksForHelp(std::string_view arg)
 {
     return arg == "--help" || arg == "-h";
 }
 
-// "--name value" and "--name=value"; each option at most once. The error is the usage message.
+// "--name value" and "--name=value"; each option at most once but the command's repeatable ones. The error is the
+// usage message.
 std::optional<std::string> parseOptions(const Command& command, const std::vector<std::string>& args, Options& options)
 {
-    const auto known = [&command](std::string_view name) {
-        for (const auto* list : {&command.required, &command.optional})
-            for (std::string_view candidate : *list)
-                if (candidate == name)
-                    return true;
-        return false;
+    const auto listed = [](const std::vector<std::string_view>& list, std::string_view name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -481,7 +344,7 @@ std::optional<std::string> parseOptions(const Command& command, const std::vecto
             return "unexpected argument " + quote(arg) + " for " + std::string(command.name);
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        if (!known(name))
+        if (!listed(command.required, name) && !listed(command.optional, name))
             return "unknown option --" + name + " for " + std::string(command.name);
         std::string value;
         if (equals != std::string::npos) {
@@ -491,8 +354,9 @@ std::optional<std::string> parseOptions(const Command& command, const std::vecto
                 return "option --" + name + " needs a value";
             value = args[++i];
         }
-        if (!options.emplace(name, std::move(value)).second)
+        if (options.count(name) && !listed(command.repeatable, name))
             return "option --" + name + " is given twice";
+        options.emplace(name, std::move(value));
     }
     for (std::string_view name : command.required)
         if (!options.count(name))
@@ -500,28 +364,64 @@ std::optional<std::string> parseOptions(const Command& command, const std::vecto
     return std::nullopt;
 }
 
+// "keys new" and the other two-word commands take their second word from the next argument.
+std::size_t commandWords(const std::vector<std::string>& args, std::size_t at)
+{
+    return args[at] == "keys" && at + 1 < args.size() && findCommand("keys " + args[at + 1]) ? 2 : 1;
+}
+
+std::string commandName(const std::vector<std::string>& args, std::size_t at)
+{
+    return commandWords(args, at) == 2 ? args[at] + " " + args[at + 1] : args[at];
+}
+
+// The help of one command, or of the family a first word names ("keys").
+std::optional<std::string> helpFor(std::string_view name)
+{
+    if (const Command* command = findCommand(name))
+        return "usage: " + std::string(program) + " " + commandHelp(*command).substr(2);
+    std::string text;
+    for (const Command& command : commands)
+        if (command.name.starts_with(std::string(name) + " "))
+            text +=
+                (text.empty() ? "usage: " : "\n   or: ") + std::string(program) + " " + commandHelp(command).substr(2);
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 int run(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return usageError("no command given");
-    const std::string& name = args[1];
-    if (name == "help" || asksForHelp(name)) {
+    const std::string& first = args[1];
+    if (first == "help" || asksForHelp(first)) {
         if (args.size() > 2) {
-            const Command* command = findCommand(args[2]);
-            if (!command)
-                return usageError("unknown command " + quote(args[2]));
-            std::cout << "usage: " << program << " " << commandHelp(*command).substr(2);
+            const std::string name = commandName(args, 2);
+            const std::optional<std::string> help = helpFor(name);
+            if (!help)
+                return usageError("unknown command " + quote(name));
+            std::cout << *help;
             return 0;
         }
         std::cout << fullHelp();
         return 0;
     }
+    const std::string name = commandName(args, 1);
     const Command* command = findCommand(name);
-    if (!command)
+    if (!command) {
+        if (const std::optional<std::string> family = helpFor(name)) {
+            if (args.size() > 2 && asksForHelp(args[2])) {
+                std::cout << *family;
+                return 0;
+            }
+            std::cerr << program << ": " << name << " needs new, sign or show\n\n" << *family;
+            return exitUsage;
+        }
         return usageError("unknown command " + quote(name));
-    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    }
+    const std::vector<std::string> rest(args.begin() + 1 + static_cast<std::ptrdiff_t>(commandWords(args, 1)),
+                                        args.end());
     if (std::any_of(rest.begin(), rest.end(), [](const std::string& arg) { return asksForHelp(arg); })) {
-        std::cout << "usage: " << program << " " << commandHelp(*command).substr(2);
+        std::cout << *helpFor(command->name);
         return 0;
     }
     Options options;
@@ -532,16 +432,27 @@ int run(const std::vector<std::string>& args)
 
 } // namespace
 
-} // namespace orvane::publish
+int usageError(const std::string& message, std::string_view commandName)
+{
+    std::cerr << program << ": " << message << "\n\n";
+    if (const Command* command = findCommand(commandName))
+        std::cerr << "usage: " << program << " " << commandHelp(*command).substr(2) << "\nRun \"" << program
+                  << " help\" for every command.\n";
+    else
+        std::cerr << fullHelp();
+    return exitUsage;
+}
+
+} // namespace orvane::publish::tool
 
 int main(int argc, char** argv)
 {
     // Installed beside the launcher, from the same libraries: the installer waits for it as for the launcher.
     (void)orvane::platform::holdRunningMark(orvane::build::runningMutexName);
     try {
-        return orvane::publish::run(orvane::platform::commandLineArguments(argc, argv));
+        return orvane::publish::tool::run(orvane::platform::commandLineArguments(argc, argv));
     } catch (const std::exception& e) {
-        std::cerr << orvane::publish::program << ": " << e.what() << '\n';
-        return orvane::publish::exitFailure;
+        std::cerr << orvane::publish::tool::program << ": " << e.what() << '\n';
+        return orvane::publish::tool::exitFailure;
     }
 }

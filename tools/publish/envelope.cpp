@@ -141,6 +141,18 @@ bool holdsPublicKey(std::string_view keyFileText)
     return keyFileText.find("-----BEGIN PUBLIC KEY-----") != std::string_view::npos;
 }
 
+Result<std::string> publicKeyFromPem(std::string_view pem)
+{
+    const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                        &BIO_free);
+    const KeyPtr key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!key)
+        return fail(openSslError("read PEM public key"));
+    if (EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+        return fail(Error("the PEM public key is not an Ed25519 key"));
+    return publicKeyText(key.get());
+}
+
 Result<std::string> publicKeyOf(std::string_view privateKey)
 {
     const Result<KeyPtr> key = loadPrivateKey(privateKey);

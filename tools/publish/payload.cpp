@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/time_stamp.h"
 #include "core/crypto/sha256.h"
 #include "core/manifest/manifest.h"
 
@@ -120,6 +121,11 @@ nlohmann::ordered_json releaseJson(const LauncherRelease& release)
     json["url"] = release.url;
     json["sha256"] = release.sha256;
     json["size"] = release.size;
+    if (!release.signatures.empty()) {
+        json["signatures"] = nlohmann::ordered_json::array();
+        for (const KeySignature& signature : release.signatures)
+            json["signatures"].push_back({{"key", signature.Key}, {"sig", signature.Sig}});
+    }
     return json;
 }
 
@@ -155,6 +161,12 @@ std::string payloadJson(const Payload& payload)
     }
     if (!payload.defaultEnvironment.empty())
         json["default_environment"] = payload.defaultEnvironment;
+    if (payload.freshness) {
+        json["sequence"] = payload.freshness->sequence;
+        json["expires"] = payload.freshness->expires;
+        json["server"] = payload.freshness->server;
+        json["channel"] = payload.freshness->channel;
+    }
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -341,11 +353,22 @@ Result<Payload> buildPayload(const BuildOptions& options)
             return fail<Payload>(Error(name + "'s version or address is not UTF-8"));
     }
 
+    if (const std::optional<Freshness>& f = options.freshness) {
+        if (f->sequence < 0)
+            return fail<Payload>(Error("the sequence " + std::to_string(f->sequence) + " is negative"));
+        if (!parseRfc3339(f->expires))
+            return fail<Payload>(Error("the expiry " + quote(f->expires) + " is not an RFC 3339 time"));
+        if (f->server.empty() || f->channel.empty())
+            return fail<Payload>(Error("the server and the channel must not be empty"));
+        if (!isValidUtf8(f->server) || !isValidUtf8(f->channel))
+            return fail<Payload>(Error("the server or the channel is not UTF-8"));
+    }
+
     Result<std::vector<FileEntry>> files = scanFolder(options.folder, options.baseUrl);
     if (!files.ok())
         return fail<Payload>(files.error);
     return {{options.version, std::move(files.value), options.launcher, options.launcherLinux, options.realms.realms,
-             options.realms.defaultEnvironment},
+             options.realms.defaultEnvironment, options.freshness},
             {}};
 }
 

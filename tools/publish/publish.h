@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "core/manifest/manifest.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,8 @@ Result<std::string> publicKeyOf(std::string_view privateKey);
 // -pubin` reads; a key file of that form can never be mistaken for the private key.
 Result<std::string> publicKeyPem(std::string_view publicKey);
 bool holdsPublicKey(std::string_view keyFileText);
+// The Ed25519 key of a PEM "PUBLIC KEY" block, text before or after it ignored, as the 44-character text.
+Result<std::string> publicKeyFromPem(std::string_view pem);
 
 // The 64-byte pure Ed25519 signature of the bytes (deterministic: the same key and bytes give the same signature).
 Result<std::string> sign(std::string_view bytes, std::string_view privateKey);
@@ -54,6 +57,9 @@ struct LauncherRelease {
     std::string url;
     std::string sha256;
     std::int64_t size = 0;
+    // The release keys' signatures over its release statement (core/manifest/trust.h); left out of the JSON when
+    // there are none.
+    std::vector<KeySignature> signatures{};
 
     friend bool operator==(const LauncherRelease&, const LauncherRelease&) = default;
 };
@@ -67,6 +73,18 @@ struct Realm {
     friend bool operator==(const Realm&, const Realm&) = default;
 };
 
+// What keeps a manifest from being replayed, frozen or taken by another server's or channel's launchers. A payload
+// made for launchers that check keys statements carries all four; one without them is one that older launchers
+// read (and newer ones only until they have taken one with them).
+struct Freshness {
+    std::int64_t sequence = 1; // rises with every publish
+    std::string expires;       // RFC 3339, as expiryAfter writes it
+    std::string server;        // the host name of the update address, in lower case
+    std::string channel = "live";
+
+    friend bool operator==(const Freshness&, const Freshness&) = default;
+};
+
 struct Payload {
     std::string version;
     std::vector<FileEntry> files;
@@ -74,6 +92,7 @@ struct Payload {
     std::optional<LauncherRelease> launcherLinux; // the Linux program ("launcher_linux")
     std::vector<Realm> realms;                    // left out of the JSON when empty
     std::string defaultEnvironment;               // left out of the JSON when empty
+    std::optional<Freshness> freshness{};         // "sequence", "expires", "server" and "channel"
 
     friend bool operator==(const Payload&, const Payload&) = default;
 };
@@ -119,6 +138,7 @@ struct BuildOptions {
     std::optional<LauncherRelease> launcher;
     std::optional<LauncherRelease> launcherLinux;
     RealmSettings realms;
+    std::optional<Freshness> freshness{};
 };
 
 // The payload of a release: the folder's files and the other options, checked for what the launcher needs.

@@ -2,9 +2,11 @@
 
 #include "certificates/certificates.h"
 #include "pe_image/pe_image.h"
+#include "publish/keys.h"
 #include "publish/publish.h"
 
 #include "core/config/demo_config.h"
+#include "core/manifest/trust.h"
 
 #include "base/paths.h"
 #include "platform/files.h"
@@ -221,14 +223,48 @@ Result<DemoWorld> makeWorld(const DemoWorldOptions& options)
     const std::string rawUrl = "https://raw.githubusercontent.com" + port;
     const std::string apiUrl = "https://api.github.com" + port;
 
-    // The publisher's key: the private half signs, the public half goes into the launcher's demo settings.
-    const Result<publish::KeyPair> keys = publish::generateKeyPair();
+    // The channel's keys, as the key ceremony makes them (docs/security.md): two root keys of which one signs the
+    // keys statement, the manifest key (also the legacy key of launchers from before the statement, the
+    // publisher's key) and the release key. An operator would keep the root and release keys offline.
+    const auto newKey = [](const fs::path& file) -> Result<publish::KeyPair> {
+        Result<publish::KeyPair> pair = publish::generateKeyPair();
+        if (!pair.ok())
+            return pair;
+        if (Error e = platform::writeNewPrivateFile(file, pair.value.privateKey + "\n"); e.failed())
+            return Result<publish::KeyPair>::failure(e);
+        return pair;
+    };
+    std::vector<publish::KeyPair> roots;
+    for (const char* name : {"root-1.key", "root-2.key"}) {
+        Result<publish::KeyPair> made = newKey(root / name);
+        if (!made.ok())
+            return Result<DemoWorld>::failure(made.error);
+        world.rootPublic.push_back(made.value.publicKey);
+        roots.push_back(std::move(made.value));
+    }
+    const Result<publish::KeyPair> keys = newKey(root / "publisher.key");
     if (!keys.ok())
         return Result<DemoWorld>::failure(keys.error);
     world.publicKey = keys.value.publicKey;
-    if (Error e = platform::writeNewPrivateFile(root / "publisher.key", keys.value.privateKey + "\n"); e.failed())
-        return Result<DemoWorld>::failure(e);
     if (Error e = put(root / pathFromUtf8(demoPublicKeyFile), keys.value.publicKey + "\n"); e.failed())
+        return Result<DemoWorld>::failure(e);
+    const Result<publish::KeyPair> releaseKey = newKey(root / "release.key");
+    if (!releaseKey.ok())
+        return Result<DemoWorld>::failure(releaseKey.error);
+    world.releasePublic = releaseKey.value.publicKey;
+    const auto now = std::chrono::system_clock::now();
+    KeysStatement statement;
+    statement.Version = 1;
+    statement.Expires = publish::expiryAfter(now, std::chrono::hours(24 * 365));
+    statement.Root = {world.rootPublic, 1};
+    statement.Manifest = {{world.publicKey}, 1};
+    statement.Release = {{world.releasePublic}, 1};
+    const Result<SignedStatement> signedStatement =
+        publish::signStatement(keysStatementJson(statement), {roots[0].privateKey});
+    if (!signedStatement.ok())
+        return Result<DemoWorld>::failure(signedStatement.error);
+    const std::vector<SignedStatement> statements = {signedStatement.value};
+    if (Error e = put(root / pathFromUtf8(demoKeysFile), publish::statementsJson(statements)); e.failed())
         return Result<DemoWorld>::failure(e);
 
     // The server's certificate authority, valid long enough for a world made once and kept.
@@ -248,52 +284,77 @@ Result<DemoWorld> makeWorld(const DemoWorldOptions& options)
         return Result<DemoWorld>::failure(e);
 
     // The release: a new patch archive and two of the server's addons.
-    const fs::path release = root / pathFromUtf8(demoReleaseFolder);
+    const fs::path releaseFolder = root / pathFromUtf8(demoReleaseFolder);
     FileList releaseFiles = {{"Data/patch-T.mpq", filler(3 << 20, 2)}};
     for (const auto& file : addonFiles("Interface/AddOns/Orvane", "Orvane", "2.5"))
         releaseFiles.push_back(file);
     for (const auto& file : addonFiles("Interface/AddOns/OrvaneHeroicUI", "OrvaneHeroicUI", "1.4"))
         releaseFiles.push_back(file);
-    if (Error e = putAll(release, releaseFiles); e.failed())
+    if (Error e = putAll(releaseFolder, releaseFiles); e.failed())
         return Result<DemoWorld>::failure(e);
 
     const fs::path site = root / pathFromUtf8(demoSiteFolder);
     const std::string filesPath = "/downloads/orvane/v2/files";
     if (Error e = putAll(site / "downloads/orvane/v2/files", releaseFiles); e.failed())
         return Result<DemoWorld>::failure(e);
+    // Each platform's release, signed by the release key.
+    const auto release = [&](const fs::path& program, const std::string& path,
+                             bool windows) -> Result<publish::LauncherRelease> {
+        if (!program.empty()) {
+            fs::create_directories((site / path).parent_path(), ec);
+            if (!fs::copy_file(program, site / path, ec))
+                return Result<publish::LauncherRelease>::failure(
+                    Error("copy " + pathToUtf8(program) + ": " + (ec ? ec.message() : "not copied")));
+        } else if (Error e = put(site / path, "A launcher release of the demo world: never downloaded, as it is the "
+                                              "version that runs.\n");
+                   e.failed()) {
+            return Result<publish::LauncherRelease>::failure(e);
+        }
+        Result<publish::LauncherRelease> described =
+            publish::describeLauncher(site / path, options.launcherVersion, updatesUrl + "/" + path);
+        if (!described.ok())
+            return described;
+        LauncherRelease signedRelease;
+        signedRelease.Version = described.value.version;
+        signedRelease.Size = described.value.size;
+        signedRelease.SHA256 = described.value.sha256;
+        Result<std::vector<KeySignature>> signatures =
+            publish::signRelease(releasePlatformName(windows), signedRelease, {releaseKey.value.privateKey});
+        if (!signatures.ok())
+            return Result<publish::LauncherRelease>::failure(signatures.error);
+        described.value.signatures = std::move(signatures.value);
+        return described;
+    };
     const std::string launcherPath = "downloads/orvane/launcher/orvane-launcher-" + options.launcherVersion;
-    if (!options.launcherFile.empty()) {
-        fs::create_directories((site / launcherPath).parent_path(), ec);
-        if (!fs::copy_file(options.launcherFile, site / launcherPath, ec))
-            return Result<DemoWorld>::failure(
-                Error("copy " + pathToUtf8(options.launcherFile) + ": " + (ec ? ec.message() : "not copied")));
-    } else if (Error e = put(site / launcherPath, "A launcher release of the demo world: never downloaded, as it is "
-                                                  "the version that runs.\n");
-               e.failed()) {
-        return Result<DemoWorld>::failure(e);
-    }
-
-    publish::BuildOptions build;
-    build.folder = release;
-    build.baseUrl = updatesUrl + filesPath;
-    build.version = "demo-1";
-    const Result<publish::LauncherRelease> launcher =
-        publish::describeLauncher(site / launcherPath, options.launcherVersion, updatesUrl + "/" + launcherPath);
+    const Result<publish::LauncherRelease> launcher = release(options.launcherFile, launcherPath, true);
     if (!launcher.ok())
         return Result<DemoWorld>::failure(launcher.error);
+    const Result<publish::LauncherRelease> linuxLauncher = release(
+        options.linuxLauncherFile, "downloads/orvane/launcher/orvane-launcher-linux-" + options.launcherVersion, false);
+    if (!linuxLauncher.ok())
+        return Result<DemoWorld>::failure(linuxLauncher.error);
+
+    publish::BuildOptions build;
+    build.folder = releaseFolder;
+    build.baseUrl = updatesUrl + filesPath;
+    build.version = "demo-1";
     build.launcher = launcher.value;
+    build.launcherLinux = linuxLauncher.value;
     build.realms.realms = {
         {"live", "Orvane", std::string(demoLogonHost), "Orvane"},
         {"ptr", "Orvane PTR", "ptr." + std::string(demoLogonHost), "Orvane PTR"},
     };
     build.realms.defaultEnvironment = "live";
+    build.freshness = publish::Freshness{1, publish::expiryAfter(now, std::chrono::hours(24 * demoManifestDays)),
+                                         std::string(demoUpdatesHost), std::string(demoChannel)};
     const Result<publish::Payload> payload = publish::buildPayload(build);
     if (!payload.ok())
         return Result<DemoWorld>::failure(payload.error);
     const std::string payloadText = publish::payloadJson(payload.value);
     if (Error e = publish::checkLauncherAccepts(payloadText); e.failed())
         return Result<DemoWorld>::failure(e);
-    const Result<std::string> envelope = publish::makeEnvelope(payloadText, keys.value.privateKey);
+    const Result<std::string> envelope =
+        publish::makeSignedEnvelope(payloadText, {keys.value.privateKey, {keys.value.privateKey}, statements});
     if (!envelope.ok())
         return Result<DemoWorld>::failure(envelope.error);
     if (Error e = put(site / "downloads/orvane/v2/manifest.json", envelope.value + "\n"); e.failed())
@@ -347,6 +408,9 @@ Result<DemoWorld> makeWorld(const DemoWorldOptions& options)
     nlohmann::json config = {
         {"manifest_base_url", updatesUrl},
         {"manifest_public_key", keys.value.publicKey},
+        {"root_public_keys", world.rootPublic},
+        {"root_threshold", 1},
+        {"update_channel", std::string(demoChannel)},
         {"news_base_url", websiteUrl},
         {"logon_host", std::string(demoLogonHost)},
         {"addon_catalogue_base_url", rawUrl + std::string(cataloguePath)},

@@ -51,6 +51,29 @@ Result<ServiceConfig> loadDemoConfig(const std::filesystem::path& file, ServiceC
         if (Error e = readRequiredString(document.value, key, *target); e.failed())
             return fail(e);
 
+    // The world's own root keys: a demo launcher takes only what the world's keys statement names.
+    const auto roots = document.value.find("root_public_keys");
+    if (roots == document.value.end() || !roots->is_array() || roots->empty())
+        return fail(Error("root_public_keys: expected a list of public keys"));
+    config.RootKeys.clear();
+    for (const json::Value& key : *roots) {
+        if (!key.is_string() || key.get_ref<const std::string&>().empty())
+            return fail(Error("root_public_keys: expected a list of public keys"));
+        config.RootKeys.push_back(key.get<std::string>());
+    }
+    std::int64_t threshold = 0;
+    const auto thresholdField = document.value.find("root_threshold");
+    if (thresholdField == document.value.end())
+        return fail(Error("root_threshold: expected a number of root keys"));
+    if (Error e = json::readInt64(*thresholdField, "root_threshold", threshold); e.failed())
+        return fail(e);
+    if (threshold < 1 || threshold > static_cast<std::int64_t>(config.RootKeys.size()))
+        return fail(Error("root_threshold: expected a number from 1 to the number of root keys"));
+    config.RootThreshold = static_cast<int>(threshold);
+    if (const auto channel = document.value.find("update_channel"); channel != document.value.end())
+        if (Error e = readRequiredString(document.value, "update_channel", config.UpdateChannel); e.failed())
+            return fail(e);
+
     std::string caFile;
     if (Error e = readRequiredString(document.value, "ca_file", caFile); e.failed())
         return fail(e);
