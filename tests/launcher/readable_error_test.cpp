@@ -13,6 +13,8 @@ TEST(ReadableError, CommonCausesGetAFirstSentenceAPlayerUnderstands)
     const std::string slow = "The server did not answer in time: try again later.";
     const std::string full = "The disk is full: free some space and try again.";
     const std::string held = "A game file is in use: close the game and try again.";
+    const std::string untrusted =
+        "The update server sent an update this launcher does not trust, so nothing was changed.";
     const std::string denied = "The launcher may not write there: check that your user may change that folder.";
     const struct {
         const char* text;
@@ -29,9 +31,10 @@ TEST(ReadableError, CommonCausesGetAFirstSentenceAPlayerUnderstands)
         {"configure Duskhollow: write enUS realmlist: open x: Permission denied", denied},
         {"install: Access is denied.", denied},
         {"mkdir Interface/AddOns: Read-only file system", denied},
+        {"manifest refused: it is older than one this launcher has taken (sequence 4 after 5)", untrusted},
+        {"Launch error: manifest signature verification failed", untrusted},
         // Nothing to add: no known cause, or the text already says what to do.
         {"Ready", ""},
-        {"manifest signature verification failed", ""},
         {"Launch error: configure x: file locked. Close the game and check that the client folder is writable.", ""},
     };
     for (const auto& c : cases) {

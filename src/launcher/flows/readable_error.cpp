@@ -16,6 +16,8 @@ struct Cause {
 // In order: the first cause whose sign appears wins. The signs are the texts this launcher's HTTP client, its file
 // services and the two systems' own messages use.
 constexpr Cause causes[] = {
+    {{"manifest refused", "manifest signature verification failed"},
+     "The update server sent an update this launcher does not trust, so nothing was changed."},
     {{"cannot resolve host", "connection refused", "could not connect", "couldn't connect", "network is unreachable",
       "connection reset"},
      "The server cannot be reached: check your connection, or try again later."},
