@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace orvane {
 namespace {
@@ -295,6 +296,36 @@ TEST_F(AddonManageTest, TheCleanUpKeepsTheVersionBeforeEachAddon)
     const Result<AddonRecord> back = rollBackAddon(pathToUtf8(client), "github:a/dbm");
     ASSERT_TRUE(back.ok()) << back.error.text();
     EXPECT_EQ(coreText(), "-- core 2.0");
+}
+
+// The server's own addon folders, whatever their letter case and whatever the record claims of them, are listed each
+// on its own as the server's, and a removal leaves them and the record as they are.
+TEST_F(AddonManageTest, TheServersAddonsAreListedAsItsOwnAndNeverRemoved)
+{
+    install("1.0");
+    test::writeFile(addons / "orvane" / "Orvane.toc", "## Interface: 30300\n## Title: Orvane\n## Version: 7\n");
+    test::writeFile(addons / "ORVANEHEROICUI" / "OrvaneHeroicUI.toc", "## Interface: 30300\n");
+    test::writeFile(addons / "OrvaneExtra" / "OrvaneExtra.toc", "## Interface: 30300\n");
+    AddonRecords records = readAddonRecords(addons);
+    records.Addons.at(0).Installed.Folders.push_back("OrvaneHeroicUI");
+    ASSERT_TRUE(writeAddonRecords(addons, records).ok());
+
+    const std::vector<InstalledAddon> shown = listed();
+    std::vector<std::tuple<std::vector<std::string>, bool, bool>> seen; // folders, server's, recorded
+    for (const InstalledAddon& addon : shown)
+        seen.emplace_back(addon.Folders, addon.Server, addon.Record.has_value());
+    EXPECT_EQ(seen, (std::vector<std::tuple<std::vector<std::string>, bool, bool>>{
+                        {{"DBM-Core", "DBM-Party"}, false, true},
+                        {{"orvane"}, true, false},
+                        {{"OrvaneExtra"}, false, false},
+                        {{"ORVANEHEROICUI"}, true, false},
+                    }));
+
+    const Error refused = removeAddon(pathToUtf8(client), shown.at(1));
+    EXPECT_EQ(refused.text(), "remove Orvane: the server's addons are kept by the launcher's content update");
+    EXPECT_TRUE(fs::exists(addons / "orvane" / "Orvane.toc"));
+    EXPECT_EQ(readAddonRecords(addons).Addons, records.Addons);
+    EXPECT_EQ(backupFolders(), 0u);
 }
 
 // Installing over an addon put in by hand keeps the hand-installed folders for a roll back.

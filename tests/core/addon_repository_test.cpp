@@ -101,7 +101,8 @@ TEST(MaddonsAddons, KeepsSafeLichKingEntries)
 
     const std::vector<Addon> addons = maddonsAddons(entries, config);
     ASSERT_EQ(addons.size(), 2u);
-    EXPECT_EQ(addons[0], (Addon{"maddons:atlas", "Atlas", "3.3.5a", "Maddons Manager", "Maps", "https://github.com/x/y",
+    // No version: the catalogue names the game's expansion, never the addon's own version.
+    EXPECT_EQ(addons[0], (Addon{"maddons:atlas", "Atlas", "", "Maddons Manager", "Maps", "https://github.com/x/y",
                                 "https://raw.githubusercontent.com/x/y/main/API/Addons/Lichking/Atlas/Atlas.zip"}));
     EXPECT_EQ(addons[1].ID, "maddons:deadly boss mods");
     EXPECT_EQ(addons[1].Name, "Deadly Boss Mods");

@@ -76,7 +76,7 @@ protected:
     {
         return {"maddons:atlas",
                 "Atlas",
-                "3.3.5a",
+                "",
                 std::string(catalogueAddonSource),
                 "",
                 "",
@@ -300,13 +300,37 @@ TEST_F(AddonUpdatesTest, OnlyAddonsInstalledFromASourceAreAsked)
 
 TEST_F(AddonUpdatesTest, AGitHubInstallWithoutAnAnswerTakesTheBranchArchive)
 {
-    // GitHub names neither a release nor a commit: the branch's archive is installed, with no revision, and the next
-    // check that gets an answer offers the named version.
-    server.serveBytes("/api/repos/owner/dbm/zipball/main", archive("DBM", "1.0"));
+    // GitHub names neither a release nor a commit: the branch's archive is installed, with no revision. The check
+    // asks as the installation did and finds that archive: nothing failed and nothing is offered. Only an archive
+    // that is gone too (or cannot be asked) fails, and the next check that gets a named version offers it.
+    const std::string branchArchive = "/api/repos/owner/dbm/zipball/main";
+    server.serveBytes(branchArchive, archive("DBM", "1.0"));
     install(githubAddon());
     EXPECT_EQ(code("DBM"), "-- 1.0");
     EXPECT_EQ(record("github:owner/dbm").Installed.Revision, "");
-    EXPECT_FALSE(check().at(0).Failure.ok());
+    const std::vector<AddonUpdateState> found = check();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].Failure.ok()) << found[0].Failure.text();
+    EXPECT_EQ(found[0].LatestRevision, "");
+    EXPECT_FALSE(offered());
+    EXPECT_EQ(server.requestCount(branchArchive), 3u) << "the installation's download, then each check's question";
+
+    const struct {
+        const char* name;
+        int status;
+        std::string failure;
+    } gone[] = {
+        {"the branch is gone", 404, "dbm: the repository has no release and no branch \"main\""},
+        {"GitHub is down", 503, "dbm: look up the branch's archive: repository returned 503 Service Unavailable"},
+    };
+    for (const auto& c : gone) {
+        SCOPED_TRACE(c.name);
+        server.serveBytes(branchArchive, "", c.status);
+        const std::vector<AddonUpdateState> states = check();
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(states[0].Failure.text(), c.failure);
+        EXPECT_EQ(states[0].Failure.is(addonNoVersionKind), c.status == 404);
+    }
 
     publishRelease("v1.0", "1.0");
     EXPECT_TRUE(offered());

@@ -94,6 +94,10 @@ TEST(AddonTexts, DescriptionCountAndConfirmation)
     EXPECT_EQ(shownCountText(0), "0 compatible addons shown");
     EXPECT_EQ(shownCountText(12), "12 compatible addons shown");
     EXPECT_EQ(installConfirmationTitle(), "Install third-party addon");
+    // The folders are named when they are not just the title's.
+    EXPECT_EQ(installedAddonText("Questie", {{"questie"}, "4.2.1"}), "Installed Questie 4.2.1");
+    EXPECT_EQ(installedAddonText("Boss Mods", {{"BossMods"}, ""}), "Installed Boss Mods (folder BossMods)");
+    EXPECT_EQ(installedFoldersNote("ElvUI", {"ElvUI", "ElvUI_OptionsUI"}), " (folders ElvUI, ElvUI_OptionsUI)");
     EXPECT_EQ(installConfirmationText(addon("Atlas", "", "GitHub")),
               "Install Atlas from GitHub?\n\nThird-party addons contain Lua code that runs inside the game. The "
               "launcher will verify the 3.3.5a TOC and archive structure, but does not review the addon's behavior.");
@@ -395,13 +399,13 @@ TEST_F(AddonsFlowTest, InstallationOutcomes)
          {{{"DBM"}, "4.1"}, {}},
          {"progress 0.25"},
          "2 compatible addons shown",
-         "Addon installed"},
+         "Installed DBM 4.1"},
         {"unknown length: the bar shows only for the final check",
          {{downloading, 0, -1}, {downloading, 70, -1}, {checking, 70, 70}},
-         {{{"DBM"}, "4.1"}, {}},
+         {{{"DBM-Core", "DBM-GUI"}, ""}, {}},
          {"progress 1.00"},
          "2 compatible addons shown",
-         "Addon installed"},
+         "Installed DBM (folders DBM-Core, DBM-GUI)"},
         {"failure",
          {{downloading, 0, 10}},
          Result<InstalledAddons>::failure(failure),

@@ -264,7 +264,8 @@ TEST_F(AddonsTabTest, StartUpSearchListsTheCatalogueSortedByName)
     QTableView* table = tab().table();
     const QAbstractItemModel* model = table->model();
     ASSERT_EQ(model->columnCount(), 3);
-    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("3.3.5a"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QString())
+        << "the catalogue names no version, and 3.3.5a is the game's";
     EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("Maddons Manager"));
     const QStringList header{QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Source")};
     const int widths[] = {255, 125, 145};
@@ -364,8 +365,8 @@ TEST_F(AddonsTabTest, TypingFiltersAtOnceAndASearchAddsGitHub)
     } cases[] = {
         {QStringLiteral("maps"), {QStringLiteral("Atlas")}},
         {QStringLiteral("RAID boss"), {QStringLiteral("Boss Mods")}},
-        // Only the version holds it, and every catalogue addon has it.
-        {QStringLiteral("3.3.5a"), {QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}},
+        // The game's version is no catalogue addon's.
+        {QStringLiteral("3.3.5a"), {}},
         {QStringLiteral("nothing like this"), {}},
         {QString(), {QStringLiteral("Atlas"), QStringLiteral("Boss Mods"), QStringLiteral("Quiet")}},
     };
@@ -441,7 +442,8 @@ TEST_F(AddonsTabTest, InstallAsksThenInstallsWithProgress)
     // Filtering while the question is open does not change what is installed.
     tab().filterEntry()->setText(QStringLiteral("atlas"));
     answerQuestion(QMessageBox::Ok);
-    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installed"); })) << status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Installed Boss Mods 4.1 (folder BossMods)"); }))
+        << status().toStdString() << " / " << w.status().toStdString();
 
     EXPECT_EQ(status(), QStringLiteral("1 compatible addon shown"));
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "BossMods.toc"), bossToc);
@@ -480,7 +482,7 @@ TEST_F(AddonsTabTest, AReinstallWarnsOfLocalEditsAndKeepsTheEditedCopyForARollBa
         }
         answerQuestion(QMessageBox::Ok);
         ASSERT_TRUE(waitUntil([&] { return !w.gate().busy() && !tab().flow().addonBusy(); }));
-        EXPECT_EQ(w.status(), QStringLiteral("Addon installed"));
+        EXPECT_EQ(w.status(), QStringLiteral("Installed Boss Mods 4.1 (folder BossMods)"));
         test::writeFile(addonsFolder() / "BossMods" / "core.lua", "-- my own fix");
     }
     test::writeFile(addonsFolder() / "BossMods" / "core.lua", std::string(5000, 'l'));
@@ -527,7 +529,11 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     QTest::keyClicks(tab().filterEntry(), QStringLiteral("quest"));
     QTest::mouseClick(tab().searchButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !tab().flow().addonBusy() && !rows().empty(); }));
-    for (const QString& name : {QStringLiteral("QuestLog"), QStringLiteral("Boss Mods")}) {
+    const std::pair<QString, QString> installs[] = {
+        {QStringLiteral("QuestLog"), QStringLiteral("Installed QuestLog v1.0")},
+        {QStringLiteral("Boss Mods"), QStringLiteral("Installed Boss Mods 4.1 (folder BossMods)")},
+    };
+    for (const auto& [name, installedStatus] : installs) {
         if (name == QStringLiteral("Boss Mods"))
             tab().filterEntry()->clear();
         selectRowNamed(name);
@@ -535,7 +541,7 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
         ASSERT_TRUE(questionOpens());
         answerQuestion(QMessageBox::Ok);
         ASSERT_TRUE(waitUntil([&] { return !w.gate().busy() && !tab().flow().addonBusy(); }));
-        ASSERT_EQ(w.status(), QStringLiteral("Addon installed"));
+        ASSERT_EQ(w.status(), installedStatus);
     }
     EXPECT_EQ(test::readFile(addonsFolder() / "QuestLog" / "log.lua"), "-- v1.0") << "the release is installed";
 
@@ -588,10 +594,11 @@ TEST_F(AddonsTabTest, PublishedUpdatesAreMarkedAndUpdateAllInstallsThem)
     EXPECT_TRUE(asked->text().contains(QStringLiteral("BossMods: BossMods/core.lua"))) << asked->text().toStdString();
     EXPECT_FALSE(asked->text().contains(QStringLiteral("Quest Log")));
     ASSERT_TRUE(press(asked, QStringLiteral("Update")));
-    ASSERT_TRUE(waitUntil([&] {
-        return panel.statusLabel()->fullText() == QStringLiteral("Updated 2 addons") && !w.gate().busy();
-    })) << panel.statusLabel()->fullText().toStdString();
-    EXPECT_EQ(w.status(), QStringLiteral("Updated 2 addons"));
+    const QString updated =
+        QStringLiteral("Updated 2 addons: BossMods to version 4.2, Quest Log to version v2.0 (folder QuestLog)");
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == updated && !w.gate().busy(); }))
+        << panel.statusLabel()->fullText().toStdString();
+    EXPECT_EQ(w.status(), updated);
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 4.2");
     EXPECT_EQ(test::readFile(addonsFolder() / "QuestLog" / "log.lua"), "-- v2.0");
     EXPECT_EQ(cell(1, 1), QStringLiteral("4.2"));
@@ -676,7 +683,8 @@ TEST_F(AddonsTabTest, AnInstallationHoldsTheWholeLauncherBusy)
         gateOpen = true;
     }
     gateSignal.notify_all();
-    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Addon installed"); })) << status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w.status() == QStringLiteral("Installed Gated 4.1"); }))
+        << status().toStdString();
     EXPECT_TRUE(fs::exists(addonsFolder() / "Gated" / "Gated.toc"));
     EXPECT_FALSE(w.playButton()->disabled());
     EXPECT_TRUE(tab().installButton()->isEnabled());
@@ -884,6 +892,29 @@ TEST_F(AddonsTabTest, TheInstalledViewRollsBackRemovesAndRestores)
     EXPECT_EQ(test::readFile(addonsFolder() / "BossMods" / "core.lua"), "-- 2.0");
     EXPECT_EQ(cell(0, 0), QStringLiteral("Boss Mods"));
     EXPECT_FALSE(w.gate().busy());
+}
+
+// The server's own addon, in the letter case a POSIX folder may have, is shown as the server's and offers no change.
+TEST_F(AddonsTabTest, TheServersAddonIsShownAsItsOwnAndOffersNoChange)
+{
+    test::writeFile(addonsFolder() / "orvane" / "Orvane.toc", "## Interface: 30300\n## Title: Orvane\n## Version: 7\n");
+    openAndStart(gameFolder());
+    tab().showInstalledView(true);
+    InstalledAddonsPanel& panel = *tab().installedPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel.statusLabel()->fullText() == QStringLiteral("1 addon installed"); }))
+        << panel.statusLabel()->fullText().toStdString();
+    EXPECT_EQ(panel.table()->model()->index(0, 3).data().toString(), QStringLiteral("Orvane server"));
+    panel.table()->selectRow(0);
+    ASSERT_EQ(panel.flow().selected(), 0);
+    EXPECT_TRUE(
+        panel.detailLabel()->text().endsWith(QStringLiteral("Orvane server addon, kept up to date by the launcher")))
+        << panel.detailLabel()->text().toStdString();
+    for (QPushButton* button :
+         {panel.updateButton(), panel.rollBackButton(), panel.removeButton(), panel.restoreButton()})
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_TRUE(panel.refreshButton()->isEnabled());
+    EXPECT_FALSE(panel.flow().removeSelected());
+    EXPECT_EQ(window->findChild<QMessageBox*>(QStringLiteral("addonRemoveConfirmation")), nullptr);
 }
 
 } // namespace

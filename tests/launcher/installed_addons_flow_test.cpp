@@ -33,6 +33,7 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
     const InstalledAddon once = recorded(false, false);
     const InstalledAddon twice = recorded(true, false);
     const InstalledAddon removed = recorded(true, true);
+    const InstalledAddon server{"Orvane", "7", "30300", {"orvane"}, std::nullopt, false, true};
     const struct {
         const char* name;
         bool busy;
@@ -59,6 +60,15 @@ TEST(InstalledControls, FollowWhatTheSelectedAddonAllows)
          true,
          true},
         {"an update while working", true, false, &once, {.refresh = false}, true, true},
+        // The content update keeps the server's addons.
+        {"the server's", false, false, &server, {.refresh = true}},
+        {"the server's, with an update elsewhere",
+         false,
+         false,
+         &server,
+         {.refresh = true, .updateAll = true},
+         true,
+         true},
         {"asking the sources",
          false,
          false,
@@ -85,6 +95,10 @@ TEST(InstalledTexts, SayWhereAnAddonCameFromAndWhatARollBackReturnsTo)
               "hand");
     EXPECT_EQ(installedTitleText(recorded(true, true)), "Deadly Boss Mods (removed)");
     EXPECT_EQ(installedSourceText({"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false}), "manually installed");
+    const InstalledAddon server{"Orvane", "7", "30300", {"orvane"}, std::nullopt, false, true};
+    EXPECT_EQ(installedSourceText(server), "Orvane server");
+    EXPECT_EQ(installedDetailText(server),
+              "Orvane \u00b7 folders: orvane \u00b7 Orvane server addon, kept up to date by the launcher");
 }
 
 TEST(InstalledTexts, SayWhatUpdatesFoundAndWhatTheyReplace)
@@ -237,26 +251,30 @@ TEST_F(InstalledFlowTest, AFolderListedDuringACheckIsCheckedNext)
 
 TEST_F(InstalledFlowTest, UpdateAllSaysWhatFailedAndWhatWasCancelled)
 {
-    const auto done = [](std::string version) {
+    const auto done = [](std::string version, std::vector<std::string> folders = {}) {
         InstalledAddons installed;
         installed.Version = std::move(version);
+        installed.Names = std::move(folders);
         return Result<InstalledAddons>{installed, {}};
     };
+    // Each updated addon is named, with its folders when they are not just its title's.
     const struct {
         const char* name;
         std::vector<Result<InstalledAddons>> results;
         std::string outcome;
     } cases[] = {
-        {"both", {done("2.0"), done("")}, "Updated 2 addons"},
+        {"both",
+         {done("2.0", {"One"}), done("", {"TwoCore", "TwoData"})},
+         "Updated 2 addons: one to version 2.0, two (folders TwoCore, TwoData)"},
         {"one fails",
          {Result<InstalledAddons>::failure(Error("boom")), done("2.0")},
-         "Updated 1 of 2 addons; update failed: one: boom"},
+         "Updated 1 of 2 addons: two to version 2.0; update failed: one: boom"},
         {"a failure, then a cancel",
          {Result<InstalledAddons>::failure(Error("boom")), Result<InstalledAddons>::failure(cancelledError())},
          "Cancelled; update failed: one: boom"},
         {"cancelled after one",
          {done("2.0"), Result<InstalledAddons>::failure(cancelledError())},
-         "Cancelled after updating 1 of 2 addons"},
+         "Cancelled after updating 1 of 2 addons: one to version 2.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

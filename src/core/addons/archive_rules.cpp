@@ -1,6 +1,7 @@
 #include "core/addons/archive_rules.h"
 
 #include "core/addons/catalogue_rules.h"
+#include "core/manifest/manifest.h"
 #include "core/names/portable_name.h"
 
 #include "base/paths.h"
@@ -36,13 +37,6 @@ std::string_view baseName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool isReservedAddonName(std::string_view name)
-{
-    const std::string lower = asciiLower(name);
-    return std::find(std::begin(reservedAddonNames), std::end(reservedAddonNames), lower) !=
-           std::end(reservedAddonNames);
-}
-
 bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
@@ -59,6 +53,12 @@ bool isSlash(char c)
 }
 
 } // namespace
+
+bool serverAddonFolder(std::string_view folder)
+{
+    return std::any_of(std::begin(managedAddonFolders), std::end(managedAddonFolders),
+                       [folder](std::string_view managed) { return equalsIgnoreAsciiCase(baseName(managed), folder); });
+}
 
 bool versionControlAddonEntry(std::string_view cleanedPath)
 {
@@ -221,7 +221,7 @@ Result<std::vector<AddonArchiveRoot>> discoverAddonRoots(const std::vector<Addon
             continue;
         const std::string_view file = baseName(entry.Cleaned);
         const std::string name(file.substr(0, file.size() - 4));
-        if (!safeAddonComponent(name) || isReservedAddonName(name))
+        if (!safeAddonComponent(name) || serverAddonFolder(name))
             continue;
         // A folder is known by its exact name, as its files name it: a folder whose name differs only in case is
         // another folder of the archive, and its files belong to it.

@@ -21,8 +21,9 @@ inline constexpr std::uint64_t addonTocSizeLimit = 1ull << 20;
 inline constexpr std::size_t addonTocVersionLength = 80;
 inline constexpr std::size_t addonTocTitleLength = 200;
 
-// Folder names of the server's own addons, which an archive never installs (compared in lower case).
-inline constexpr std::string_view reservedAddonNames[] = {"orvane", "orvaneheroicui", "orvanemultispecs"};
+// Whether an addon folder is one of the server's own (the last elements of managedAddonFolders), whatever its letter
+// case: the launcher's content update keeps them, so an archive never installs one and nothing else changes one.
+bool serverAddonFolder(std::string_view folder);
 
 // The entry name with backslashes made slashes, cleaned lexically ("a//b/./c/../d/" is "a/b/d", "" is "."). Fails
 // with "addon archive contains unsafe path %q" when the result is "." or "..", starts with "/" or "../", or holds

@@ -15,8 +15,8 @@ inline constexpr std::string_view githubAddonSource = "GitHub";
 struct Addon {
     std::string ID; // "maddons:<file name>" or "github:<owner>/<repository>", lower case
     std::string Name;
-    std::string Version;
-    std::string Source; // "Maddons Manager" or "GitHub"
+    std::string Version; // the addon's as its source tells: GitHub's branch and last update; none from the catalogue
+    std::string Source;  // "Maddons Manager" or "GitHub"
     std::string Description;
     std::string ProjectURL;
     std::string DownloadURL;

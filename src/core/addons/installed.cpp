@@ -227,7 +227,7 @@ Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::p
         }
         for (const std::string& folder : record.Installed.Folders) {
             const auto found = folders.find(asciiLower(folder));
-            if (found == folders.end() || claimed.count(found->first))
+            if (found == folders.end() || claimed.count(found->first) || serverAddonFolder(folder))
                 continue;
             if (addon.Folders.empty())
                 describe(addon, found->second);
@@ -246,6 +246,7 @@ Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::p
         InstalledAddon addon;
         describe(addon, found);
         addon.Folders = {found.Folder};
+        addon.Server = serverAddonFolder(found.Folder);
         addons.push_back(std::move(addon));
     }
     std::stable_sort(addons.begin(), addons.end(), [](const InstalledAddon& a, const InstalledAddon& b) {

@@ -99,13 +99,17 @@ struct InstalledAddon {
     std::vector<std::string> Folders;
     std::optional<AddonRecord> Record; // none for an addon installed by hand
     bool Removed = false;              // in the backup, waiting to be restored
+    // One of the server's own addons (serverAddonFolder), which the launcher's content update keeps: never grouped
+    // by the record, and never updated, rolled back or removed from this view.
+    bool Server = false;
 
     bool for335a() const { return Interface == "30300"; }
 };
 
 // The addons in the client's addon folder, by title without regard to letter case: every folder holding a TOC of
 // its own name (folders starting with a dot are the launcher's and skipped), grouped by the record's entries, and
-// the removed addons the record keeps (title and version from the record).
+// the removed addons the record keeps (title and version from the record). The server's own folders are listed
+// each on its own, as the server's, whatever the record says.
 // Fails when the addon folder cannot be read; a missing one has no addons.
 Result<std::vector<InstalledAddon>> listInstalledAddons(const std::filesystem::path& addonFolder);
 

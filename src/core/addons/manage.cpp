@@ -1,5 +1,6 @@
 #include "core/addons/manage.h"
 
+#include "core/addons/archive_rules.h"
 #include "core/addons/catalogue_rules.h"
 #include "core/addons/enable.h"
 #include "core/client/validate.h"
@@ -255,6 +256,10 @@ Result<AddonRecord> rollBackAddon(const std::string& clientFolder, const std::st
 
 Error removeAddon(const std::string& clientFolder, const InstalledAddon& addon, const AddonFolderMove& move)
 {
+    // The content update would only put them back, and until then the server's features would be missing.
+    if (std::any_of(addon.Folders.begin(), addon.Folders.end(),
+                    [](const std::string& folder) { return serverAddonFolder(folder); }))
+        return Error("remove " + addon.Title + ": the server's addons are kept by the launcher's content update");
     const std::string clientRoot = clientRootOf(clientFolder);
     const fs::path addonFolder = addonFolderOf(clientRoot);
     Result<NewBackup> backup = makeBackupFolder(clientRoot);

@@ -48,7 +48,8 @@ Result<AddonRecord> rollBackAddon(const std::string& clientFolder, const std::st
                                   const AddonFolderMove& move = moveAddonFolder);
 
 // Moves the addon's folders into the backup and takes their lines out of every AddOns.txt. The record keeps the
-// addon, removed, so that it can be restored until the clean-up takes its backup.
+// addon, removed, so that it can be restored until the clean-up takes its backup. Refuses the server's own folders
+// (serverAddonFolder), changing nothing.
 Error removeAddon(const std::string& clientFolder, const InstalledAddon& addon,
                   const AddonFolderMove& move = moveAddonFolder);
 

@@ -280,7 +280,7 @@ std::vector<Addon> maddonsAddons(const std::vector<MaddonsEntry>& entries, const
         addon.ID = "maddons:" + asciiLower(entry.FileName);
         const std::string_view title = trimSpace(entry.Title);
         addon.Name = title.empty() ? entry.FileName : std::string(title);
-        addon.Version = "3.3.5a";
+        // No version: the catalogue names none of its addons' (only the game's expansion).
         addon.Source = catalogueAddonSource;
         addon.Description = std::string(trimSpace(entry.Description));
         addon.ProjectURL = config.AddonCataloguePage;

@@ -128,21 +128,44 @@ Result<AddonLatest> latestGithubVersion(const Addon& addon, const ServiceConfig&
     return {std::move(latest), {}};
 }
 
-Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
+// The answer to a request for the addon's archive, its headers only.
+Result<HttpResponse> archiveHeaders(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
 {
-    using R = Result<AddonLatest>;
     if (!trustedAddonUrl(addon.DownloadURL, config))
-        return R::failure(Error("addon download URL is not from a trusted repository"));
+        return Result<HttpResponse>::failure(Error("addon download URL is not from a trusted repository"));
     HttpRequest request = addonHTTPClient(config, addon.DownloadURL);
     request.Headers = {{"Accept", "application/octet-stream"}, {"User-Agent", std::string(addonUserAgent)}};
     request.WantBody = [](const HttpResponse&) { return false; };
     request.Cancel = &cancel;
-    const Result<HttpResponse> got = httpGet(request, [](std::string_view) { return Error(); });
+    return httpGet(request, [](std::string_view) { return Error(); });
+}
+
+Result<AddonLatest> latestCatalogueVersion(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel)
+{
+    using R = Result<AddonLatest>;
+    const Result<HttpResponse> got = archiveHeaders(addon, config, cancel);
     if (!got.ok())
         return R::failure(got.error);
     if (got.value.StatusCode != 200)
         return R::failure(Error("repository returned " + got.value.Status));
     return {AddonLatest{addon, !got.value.ETag.empty() ? got.value.ETag : got.value.LastModified}, {}};
+}
+
+// What the check finds of a GitHub repository that names neither a release nor the branch: the branch's archive at
+// the address found, which is what an installation takes then (with no revision). `none` is the lookup's error, kept
+// when the archive is gone too.
+Result<AddonLatest> branchArchive(const Addon& addon, const ServiceConfig& config, const CancelSignal& cancel,
+                                  const Error& none)
+{
+    using R = Result<AddonLatest>;
+    const Result<HttpResponse> got = archiveHeaders(addon, config, cancel);
+    if (!got.ok())
+        return R::failure(Error::wrap("look up the branch's archive", got.error));
+    if (got.value.StatusCode == 404)
+        return R::failure(none);
+    if (got.value.StatusCode != 200)
+        return R::failure(Error("look up the branch's archive: repository returned " + got.value.Status));
+    return {AddonLatest{addon, {}}, {}};
 }
 
 } // namespace
@@ -162,8 +185,9 @@ Addon addonOfRecord(const AddonRecord& record)
     addon.ID = record.ID;
     addon.Name = record.Name;
     addon.Source = record.Source;
-    // What the search calls a catalogue addon's version; a GitHub addon's is the one its source names.
-    addon.Version = record.Source == catalogueAddonSource ? "3.3.5a" : record.Installed.Version;
+    // The catalogue names no version (the search gives none); a GitHub addon's is the one its source names.
+    if (record.Source != catalogueAddonSource)
+        addon.Version = record.Installed.Version;
     addon.DownloadURL = record.Origin;
     return addon;
 }
@@ -185,7 +209,10 @@ std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder,
         AddonUpdateState state;
         state.ID = record.ID;
         state.Found = addonOfRecord(record);
-        const Result<AddonLatest> latest = latestAddonVersion(state.Found, quick, cancel);
+        Result<AddonLatest> latest = latestAddonVersion(state.Found, quick, cancel);
+        // Asked as the installation asks: without a release or a commit, the branch's archive is the version.
+        if (latest.error.is(addonNoVersionKind))
+            latest = branchArchive(state.Found, quick, cancel, latest.error);
         if (!latest.ok()) {
             state.Failure = Error::wrap(record.Name, latest.error);
         } else {

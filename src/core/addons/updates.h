@@ -53,8 +53,10 @@ struct AddonUpdateState {
 };
 
 // Asks the source of every addon the launcher installed in the client folder and has in place (one at a time, each
-// answer awaited at most addonCheckTimeout). Addons installed by hand, removed ones and records without an origin are
-// not asked. A cancel request leaves the addons not yet asked out.
+// answer awaited at most addonCheckTimeout), as an installation asks: for a GitHub repository that names neither a
+// release nor the branch, the branch's archive (its headers) is what is found, with no revision, and only its
+// absence fails. Addons installed by hand, removed ones and records without an origin are not asked. A cancel
+// request leaves the addons not yet asked out.
 std::vector<AddonUpdateState> checkAddonUpdates(const std::string& clientFolder, const ServiceConfig& config,
                                                 const CancelSignal& cancel = {});
 

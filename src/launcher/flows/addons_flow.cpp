@@ -88,6 +88,22 @@ std::string installConfirmationText(const Addon& addon, const std::vector<std::s
     return text;
 }
 
+std::string installedFoldersNote(const std::string& title, const std::vector<std::string>& folders)
+{
+    if (folders.empty() || (folders.size() == 1 && equalsIgnoreAsciiCase(folders.front(), trimSpace(title))))
+        return {};
+    std::string text = folders.size() == 1 ? " (folder " : " (folders ";
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        text += (i > 0 ? ", " : "") + folders[i];
+    return text + ")";
+}
+
+std::string installedAddonText(const std::string& title, const InstalledAddons& installed)
+{
+    return "Installed " + title + (installed.Version.empty() ? std::string() : " " + installed.Version) +
+           installedFoldersNote(title, installed.Names);
+}
+
 AddonsFlow::AddonsFlow(AddonsView& view, AddonShell shell, FlowRunner& runner, AddonServices services)
     : m_view(view), m_shell(std::move(shell)), m_runner(runner), m_services(std::move(services))
 {
@@ -225,7 +241,9 @@ void AddonsFlow::install(const Addon& addon, const std::string& clientPath)
             };
             return installAddon(clientPath, progress, addon, token.cancel());
         },
-        [this, token](const Result<InstalledAddons>& result) { finishInstall(token, result); });
+        [this, token, title = addon.Name](const Result<InstalledAddons>& result) {
+            finishInstall(token, title, result);
+        });
 }
 
 void AddonsFlow::showInstallProgress(const UpdateProgress& progress)
@@ -236,7 +254,7 @@ void AddonsFlow::showInstallProgress(const UpdateProgress& progress)
                                  static_cast<double>(progress.TotalBytes));
 }
 
-void AddonsFlow::finishInstall(const TaskToken& token, const Result<InstalledAddons>& result)
+void AddonsFlow::finishInstall(const TaskToken& token, const std::string& title, const Result<InstalledAddons>& result)
 {
     m_addonBusy = false;
     m_view.hideAddonProgress();
@@ -251,7 +269,7 @@ void AddonsFlow::finishInstall(const TaskToken& token, const Result<InstalledAdd
         return;
     }
     m_view.setAddonStatus(shownListText(m_shownAddons.size(), m_sourceFailure));
-    m_shell.end(token, "Addon installed");
+    m_shell.end(token, installedAddonText(title, result.value));
 }
 
 } // namespace orvane::ui

@@ -78,6 +78,13 @@ std::string installConfirmationTitle();
 // `edited` names the files of the installed copy that the player changed, which the installation replaces.
 std::string installConfirmationText(const Addon& addon, const std::vector<std::string>& edited = {});
 
+// The folders an installation put in place, for a status line, when they are not the title alone: " (folder
+// QuestieDev)", " (folders ElvUI, ElvUI_OptionsUI)"; empty when the one folder is named like the title.
+std::string installedFoldersNote(const std::string& title, const std::vector<std::string>& folders);
+// The status once an addon is installed: "Installed Questie 4.2.1", the version left out when there is none, and the
+// folders' note.
+std::string installedAddonText(const std::string& title, const InstalledAddons& installed);
+
 inline constexpr std::string_view addonDescriptionPrompt =
     "Select an addon to see its description and install it into the selected client.";
 
@@ -139,7 +146,7 @@ private:
     void finishValidation(const Addon& addon, const std::string& clientPath, const Checked& checked);
     void install(const Addon& addon, const std::string& clientPath);
     void showInstallProgress(const UpdateProgress& progress);
-    void finishInstall(const TaskToken& token, const Result<InstalledAddons>& result);
+    void finishInstall(const TaskToken& token, const std::string& title, const Result<InstalledAddons>& result);
 
     AddonsView& m_view;
     AddonShell m_shell;

@@ -10,6 +10,13 @@
 
 namespace orvane::ui {
 
+namespace {
+
+// Where the server's own addons come from, as the Source column names it.
+constexpr std::string_view serverAddonSource = "Orvane server";
+
+} // namespace
+
 InstalledAddonServices defaultInstalledAddonServices(ServiceConfig config)
 {
     auto shared = std::make_shared<const ServiceConfig>(std::move(config));
@@ -48,7 +55,8 @@ InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, c
     InstalledControlStates c;
     c.refresh = !checking;
     c.updateAll = anyUpdate && !checking;
-    if (selected) {
+    // The server's addons are the content update's to change.
+    if (selected && !selected->Server) {
         c.update = selectedHasUpdate && !selected->Removed && !checking;
         c.rollBack = !selected->Removed && selected->Record && selected->Record->Previous;
         c.remove = !selected->Removed;
@@ -71,6 +79,8 @@ std::string installedInterfaceText(const InstalledAddon& addon)
 
 std::string installedSourceText(const InstalledAddon& addon)
 {
+    if (addon.Server)
+        return std::string(serverAddonSource);
     if (!addon.Record || addon.Record->Source.empty())
         return "manually installed";
     return addon.Record->Source;
@@ -101,6 +111,8 @@ std::string installedDetailText(const InstalledAddon& addon, const AddonUpdateSt
     if (!addon.Removed && !addon.for335a())
         text += " \u00b7 made for interface " + (addon.Interface.empty() ? std::string("unknown") : addon.Interface) +
                 ", not 3.3.5a's 30300";
+    if (addon.Server)
+        return text + " \u00b7 " + std::string(serverAddonSource) + " addon, kept up to date by the launcher";
     if (!addon.Record || addon.Record->Source.empty())
         return text + " \u00b7 installed by hand";
     const AddonVersionRecord& installed = addon.Record->Installed;
@@ -155,7 +167,7 @@ std::string updateConfirmationText(const std::vector<std::pair<std::string, std:
 namespace {
 
 struct UpdateOutcome {
-    std::vector<std::string> updated; // "<title>" or "<title>: version <v>"
+    std::vector<std::string> updated; // "<title>" or "<title> to version <v>", with installedFoldersNote
     std::vector<std::string> failed;  // "<title>: <error>"
     bool cancelled = false;
 };
@@ -170,20 +182,31 @@ std::string failuresText(const std::vector<std::string>& failed)
     return text;
 }
 
+// ": DBM to version 2.0, Atlas", naming what was updated.
+std::string updatedText(const std::vector<std::string>& updated)
+{
+    std::string text;
+    for (std::size_t i = 0; i < updated.size(); ++i)
+        text += (i > 0 ? ", " : ": ") + updated[i];
+    return text;
+}
+
 std::string outcomeText(const UpdateOutcome& outcome, std::size_t asked)
 {
     if (outcome.cancelled)
-        return (outcome.updated.empty() ? std::string("Cancelled")
-                                        : "Cancelled after updating " + std::to_string(outcome.updated.size()) +
-                                              " of " + countText(asked, "addon", "addons")) +
+        return (outcome.updated.empty()
+                    ? std::string("Cancelled")
+                    : "Cancelled after updating " + std::to_string(outcome.updated.size()) + " of " +
+                          countText(asked, "addon", "addons") + updatedText(outcome.updated)) +
                failuresText(outcome.failed);
     if (asked == 1 && !outcome.failed.empty())
         return "Update failed: " + outcome.failed.front();
     if (outcome.failed.empty())
-        return asked == 1 ? "Updated " + outcome.updated.front()
-                          : "Updated " + countText(outcome.updated.size(), "addon", "addons");
+        return asked == 1
+                   ? "Updated " + outcome.updated.front()
+                   : "Updated " + countText(outcome.updated.size(), "addon", "addons") + updatedText(outcome.updated);
     return "Updated " + std::to_string(outcome.updated.size()) + " of " + countText(asked, "addon", "addons") +
-           failuresText(outcome.failed);
+           updatedText(outcome.updated) + failuresText(outcome.failed);
 }
 
 bool checkable(const InstalledAddon& addon)
@@ -443,9 +466,10 @@ void InstalledAddonsFlow::runUpdates(const std::vector<std::pair<InstalledAddon,
                 if (!installed.ok())
                     outcome.failed.push_back(addon.Title + ": " + installed.error.text());
                 else
-                    outcome.updated.push_back(installed.value.Version.empty()
-                                                  ? addon.Title
-                                                  : addon.Title + " to version " + installed.value.Version);
+                    outcome.updated.push_back((installed.value.Version.empty()
+                                                   ? addon.Title
+                                                   : addon.Title + " to version " + installed.value.Version) +
+                                              installedFoldersNote(addon.Title, installed.value.Names));
             }
             return outcome;
         },

@@ -47,7 +47,7 @@ struct InstalledControlStates {
 
 // Nothing while the view or a launcher task works; otherwise Refresh, Update all when any addon has an update, and
 // for the selected addon Update (when it has one), Roll back (when the record keeps the version before), Remove
-// (when it is in place) or Restore (when it was removed).
+// (when it is in place) or Restore (when it was removed); none of these for one of the server's addons.
 // While the sources are asked (`checking`), neither Refresh nor the updates.
 InstalledControlStates installedControlStatesFor(bool busy, bool launcherBusy, const InstalledAddon* selected,
                                                  bool selectedHasUpdate = false, bool anyUpdate = false,
