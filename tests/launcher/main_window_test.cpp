@@ -2,6 +2,7 @@
 // folder and real settings files.
 
 #include "launcher/shell/main_window.h"
+#include "launcher/flows/readable_error.h"
 
 #include "launcher/shell/composition.h"
 #include "launcher/shell/server_menu.h"
@@ -700,12 +701,17 @@ TEST_F(MainWindowTest, ALongErrorFitsTheStatusLineExplainsItsCauseAndKeepsItsWho
     const QString raw = w.status();
     EXPECT_FALSE(raw.startsWith(explanation)) << "the flows read back their own text";
     EXPECT_TRUE(raw.contains(QStringLiteral("connection refused"))) << raw.toStdString();
+    // The log keeps the whole address with its cache-busting query; the player reads the host.
+    EXPECT_TRUE(raw.contains(QStringLiteral("manifest.json?t="))) << raw.toStdString();
+    const QString shown = explanation + QString::fromStdString(withHostsOnly(raw.toStdString()));
+    EXPECT_FALSE(shown.contains(QStringLiteral("?t="))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("get 127.0.0.1:1: "))) << shown.toStdString();
     ElidedLabel* line = w.statusLabel();
-    EXPECT_EQ(line->fullText(), explanation + raw);
+    EXPECT_EQ(line->fullText(), shown);
     EXPECT_TRUE(line->text().endsWith(QStringLiteral("\u2026"))) << line->text().toStdString();
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
-    EXPECT_EQ(line->toolTip(), explanation + raw);
-    EXPECT_EQ(line->accessibleName(), explanation + raw);
+    EXPECT_EQ(line->toolTip(), shown);
+    EXPECT_EQ(line->accessibleName(), shown);
     // It stays left of the progress bar, the version and the buttons.
     const auto leftOf = [&w](QWidget* widget) { return widget->mapTo(&w, QPoint(0, 0)).x(); };
     EXPECT_LE(leftOf(line) + line->width(), leftOf(w.progressBar()));

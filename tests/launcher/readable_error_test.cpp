@@ -39,8 +39,34 @@ TEST(ReadableError, CommonCausesGetAFirstSentenceAPlayerUnderstands)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(explanationFor(c.text), c.explanation) << c.text;
-        EXPECT_EQ(withExplanation(c.text), c.explanation.empty() ? c.text : c.explanation + " " + c.text) << c.text;
+        const std::string shown = withHostsOnly(c.text);
+        EXPECT_EQ(withExplanation(c.text), c.explanation.empty() ? shown : c.explanation + " " + shown) << c.text;
     }
+}
+
+// The cache-busting query of a manifest request, and every path, are for the log: a player sees the host.
+TEST(ReadableError, WebAddressesShowTheirHostOnly)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"get \"https://updates.orvane.example/downloads/orvane/v2/manifest.json?t=1798968428324754984\": connection "
+         "refused",
+         "get updates.orvane.example: connection refused"},
+        {"download Data/patch-T.mpq: get \"https://cdn.example:8443/p?x=1#y\": timed out",
+         "download Data/patch-T.mpq: get cdn.example:8443: timed out"},
+        {"install \"Questie\": get \"HTTPS://user@codeload.github.com/a\": 404",
+         "install \"Questie\": get codeload.github.com: 404"},
+        {"unsafe managed path \"../Wow.exe\"", "unsafe managed path \"../Wow.exe\""},
+        {"an unclosed \"https://x/y", "an unclosed \"https://x/y"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withHostsOnly(c.text), c.shown) << c.text;
+    EXPECT_EQ(withExplanation(cases[0].text),
+              "The server cannot be reached: check your connection, or try again later. " +
+                  std::string(cases[0].shown));
 }
 
 } // namespace

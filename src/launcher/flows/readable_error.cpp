@@ -45,10 +45,39 @@ std::string explanationFor(std::string_view text)
     return {};
 }
 
+std::string withHostsOnly(std::string_view text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('"', at);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view quoted = text.substr(open + 1, close - open - 1);
+        const std::size_t scheme = quoted.find("://");
+        const bool web = scheme != std::string_view::npos && (asciiLower(quoted.substr(0, scheme)) == "https" ||
+                                                              asciiLower(quoted.substr(0, scheme)) == "http");
+        out.append(text.substr(at, open - at));
+        if (web) {
+            std::string_view host = quoted.substr(scheme + 3);
+            host = host.substr(0, host.find_first_of("/?#"));
+            host = host.substr(host.rfind('@') == std::string_view::npos ? 0 : host.rfind('@') + 1);
+            out.append(host);
+        } else {
+            out.append(text.substr(open, close - open + 1));
+        }
+        at = close + 1;
+    }
+    out.append(text.substr(std::min(at, text.size())));
+    return out;
+}
+
 std::string withExplanation(std::string_view text)
 {
-    const std::string explanation = explanationFor(text);
-    return explanation.empty() ? std::string(text) : explanation + " " + std::string(text);
+    const std::string shown = withHostsOnly(text);
+    const std::string explanation = explanationFor(shown);
+    return explanation.empty() ? shown : explanation + " " + shown;
 }
 
 } // namespace orvane::ui

@@ -10,7 +10,11 @@ namespace orvane::ui {
 // running game. Empty when the text shows none of them (or already says what to do).
 std::string explanationFor(std::string_view text);
 
-// The text with its explanation in front, or the text alone.
+// The text with each quoted web address shortened to its host (the whole address, with a download's query, is for
+// the log), and its explanation in front when it has one.
 std::string withExplanation(std::string_view text);
+
+// The text with each quoted web address ("https://host:port/path?query") written as its host alone.
+std::string withHostsOnly(std::string_view text);
 
 } // namespace orvane::ui
