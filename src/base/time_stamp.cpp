@@ -113,6 +113,24 @@ std::optional<std::chrono::system_clock::time_point> parseRfc3339(std::string_vi
     return time_point_cast<system_clock::duration>(local - offset);
 }
 
+std::string httpDate(std::chrono::system_clock::time_point when)
+{
+    using namespace std::chrono;
+    static constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(when - day)};
+    char text[40];
+    const int n =
+        std::snprintf(text, sizeof text, "%s, %02u %s %04d %02d:%02d:%02d GMT", weekdays[weekday{day}.c_encoding()],
+                      static_cast<unsigned>(date.day()), months[static_cast<unsigned>(date.month()) - 1],
+                      static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
+                      static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
 std::optional<std::chrono::system_clock::time_point> parseHttpDate(std::string_view t)
 {
     // "Sun, 06 Nov 1994 08:49:37 GMT": the fields as RFC 3339 spells them, checked by its parser.

@@ -19,6 +19,9 @@ std::string isoUtcTime(std::chrono::system_clock::time_point when, bool millis =
 // other text, including impossible dates such as February 30th.
 std::optional<std::chrono::system_clock::time_point> parseRfc3339(std::string_view text);
 
+// The time as an HTTP date in its preferred form, "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string httpDate(std::chrono::system_clock::time_point when);
+
 // An HTTP date in its preferred form ("Sun, 06 Nov 1994 08:49:37 GMT"); none for any other text.
 std::optional<std::chrono::system_clock::time_point> parseHttpDate(std::string_view text);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orvane {
 namespace {
 
@@ -72,6 +74,32 @@ TEST(TimeStamp, FormatsUtcWithAndWithoutNanoseconds)
     EXPECT_EQ(nanos.substr(0, 19), "20250102-150405.123");
     EXPECT_EQ(isoUtcTime(when), "2025-01-02T15:04:05Z");
     EXPECT_EQ(isoUtcTime(when, true), "2025-01-02T15:04:05.123Z");
+}
+
+TEST(TimeStamp, ReadsRfc3339AndHttpDates)
+{
+    using namespace std::chrono;
+    const auto at = [](int h, int m, int s) {
+        return time_point_cast<system_clock::duration>(sys_days{year{2027} / January / 10} + hours{h} + minutes{m} +
+                                                       seconds{s});
+    };
+    const struct {
+        const char* text;
+        std::optional<system_clock::time_point> when;
+    } cases[] = {
+        {"2027-01-10T00:00:00Z", at(0, 0, 0)},      {"2027-01-10t02:30:00+02:30", at(0, 0, 0)},
+        {"2027-01-09T23:00:00-01:00", at(0, 0, 0)}, {"2027-01-10T12:00:00.5Z", at(12, 0, 0) + milliseconds{500}},
+        {"2027-01-10T12:00:00", std::nullopt},      {"2027-02-30T00:00:00Z", std::nullopt},
+        {"2027-01-10T24:00:00Z", std::nullopt},     {"2027-01-10T12:00:00.Z", std::nullopt},
+        {"2027-01-10 12:00:00Z", std::nullopt},     {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseRfc3339(c.text), c.when) << c.text;
+
+    EXPECT_EQ(httpDate(at(8, 49, 37)), "Sun, 10 Jan 2027 08:49:37 GMT");
+    EXPECT_EQ(parseHttpDate("Sun, 10 Jan 2027 08:49:37 GMT"), at(8, 49, 37));
+    EXPECT_EQ(parseHttpDate("Sunday, 10-Jan-27 08:49:37 GMT"), std::nullopt);
+    EXPECT_EQ(readableUtcTime(at(8, 49, 37)), "2027-01-10 08:49 UTC");
 }
 
 } // namespace

@@ -104,6 +104,20 @@ TEST(ContentTypeTest, ByExtension)
     EXPECT_EQ(contentTypeOf("api/pages"), "application/octet-stream");
 }
 
+TEST(StaticSiteTest, ValidatorsChangeWithTheFile)
+{
+    using namespace std::chrono_literals;
+    const fs::file_time_type modified = fs::file_time_type::clock::now();
+    const Validators first = validatorsOf(1024, modified);
+    EXPECT_EQ(first.etag.front(), '"');
+    EXPECT_EQ(first.etag.back(), '"');
+    EXPECT_TRUE(first.lastModified.ends_with(" GMT")) << first.lastModified;
+    EXPECT_EQ(validatorsOf(1024, modified).etag, first.etag);
+    EXPECT_NE(validatorsOf(1025, modified).etag, first.etag);
+    EXPECT_NE(validatorsOf(1024, modified + 1ms).etag, first.etag);
+    EXPECT_NE(validatorsOf(1024, modified + 2s).lastModified, first.lastModified);
+}
+
 TEST(StaticSiteTest, APortAnotherServerListensOnIsRefused)
 {
     const test::TempDir dir;

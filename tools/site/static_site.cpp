@@ -1,5 +1,7 @@
 #include "site/static_site.h"
 
+#include "base/time_stamp.h"
+
 #include "base/paths.h"
 
 #include <httplib.h>
@@ -10,7 +12,9 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -99,6 +103,16 @@ std::string contentTypeOf(const fs::path& file)
     return "application/octet-stream";
 }
 
+Validators validatorsOf(std::uintmax_t size, fs::file_time_type modified)
+{
+    using namespace std::chrono;
+    const auto when = time_point_cast<system_clock::duration>(file_clock::to_sys(modified));
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(duration_cast<nanoseconds>(when.time_since_epoch()).count()));
+    return {etag, httpDate(when)};
+}
+
 struct StaticSite::State {
     ServeOptions options;
     std::unique_ptr<httplib::SSLServer> server;
@@ -142,6 +156,12 @@ Result<std::unique_ptr<StaticSite>> StaticSite::bind(ServeOptions options)
                 response.status = 404;
                 response.set_content("not found\n", "text/plain; charset=utf-8");
             } else {
+                const fs::file_time_type modified = fs::last_write_time(file.value, ec);
+                if (!ec) {
+                    const Validators validators = validatorsOf(size, modified);
+                    response.set_header("ETag", validators.etag);
+                    response.set_header("Last-Modified", validators.lastModified);
+                }
                 // Streamed from the file, so a large patch archive is never held in memory; httplib cuts the
                 // requested byte ranges out of it.
                 auto stream = std::make_shared<std::ifstream>(file.value, std::ios::binary);

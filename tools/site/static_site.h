@@ -21,6 +21,15 @@ Result<std::filesystem::path> servedFile(const std::filesystem::path& folder, st
 // The Content-Type for a file name: JSON, ZIP, HTML, text and PNG by their extension, else octet-stream.
 std::string contentTypeOf(const std::filesystem::path& file);
 
+// What a web server tells a client to ask again with: an ETag made of the file's size and modification time, and
+// that time as Last-Modified ("Sun, 06 Nov 1994 08:49:37 GMT"). Both change when the file does, so the launcher's
+// addon update check and its resumed downloads see a preview as they see the real server.
+struct Validators {
+    std::string etag;
+    std::string lastModified;
+};
+Validators validatorsOf(std::uintmax_t size, std::filesystem::file_time_type modified);
+
 struct ServeOptions {
     std::filesystem::path folder;
     std::string address = "127.0.0.1";

@@ -107,7 +107,7 @@ WindowServices scriptedServices(const Script& answers)
                 {}};
     };
     services.addons.SearchAddons = [](const std::string&) -> Result<AddonSearch> {
-        return {{{{"maddons:questie.zip", "Questie", "3.3.5a", "Maddons Manager", "Shows quests on the map.", "", ""},
+        return {{{{"maddons:questie.zip", "Questie", "", "Maddons Manager", "Shows quests on the map.", "", ""},
                   {"github:example/atlasloot", "AtlasLoot", "main \u00b7 2026-11-30", "GitHub",
                    "Browse the loot of every instance.", "", ""}},
                  {}},
@@ -126,8 +126,8 @@ WindowServices scriptedServices(const Script& answers)
             return r;
         };
         AddonRecord questie =
-            record("maddons:questie.zip", "Questie", "Maddons Manager", "3.3.5a", "2026-12-14T19:02:11Z", "Questie");
-        questie.Previous = record("", "", "", "3.3.4", "2026-11-02T08:40:00Z", "Questie").Installed;
+            record("maddons:questie.zip", "Questie", "Maddons Manager", "4.2.1", "2026-12-14T19:02:11Z", "Questie");
+        questie.Previous = record("", "", "", "4.1.0", "2026-11-02T08:40:00Z", "Questie").Installed;
         AddonRecord atlas =
             record("github:example/atlasloot", "AtlasLoot", "GitHub", "v5.11.04", "2026-12-01T10:15:00Z", "AtlasLoot");
         atlas.Origin = "https://api.github.com/repos/example/atlasloot/zipball/main";
@@ -135,7 +135,7 @@ WindowServices scriptedServices(const Script& answers)
         return {{{"AtlasLoot", "v5.11.04", "30300", {"AtlasLoot", "AtlasLoot_Crafting"}, atlas, false},
                  {"Bagnon", "1.7", "30300", {"Bagnon"}, std::nullopt, false},
                  {"Details! Damage Meter", "9.2.0", "90200", {"Details"}, std::nullopt, false},
-                 {"Questie", "3.3.5a", "30300", {"Questie"}, questie, false}},
+                 {"Questie", "4.2.1", "30300", {"Questie"}, questie, false}},
                 {}};
     };
     services.installedAddons.CheckUpdates = [](const std::string&, const CancelSignal&) {
