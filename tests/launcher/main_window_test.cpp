@@ -1,8 +1,8 @@
 // The whole window, offscreen, against a loopback HTTPS server publishing a signed manifest, with a real game
 // folder and real settings files.
 
-#include "launcher/shell/main_window.h"
 #include "launcher/flows/readable_error.h"
+#include "launcher/shell/main_window.h"
 
 #include "launcher/shell/composition.h"
 #include "launcher/shell/server_menu.h"
