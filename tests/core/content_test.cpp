@@ -673,6 +673,65 @@ TEST_F(ContentTest, ACancelledUpdateChangesNothing)
     EXPECT_EQ(std::string("## Inter").rfind(kept, 0), 0u) << kept;
 }
 
+// An update whose download the game folder's disk cannot hold downloads nothing and changes nothing; the bytes that
+// partial files already hold need no more room, and the replaced files move into the backup on the same disk.
+TEST_F(ContentTest, AnUpdateTheDiskCannotHoldIsRefusedBeforeItDownloads)
+{
+    test::writeFile(client() / "Data/patch-T.mpq", "old archive");
+    const fs::path kept = partialFileFor(client() / "Data", sha256Hex(files[0].second));
+    test::writeFile(kept, files[0].second.substr(0, 150000));
+    const std::int64_t toDownload = 200000 - 150000 + 20 + 12;
+    std::int64_t free = 20000;
+    std::vector<fs::path> asked;
+    fixture.config.FreeDiskSpace = [&](const fs::path& folder) {
+        asked.push_back(folder);
+        return Result<std::int64_t>{free, {}};
+    };
+
+    const Result<ContentStatus> status = CheckContent(fixture.config, clientText());
+    ASSERT_TRUE(status.ok()) << status.error.text();
+    EXPECT_EQ(status.value.Room, (DiskRoom{toDownload, 20000}));
+    EXPECT_EQ(asked, std::vector<fs::path>{client()});
+
+    const Result<std::string> refused = update();
+    EXPECT_TRUE(refused.error.is(notEnoughSpaceKind)) << refused.error.text();
+    EXPECT_EQ(refused.error.text(), "not enough disk space: 49 KiB to download, 20 KiB free in the game folder");
+    for (const auto& [path, bytes] : files)
+        EXPECT_EQ(fixture.server.requestCount("/files/" + path), 0u) << path;
+    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), "old archive");
+    EXPECT_EQ(test::readFile(kept), files[0].second.substr(0, 150000));
+    EXPECT_TRUE(backupRoots().empty());
+
+    free = toDownload;
+    const Result<std::string> installed = update();
+    ASSERT_TRUE(installed.ok()) << installed.error.text();
+    EXPECT_EQ(test::readFile(client() / "Data/patch-T.mpq"), files[0].second);
+}
+
+TEST(DiskRoom, RefusesOnlyWhatAKnownFreeSpaceCannotHold)
+{
+    const struct {
+        DiskRoom room;
+        bool refused;
+    } cases[] = {
+        {{100, 99}, true},
+        {{100, 100}, false},
+        {{100, -1}, false}, // the disk could not tell
+        {{0, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkDiskRoom(c.room).is(notEnoughSpaceKind), c.refused) << c.room.ToDownload << " " << c.room.Free;
+
+    // A partial file longer than its file is started afresh, and a query that fails leaves the free space unknown.
+    test::TempDir dir;
+    const std::string bytes = "0123456789";
+    test::writeFile(partialFileFor(dir / "Data", sha256Hex(bytes)), "0123456789+");
+    const DiskRoom room =
+        measureDiskRoom(dir.path(), {{"Data/a.mpq", "https://cdn/a", sha256Hex(bytes), 10}},
+                        [](const fs::path&) { return Result<std::int64_t>::failure(Error("no such device")); });
+    EXPECT_EQ(room, (DiskRoom{10, -1}));
+}
+
 TEST_F(ContentTest, AnInvalidClientOrManifestStopsBeforeAnything)
 {
     fs::remove(client() / "Wow.exe");

@@ -472,12 +472,69 @@ TEST_F(DownloadTest, ARetryIsAnnouncedInTheBatchProgress)
     fixture.server.serveSequence("/files/busy", {{503, ""}, {200, "0123456789"}});
     const std::vector<ManifestFile> files = {
         {"Data/patch-T.mpq", fixture.fileUrl("busy"), sha256Hex("0123456789"), 10}};
-    std::vector<std::string> transfers;
+    std::vector<UpdateProgress> reports;
     ASSERT_TRUE(
         downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(), [&](const UpdateProgress& p) {
-            transfers.push_back(p.Transfer);
+            reports.push_back(p);
         }).ok());
-    EXPECT_NE(std::find(transfers.begin(), transfers.end(), "Retrying (1 of 3)\u2026"), transfers.end());
+    std::vector<std::string> transfers;
+    for (const UpdateProgress& p : reports)
+        if (transfers.empty() || transfers.back() != p.Transfer)
+            transfers.push_back(p.Transfer);
+    // The wait of 10 ms counts as a second; the try that follows says so until its bytes arrive.
+    EXPECT_EQ(transfers,
+              (std::vector<std::string>{"0.0 of 0.0 MiB", "The server is busy \u00b7 retrying in 1 s (1 of 3)\u2026",
+                                        "The server is busy \u00b7 retrying (1 of 3)\u2026", "0.0 of 0.0 MiB"}));
+    EXPECT_EQ(reports.back().TransferBrief, "0.0/0.0 MiB");
+    for (const UpdateProgress& p : reports) {
+        if (p.Transfer.starts_with("The server is busy \u00b7 retrying in")) {
+            EXPECT_EQ(p.TransferBrief, "Server busy \u00b7 retry in 1 s (1/3)");
+        }
+    }
+}
+
+// A server that stops sending is said to be silent from a moment on, and stays so through every wait and try
+// until bytes arrive again: the figures it had reached never stand frozen on the screen. The waits count down.
+TEST_F(DownloadTest, AStalledServerIsShownWaitingUntilItsBytesFlowAgain)
+{
+    const std::string bytes = patterned(300000);
+    fixture.config.DownloadStall = std::chrono::seconds(4); // silent after one second
+    fixture.config.DownloadRetryWaits = {std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)};
+    const std::string url = serve("stalled", {.body = bytes, .stallAt = 100000});
+    const std::vector<ManifestFile> files = {{"Data/patch-T.mpq", url, sha256Hex(bytes), 300000}};
+    std::vector<UpdateProgress> reports;
+    ASSERT_TRUE(
+        downloadManifestFilesWithDetailedProgress(fixture.config, files, dir.path(), [&](const UpdateProgress& p) {
+            reports.push_back(p);
+        }).ok());
+
+    const auto first = [&](const std::string& text) {
+        return std::find_if(reports.begin(), reports.end(),
+                            [&](const UpdateProgress& p) { return p.Transfer == text; });
+    };
+    const auto silent = first("The server is not answering \u00b7 waiting\u2026");
+    const auto inTwo = first("The server is not answering \u00b7 retrying in 2 s (1 of 2)\u2026");
+    const auto inOne = first("The server is not answering \u00b7 retrying in 1 s (1 of 2)\u2026");
+    const auto trying = first("The server is not answering \u00b7 retrying (1 of 2)\u2026");
+    ASSERT_NE(silent, reports.end());
+    ASSERT_NE(inTwo, reports.end());
+    ASSERT_NE(inOne, reports.end());
+    ASSERT_NE(trying, reports.end());
+    EXPECT_LT(silent, inTwo);
+    EXPECT_LT(inTwo, inOne);
+    EXPECT_LT(inOne, trying);
+    EXPECT_EQ(silent->TransferBrief, "No answer \u00b7 waiting\u2026");
+    EXPECT_EQ(inOne->TransferBrief, "No answer \u00b7 retry in 1 s (1/2)");
+    // From the first silent report until the resumed bytes, nothing else is shown, and the bar keeps its place.
+    auto resumed =
+        std::find_if(silent, reports.end(), [](const UpdateProgress& p) { return p.BytesDownloaded > 100000; });
+    ASSERT_NE(resumed, reports.end());
+    for (auto p = silent; p != resumed; ++p) {
+        EXPECT_TRUE(p->Transfer.starts_with("The server is not answering \u00b7 ")) << p->Transfer;
+        EXPECT_EQ(p->BytesDownloaded, 100000);
+    }
+    EXPECT_TRUE(resumed->Transfer.starts_with("0.1 of 0.3 MiB")) << resumed->Transfer;
+    EXPECT_EQ(reports.back().Transfer.substr(0, 14), "0.3 of 0.3 MiB");
 }
 
 TEST(ProgressReader, CountsOnlyReadsThatCarriedBytes)

@@ -92,6 +92,79 @@ TEST(RotatingLog, AFolderThatCannotBeMadeDropsTheLinesQuietly)
     EXPECT_FALSE(fs::exists(dir / "file" / "logs"));
 }
 
+std::vector<std::string> numbered(int from, int to)
+{
+    std::vector<std::string> lines;
+    for (int i = from; i < to; ++i)
+        lines.push_back("entry " + std::to_string(i));
+    return lines;
+}
+
+// What a log rotated over its files gives back: its last lines, oldest first, across the files.
+TEST(ReadLogTail, GivesTheLastLinesOldestFirstAcrossTheFiles)
+{
+    const test::TempDir dir;
+    const std::string folder = pathToUtf8(dir / "logs");
+    EXPECT_EQ(logFilePath(folder), pathToUtf8(dir / "logs" / "launcher.log"));
+    EXPECT_EQ(logFilePath(""), "");
+    const Result<std::vector<std::string>> none = readLogTail(folder, 200);
+    EXPECT_TRUE(none.ok()) << none.error.text();
+    EXPECT_TRUE(none.value.empty()) << "a log never written";
+
+    // Entries of 24 bytes with their time stamp and line break ("2025-12-16T07:20:01.123Z entry 12\n" is 34): a
+    // file of 200 bytes holds five of them.
+    RotatingLog log(folder, 200, 3, [] { return fixedTime; });
+    for (const std::string& line : numbered(0, 40))
+        log.write(line);
+    const auto withoutTimes = [](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            line.erase(0, line.find(' ') + 1);
+        return lines;
+    };
+    struct Case {
+        std::size_t count;
+        std::vector<std::string> expected;
+    };
+    const std::size_t newest = test::readFile(dir / "logs" / "launcher.log").size() / 34;
+    const Case cases[] = {
+        {1, numbered(39, 40)},
+        {newest, numbered(40 - static_cast<int>(newest), 40)},
+        {newest + 2, numbered(38 - static_cast<int>(newest), 40)},
+        // More than the three files hold: all they hold, the oldest gone.
+        {1000, numbered(40 - 3 * 5 + (5 - static_cast<int>(newest)), 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const Result<std::vector<std::string>> tail = readLogTail(folder, c.count);
+        ASSERT_TRUE(tail.ok()) << tail.error.text();
+        EXPECT_EQ(withoutTimes(tail.value), c.expected);
+        EXPECT_TRUE(tail.value.empty() || tail.value.back().starts_with("2025-12-16T07:20:01.123Z "));
+    }
+}
+
+TEST(ReadLogTail, ReadsTheEndOfAnOversizedFileAndFailsOnOneItCannotRead)
+{
+    const test::TempDir dir;
+    // Not the launcher's doing: a file of many MiB, whose first lines are out of reach.
+    std::string big;
+    for (int i = 0; big.size() < 6 * logFileLimit; ++i)
+        big += "line " + std::to_string(i) + " " + std::string(100, 'x') + "\n";
+    test::writeFile(dir / "big" / "launcher.log", big);
+    const Result<std::vector<std::string>> tail = readLogTail(pathToUtf8(dir / "big"), 1000000);
+    ASSERT_TRUE(tail.ok()) << tail.error.text();
+    ASSERT_FALSE(tail.value.empty());
+    EXPECT_LT(tail.value.size(), 6 * logFileLimit / 100);
+    // Whole lines only, the last one last.
+    for (const std::string& line : tail.value)
+        EXPECT_TRUE(line.starts_with("line ") && line.ends_with(std::string(100, 'x'))) << line;
+    EXPECT_EQ(tail.value.back(), big.substr(big.rfind("line "), big.size() - big.rfind("line ") - 1));
+
+    fs::create_directories(dir / "odd" / "launcher.log");
+    const Result<std::vector<std::string>> unreadable = readLogTail(pathToUtf8(dir / "odd"), 10);
+    EXPECT_TRUE(unreadable.error.text().starts_with("read " + pathToUtf8(dir / "odd" / "launcher.log") + ": "))
+        << unreadable.error.text();
+}
+
 TEST(LogFolder, IsInThePerUserStateFolder)
 {
     if (platform::runsOnWindows()) {

@@ -552,6 +552,98 @@ TEST_F(ClientPipelineTest, AnInstallationTellsHowItEnded)
     }
 }
 
+constexpr std::int64_t mib = 1 << 20;
+
+// The size comes before the download; a disk that cannot hold it stops the chain before anything is downloaded, and
+// a run that finds the disk full by then says so the same way.
+TEST_F(ClientPipelineTest, AnInstallationSaysItsSizeAndADiskTooSmallRefusesIt)
+{
+    check = {{"7", false, 3, 100 * mib, 0, DiskRoom{80 * mib, 500 * mib}}, {}};
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_EQ(atUpdate.size(), 1u);
+    EXPECT_EQ(atUpdate[0].rows[2], (Row{StepState::Working, "80.0 MiB to download"}));
+    EXPECT_EQ(atUpdate[0].status, "Installing signed Orvane files: 80.0 MiB to download\u2026");
+    const std::vector<Row> history = view.rowHistory(PipelineStep::Install);
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history[history.size() - 3], (Row{StepState::Pending, "80.0 MiB to download"}));
+
+    const std::string refusal = "Not enough disk space: 100.0 MiB to download, 42.0 MiB free in the game folder. Free "
+                                "some space and try again.";
+    check = {{"7", false, 3, 100 * mib, 0, DiskRoom{100 * mib, 42 * mib}}, {}};
+    view.ends.clear();
+    pipeline->checkUpdates();
+    EXPECT_EQ(atUpdate.size(), 1u) << "nothing was downloaded";
+    EXPECT_EQ(view.rowOf(PipelineStep::Install), (Row{StepState::Failed, std::string(notEnoughSpaceDetail)}));
+    EXPECT_EQ(view.status, refusal);
+    EXPECT_FALSE(gate.busy());
+    EXPECT_TRUE(view.controls.installRetry) << "once space is freed";
+    EXPECT_EQ(view.ends, std::vector<TaskEnd>{}) << "no installation ran";
+
+    install = Result<std::string>::failure(checkDiskRoom({100 * mib, 42 * mib}));
+    pipeline->installPatch();
+    EXPECT_EQ(atUpdate.size(), 2u);
+    EXPECT_EQ(view.rowOf(PipelineStep::Install), (Row{StepState::Failed, std::string(notEnoughSpaceDetail)}));
+    EXPECT_EQ(view.status, refusal);
+    EXPECT_EQ(view.ends, (std::vector<TaskEnd>{{LauncherTask::contentInstall, TaskOutcome::failed, refusal}}));
+}
+
+// The row shows the short figures, the status line the whole ones and the message; while the download waits, both
+// say why, for as long as the reports say so.
+TEST_F(ClientPipelineTest, TheRowShowsTheShortFiguresAndTheStatusLineTheWholeOnes)
+{
+    check = threeOutdated;
+    const std::string file = "Downloading update file 1 of 3: patch-T.mpq";
+    reports = {
+        {file, 42 * mib, 100 * mib, "42.0 of 100.0 MiB \u00b7 8.0 MiB/s \u00b7 8 s left",
+         "42.0/100.0 MiB \u00b7 8 s left"},
+        {file, 42 * mib, 100 * mib, "The server is not answering \u00b7 retrying in 4 s (2 of 3)\u2026",
+         "No answer \u00b7 retry in 4 s (2/3)"},
+        {file, 42 * mib, 100 * mib, "The server is not answering \u00b7 retrying (2 of 3)\u2026",
+         "No answer \u00b7 retrying (2/3)\u2026"},
+    };
+    pipeline->selectClient("C:\\Games\\WoW");
+    ASSERT_EQ(afterReport.size(), reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(reports[i].Transfer);
+        EXPECT_EQ(afterReport[i].rows[2], (Row{StepState::Working, reports[i].TransferBrief}));
+        EXPECT_EQ(afterReport[i].status, reports[i].Transfer + " \u00b7 " + file);
+        EXPECT_EQ(afterReport[i].progressValue, 0.42);
+    }
+}
+
+// A cancelled installation says what it keeps for the next one, when it kept anything.
+TEST_F(ClientPipelineTest, ACancelledInstallationSaysWhatItKeeps)
+{
+    check = threeOutdated;
+    install = Result<std::string>::failure(cancelledError());
+    const struct {
+        const char* name;
+        std::vector<UpdateProgress> reports;
+        Row row;
+        std::string status;
+    } cases[] = {
+        {"during the download",
+         {{"Downloading update file 1 of 3: patch-T.mpq", 42 * mib + mib / 10, 100 * mib, "42.1 of 100.0 MiB"}},
+         {StepState::Pending, "Cancelled \u00b7 42.1 MiB kept"},
+         "Cancelled \u00b7 42.1 MiB kept, the next update resumes it"},
+        // The files are compared before anything is downloaded: their byte count is no download.
+        {"while the files were compared",
+         {{"Verifying file 2 of 3: Orvane.toc", 60 * mib, 100 * mib}},
+         {StepState::Pending, "Cancelled"},
+         "Cancelled"},
+        {"before any report", {}, {StepState::Pending, "Cancelled"}, "Cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports = c.reports;
+        view.ends.clear();
+        pipeline->selectClient("C:\\Games\\WoW");
+        EXPECT_EQ(view.rowOf(PipelineStep::Install), c.row);
+        EXPECT_EQ(view.status, c.status);
+        EXPECT_EQ(view.ends, (std::vector<TaskEnd>{{LauncherTask::contentInstall, TaskOutcome::cancelled, c.status}}));
+    }
+}
+
 TEST_F(ClientPipelineTest, CancellingTheFolderDialogChangesNothing)
 {
     pipeline->selectClient(std::nullopt);

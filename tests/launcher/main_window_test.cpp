@@ -20,6 +20,7 @@
 #include "core/crypto/sha256.h"
 #include "core/download/download.h"
 #include "core/log/log.h"
+#include "core/progress/transfer.h"
 #include "core/server_fixture.h"
 #include "event_wait.h"
 #include "held_install.h"
@@ -50,6 +51,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -419,8 +421,9 @@ TEST_F(MainWindowTest, ACancelledOrClosedInstallStopsAtOnceAndChangesNothing)
             EXPECT_FALSE(w.stepRow(PipelineStep::Install)->retryButton()->disabled()) << "a retry resumes it";
         }
         EXPECT_FALSE(w.gate().busy());
-        EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Cancelled"));
-        EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
+        // The archive arrived whole before the stall, and waits verified for the next update.
+        EXPECT_EQ(row(PipelineStep::Install).detail(), QStringLiteral("Cancelled \u00b7 0.3 MiB kept"));
+        EXPECT_EQ(w.status(), QStringLiteral("Cancelled \u00b7 0.3 MiB kept, the next update resumes it"));
         EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Data" / "patch-T.mpq"), "old archive");
         EXPECT_FALSE(fs::exists(fs::path(gameFolder()) / "Interface/AddOns/Orvane/Orvane.toc"));
         // What arrived (the stalled answer's first bytes, or none if the cancel came first) waits for the next try.
@@ -465,8 +468,7 @@ TEST_F(MainWindowTest, VerifyFilesChecksEveryFileAndRepairsWhatDiffers)
     EXPECT_EQ(test::readFile(fs::path(gameFolder()) / "Interface/AddOns/Orvane/Orvane.toc"), files[1].second);
 }
 
-// While a download runs, the INSTALL PATCH row and the status line give its size, its speed and the time left; a
-// stall keeps them on show (the speed falls as the seconds pass without a byte).
+// While a download runs, the INSTALL PATCH row gives its size and the time left, and the status line the speed too.
 TEST_F(MainWindowTest, ADownloadShowsItsSizeSpeedAndTimeLeft)
 {
     std::string archive(std::size_t{3} << 20, '\0');
@@ -474,21 +476,105 @@ TEST_F(MainWindowTest, ADownloadShowsItsSizeSpeedAndTimeLeft)
         archive[i] = static_cast<char>((i * 2654435761u) >> 13);
     files[0].second = archive;
     publish();
-    fixture.server.serveFile("/files/Data/patch-T.mpq", {.body = archive, .stallAt = std::size_t{2} << 20});
+    // The bytes pause at 2 MiB, and the download waits there until the window has shown the figures.
+    fixture.server.serveFile(
+        "/files/Data/patch-T.mpq",
+        {.body = archive, .pauseAt = std::size_t{2} << 20, .pauseFor = std::chrono::milliseconds(1500)});
+    const QRegularExpression brief(QStringLiteral("^2\\.0/3\\.0 MiB \u00b7 [0-9]+ (s|min) left$"));
+    std::atomic<bool> shown{false};
+    WindowServices s = services();
+    s.pipeline.UpdateWithDetailedProgress = [&shown, real = s.pipeline.UpdateWithDetailedProgress](
+                                                const std::string& folder, const ProgressCallback& progress,
+                                                const CancelSignal& cancel) {
+        return real(
+            folder,
+            [&](const UpdateProgress& report) {
+                progress(report);
+                if (report.Transfer.empty() || report.BytesDownloaded < (std::int64_t{2} << 20) ||
+                    report.TransferBrief.find(" left") == std::string::npos)
+                    return;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!shown && !cancel.requested() && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            cancel);
+    };
     Settings loaded;
     loaded.ClientPath = gameFolder();
-    MainWindow& w = openAndStart(loaded);
+    window = std::make_unique<MainWindow>(loaded, std::move(s));
+    window->show();
+    window->start();
+    MainWindow& w = *window;
 
-    const QRegularExpression figures(
-        QStringLiteral("^2\\.0 of 3\\.0 MiB \u00b7 [0-9.]+ MiB/s \u00b7 [0-9]+( min [0-9]+)? s left$"));
-    ASSERT_TRUE(waitUntil([&] { return figures.match(row(PipelineStep::Install).detail()).hasMatch(); }))
+    ASSERT_TRUE(waitUntil([&] { return brief.match(row(PipelineStep::Install).detail()).hasMatch(); }))
         << row(PipelineStep::Install).detail().toStdString();
-    EXPECT_TRUE(w.status().startsWith(QStringLiteral("2.0 of 3.0 MiB \u00b7 ")));
-    EXPECT_TRUE(w.status().endsWith(QStringLiteral(" left \u00b7 Downloading update file 1 of 2: patch-T.mpq")))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2\\.0 of 3\\.0 MiB \u00b7 [0-9.]+ MiB/s \u00b7 [0-9]+ (s|min) left "
+                                                  "\u00b7 Downloading update file 1 of 2: patch-T.mpq$"))
+                    .match(w.status())
+                    .hasMatch())
         << w.status().toStdString();
     EXPECT_TRUE(w.progressBar()->isVisible());
+    shown = true;
     w.cancelButton()->activate();
     ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Pending));
+}
+
+// The figures a player reads first fit the INSTALL PATCH row and the status line at the window's own size, at their
+// widest and while the download waits; the progress bar beside them has a bar's length.
+TEST_F(MainWindowTest, TheDownloadFiguresFitTheRowAndTheStatusLine)
+{
+    constexpr std::int64_t mib = 1 << 20;
+    const std::string file = "Downloading update file 12 of 345: OrvaneHeroicUI-Textures.mpq";
+    std::vector<UpdateProgress> reports;
+    const auto figures = [&](std::int64_t done, std::int64_t total, double speed) {
+        reports.push_back({file, done, total, transferText(done, total, speed), transferBriefText(done, total, speed)});
+    };
+    figures(mib / 2, 999 * mib + 943718, 17 * 1024);               // 16 h 42 min left
+    figures(88 * 1024 * mib + 901 * mib, 102390 * mib, 0.2 * mib); // GiB, 15 h left
+    figures(999 * mib, 999 * mib + 943718, 99.9 * mib);
+    for (const DownloadHoldReason reason :
+         {DownloadHoldReason::noAnswer, DownloadHoldReason::busy, DownloadHoldReason::connectionLost}) {
+        for (const DownloadHold& hold :
+             {DownloadHold{reason, 0, 3}, DownloadHold{reason, 3, 3, 8}, DownloadHold{reason, 3, 3}})
+            reports.push_back({file, 42 * mib, 100 * mib, holdText(hold), holdBriefText(hold)});
+    }
+    std::atomic<std::size_t> looked{0};
+    WindowServices s = services();
+    s.pipeline.UpdateWithDetailedProgress = [&](const std::string&, const ProgressCallback& progress,
+                                                const CancelSignal& cancel) {
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            progress(reports[i]);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (looked <= i && !cancel.requested() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Result<std::string>{"Installed", {}};
+    };
+    Settings loaded;
+    loaded.ClientPath = gameFolder();
+    window = std::make_unique<MainWindow>(loaded, std::move(s));
+    window->show();
+    window->start();
+    MainWindow& w = *window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    StepRow& install = row(PipelineStep::Install);
+    ElidedLabel* line = w.statusLabel();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const QString brief = QString::fromStdString(reports[i].TransferBrief);
+        const QString whole = QString::fromStdString(reports[i].Transfer);
+        SCOPED_TRACE(reports[i].Transfer);
+        ASSERT_TRUE(waitUntil([&] { return install.detail() == brief; })) << install.detail().toStdString();
+        EXPECT_EQ(install.shownDetail(), brief) << "the row cut it short";
+        EXPECT_EQ(line->fullText(), whole + QStringLiteral(" \u00b7 ") + QString::fromStdString(file));
+        EXPECT_TRUE(line->text().startsWith(whole))
+            << "the status line cut the figures short: " << line->text().toStdString();
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+        looked = i + 1;
+    }
+    EXPECT_TRUE(w.progressBar()->isVisible());
+    EXPECT_GE(w.progressBar()->width(), 200);
+    ASSERT_TRUE(rowBecomes(PipelineStep::Install, StepState::Complete));
 }
 
 TEST_F(MainWindowTest, ACancelledDialogChangesNothing)
@@ -832,14 +918,20 @@ TEST_F(MainWindowTest, TheConfigurationCheckBoxSavesTheChoice)
 
 TEST_F(MainWindowTest, TheLogNamesTheServersAndEachTaskAndTheConfigurationTabOpensItsFolder)
 {
-    std::vector<QUrl> opened;
+    std::mutex openedMutex;
+    std::vector<std::string> opened;
     WindowServices s = services();
     const fs::path logs = dir / "logs";
     auto log = std::make_shared<RotatingLog>(pathToUtf8(logs));
     s.log = [log](const std::string& line) { log->write(line); };
     s.logFolder = pathToUtf8(logs);
     s.serverAddresses = "manifest https://updates.orvane.test";
-    s.openUrl = [&opened](const QUrl& url) { opened.push_back(url); };
+    // Shown on a worker.
+    s.showFolder = [&](const std::string& folder) {
+        const std::lock_guard lock(openedMutex);
+        opened.push_back(folder);
+        return Error();
+    };
     Settings stored;
     stored.ClientPath = gameFolder();
     window = std::make_unique<MainWindow>(stored, std::move(s));
@@ -859,7 +951,12 @@ TEST_F(MainWindowTest, TheLogNamesTheServersAndEachTaskAndTheConfigurationTabOpe
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Open the folder of the launcher's log"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pathToUtf8(logs)))});
+    ASSERT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(openedMutex);
+        return !opened.empty();
+    }));
+    const std::lock_guard lock(openedMutex);
+    EXPECT_EQ(opened, std::vector<std::string>{pathToUtf8(logs)});
 }
 
 TEST_F(MainWindowTest, TabsAreReachedWithTabAndMovedWithTheArrows)

@@ -37,6 +37,7 @@ Result<ContentStatus> extra(int entries)
 struct ScriptedLaunch {
     std::deque<Result<ContentStatus>> checks;
     Result<std::string> update{"Installed", {}};
+    UpdateProgress updateReport{"Downloading patch-T.mpq", 40, 100};
     Error configureError;
     Error launchError;
     Result<platform::StoredCredential> credential{{"real-account", "s3cret"}, {}};
@@ -55,7 +56,7 @@ struct ScriptedLaunch {
         s.UpdateWithDetailedProgress = [this](const std::string& folder, const ProgressCallback& progress,
                                               const CancelSignal&) {
             calls.push_back("update " + folder);
-            progress({"Downloading patch-T.mpq", 40, 100});
+            progress(updateReport);
             return update;
         };
         s.ConfigureRealm = [this](const std::string& folder, const std::string& realmlist, const std::string& name) {
@@ -337,6 +338,35 @@ TEST_P(PlayLaunch, LeavesTheRowsFlagsAndStatusOfItsOutcome)
 INSTANTIATE_TEST_SUITE_P(PlayFlow, PlayLaunch, ::testing::ValuesIn(launchCases),
                          [](const ::testing::TestParamInfo<LaunchCase>& test) { return test.param.name; });
 
+// The window is asked to close only after a launch that started the game, and only when the player chose so.
+TEST_P(PlayLaunch, ClosesTheWindowOnlyAfterAStartedGameWhenAsked)
+{
+    const LaunchCase& c = GetParam();
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "close after launch" : "stay open");
+        script.checks.assign(c.checks.begin(), c.checks.end());
+        script.update = c.update;
+        script.configureError = c.configureError;
+        script.launchError = c.launchError;
+        script.credential = c.credential;
+        record.DefaultAccount = c.defaultAccount;
+        record.CloseAfterLaunch = asked;
+        if (!c.environmentKnown)
+            selected.reset();
+        int closeRequests = 0;
+        LaunchServices services = script.services();
+        services.closeWindow = [&] {
+            ++closeRequests;
+            EXPECT_FALSE(gate.busy()) << "after the launch's end";
+            EXPECT_EQ(view.status, "Game launched");
+        };
+        flow.emplace(
+            record, [this] { return selected; }, *shell, runner, services);
+        flow->play();
+        EXPECT_EQ(closeRequests, asked && c.status == "Game launched" ? 1 : 0);
+    }
+}
+
 TEST_F(PlayFlowTest, WhileALaunchRunsTheControlsWaitAndASecondLaunchIsRefused)
 {
     script.checks = {outdated(2), current()};
@@ -383,6 +413,25 @@ TEST_F(PlayFlowTest, ATileLaunchReportsToTheAccountsTabAndCopiesThePassword)
     EXPECT_EQ(script.calls.back(), "launch /games/wow as real-account");
     EXPECT_EQ(script.calls[script.calls.size() - 2], "clipboard s3cret");
     EXPECT_EQ(view.status, "Game launched");
+}
+
+TEST_F(PlayFlowTest, ATileLaunchClosesTheWindowAfterTheTabHasItsStatus)
+{
+    record.CloseAfterLaunch = true;
+    std::vector<std::string> events;
+    LaunchServices services = script.services();
+    services.closeWindow = [&] { events.push_back("close"); };
+    flow.emplace(
+        record, [this] { return selected; }, *shell, runner, services);
+    flow->launchFromTile(mainAccount, [&](const std::string& text) { events.push_back(text); });
+    EXPECT_EQ(events.back(), "close");
+    EXPECT_EQ(events[events.size() - 2], "Game launched");
+
+    events.clear();
+    script.launchError = Error("start Wow.exe: no such file");
+    flow->launchFromTile(mainAccount, [&](const std::string& text) { events.push_back(text); });
+    EXPECT_EQ(events.back(), "Launch stopped: start Wow.exe: no such file");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 0);
 }
 
 TEST_F(PlayFlowTest, AFailedTileLaunchStopsWithTheErrorInBothPlaces)
@@ -439,6 +488,16 @@ TEST_F(PlayFlowTest, ACancelledLaunchChangesNothingAndSaysSo)
     EXPECT_EQ(view.rowOf(PipelineStep::Install), (Row{StepState::Pending, "Cancelled"}));
     EXPECT_EQ(script.calls, (std::vector<std::string>{"check /games/wow", "update /games/wow"}));
     EXPECT_FALSE(gate.busy());
+
+    // What the download kept waits for the next update, and the status line and the tile say so.
+    script.checks = {outdated(2)};
+    script.updateReport = {"Downloading update file 1 of 2: patch-T.mpq", 3 << 20, 10 << 20, "3.0 of 10.0 MiB"};
+    std::vector<std::string> tileStatus;
+    make().launchFromTile({"a", "Main", "main"}, [&](const std::string& text) { tileStatus.push_back(text); });
+    EXPECT_EQ(view.status, "Cancelled \u00b7 3.0 MiB kept, the next update resumes it");
+    EXPECT_EQ(view.rowOf(PipelineStep::Install), (Row{StepState::Pending, "Cancelled \u00b7 3.0 MiB kept"}));
+    ASSERT_FALSE(tileStatus.empty());
+    EXPECT_EQ(tileStatus.back(), "Cancelled \u00b7 3.0 MiB kept, the next update resumes it");
 }
 
 TEST(LaunchErrorStatus, AddsAdviceOnlyToARealmThatCouldNotBeWritten)

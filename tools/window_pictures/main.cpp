@@ -166,8 +166,10 @@ WindowServices scriptedServices(const Script& answers)
     services.pipeline.UpdateWithDetailedProgress = [held = answers.installHold, outdated = answers.outdatedFiles](
                                                        const std::string&, const ProgressCallback& progress,
                                                        const CancelSignal&) -> Result<std::string> {
+        const std::int64_t done = 40 * mebibyte + mebibyte / 10;
+        const double speed = 8.3 * static_cast<double>(mebibyte);
         report(progress, "Downloading update file 2 of 3: patch-T.mpq", 40 * mebibyte, 100 * mebibyte,
-               transferText(40 * mebibyte + mebibyte / 10, 100 * mebibyte, 8.3 * static_cast<double>(mebibyte)));
+               transferText(done, 100 * mebibyte, speed), transferBriefText(done, 100 * mebibyte, speed));
         if (held)
             held->wait();
         return {"Installed client content 2025.12 (" + std::to_string(outdated) + " files updated).", {}};

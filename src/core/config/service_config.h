@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/http/http_client.h"
+#include "platform/disk_space.h"
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +46,10 @@ struct ServiceConfig {
 
     // The time that names backup folders; tests set a fixed one.
     std::function<std::chrono::system_clock::time_point()> Clock = [] { return std::chrono::system_clock::now(); };
+    // The free space of the disk that holds a folder, which an update checks before it downloads; tests set a
+    // disk of the size they need.
+    std::function<Result<std::int64_t>(const std::filesystem::path& folder)> FreeDiskSpace =
+        [](const std::filesystem::path& folder) { return platform::freeDiskSpace(folder); };
 
     // Tests and demo builds only: their certificate authority and loopback host names.
     HttpTestTrust TestTrust;

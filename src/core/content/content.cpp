@@ -72,12 +72,16 @@ Result<ContentStatus> CheckContent(const ServiceConfig& config, const std::strin
     ContentStatus status;
     status.Version = manifest.value.Version;
     const fs::path root = pathFromUtf8(client.value.Root);
+    std::vector<ManifestFile> outdated;
     for (const ManifestFile& file : manifest.value.Files) {
         if (!isCurrent(platform::resolveGamePath(root, file.Path), file)) {
             ++status.Outdated;
             status.OutdatedBytes += file.Size;
+            outdated.push_back(file);
         }
     }
+    if (!outdated.empty())
+        status.Room = measureDiskRoom(root, outdated, config.FreeDiskSpace);
     const Result<std::vector<ExtraneousEntry>> extraneous = findExtraneousEntries(root, manifest.value.Files);
     if (!extraneous.ok())
         return R::failure(extraneous.error);
@@ -173,6 +177,8 @@ Result<UpdateRun> runUpdate(const ServiceConfig& config, const std::string& clie
 
     std::vector<DownloadedFile> files;
     if (!outdated.empty()) {
+        if (Error e = checkDiskRoom(measureDiskRoom(root, outdated, config.FreeDiskSpace)); e.failed())
+            return R::failure(e);
         report(progress, downloadSizeText(outdated.size(), outdatedBytes), 0, outdatedBytes);
         Result<std::vector<DownloadedFile>> downloaded =
             downloadManifestFilesWithDetailedProgress(config, outdated, root, progress, cancel);

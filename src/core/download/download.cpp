@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvane {
@@ -395,17 +396,32 @@ Error attempt(const ServiceConfig& config, const DownloadTarget& target, const D
     return checked(writer.finish(true));
 }
 
-// Waits, honouring a cancel request within a tenth of a second.
-Error pause(std::chrono::milliseconds wait, const CancelSignal& cancel)
+// Waits, honouring a cancel request within a tenth of a second, and tells the time left about once a second.
+Error pause(std::chrono::milliseconds wait, const CancelSignal& cancel,
+            const std::function<void(std::chrono::milliseconds)>& waiting)
 {
-    const auto end = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < end) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + wait;
+    auto nextTelling = Clock::now();
+    for (auto now = nextTelling; now < end; now = Clock::now()) {
         if (Error e = cancel.check(); e.failed())
             return e;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            std::chrono::milliseconds(100), end - std::chrono::steady_clock::now()));
+        if (waiting && now >= nextTelling) {
+            nextTelling = now + std::chrono::seconds(1);
+            waiting(std::chrono::ceil<std::chrono::milliseconds>(end - now));
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(100), end - now));
     }
     return cancel.check();
+}
+
+DownloadHoldReason holdReasonOf(const Error& transientFailure)
+{
+    if (transientFailure.is(serverBusyKind))
+        return DownloadHoldReason::busy;
+    if (transientFailure.is(httpConnectionLostKind))
+        return DownloadHoldReason::connectionLost;
+    return DownloadHoldReason::noAnswer;
 }
 
 } // namespace
@@ -436,11 +452,93 @@ Error downloadVerifiedWithProgress(const ServiceConfig& config, const DownloadTa
         ++retry;
         if (events.Retrying)
             events.Retrying(retry, retries, e);
-        if (Error stopped = pause(config.DownloadRetryWaits[static_cast<std::size_t>(retry - 1)], cancel);
+        if (Error stopped =
+                pause(config.DownloadRetryWaits[static_cast<std::size_t>(retry - 1)], cancel, events.Waiting);
             stopped.failed())
             return Error::wrap("download " + target.Label, stopped);
     }
 }
+
+namespace {
+
+// What a batch shows while it downloads: the transfer's figures while bytes flow, and why it waits and what follows
+// from the moment none arrive for a while, or a try fails, until bytes arrive again.
+class BatchReports {
+public:
+    using Clock = TransferMeter::Clock;
+
+    BatchReports(const ServiceConfig& config, const ProgressCallback& progress, std::int64_t total)
+        : m_progress(progress), m_total(total),
+          m_quietAfter(std::min<std::chrono::milliseconds>(config.DownloadStall / 4, std::chrono::seconds(5))),
+          m_retries(static_cast<int>(config.DownloadRetryWaits.size())), m_lastByte(Clock::now())
+    {
+    }
+
+    void startFile(std::string message, std::int64_t done)
+    {
+        m_message = std::move(message);
+        m_done = done;
+        show();
+    }
+
+    // `received` counts the batch's bytes over the network, the files before this one included.
+    void bytes(std::int64_t done, std::int64_t received)
+    {
+        const Clock::time_point now = Clock::now();
+        m_done = done;
+        if (received > m_received) {
+            m_received = received;
+            m_lastByte = now;
+            m_hold.reset();
+        } else if (m_hold && m_hold->retry > 0) {
+            m_hold->secondsToRetry = -1; // the wait is over: the try runs
+        } else if (!m_hold && now - m_lastByte >= m_quietAfter) {
+            m_hold = DownloadHold{DownloadHoldReason::noAnswer, 0, m_retries};
+        }
+        if (now - m_lastSample >= std::chrono::milliseconds(200)) {
+            m_meter.add(m_received, now);
+            m_lastSample = now;
+        }
+        show();
+    }
+
+    // Shown by the wait that follows, or by the try once it reports.
+    void retrying(int retry, int retries, DownloadHoldReason reason) { m_hold = DownloadHold{reason, retry, retries}; }
+
+    void waiting(std::chrono::milliseconds left)
+    {
+        if (!m_hold)
+            return;
+        m_hold->secondsToRetry = std::chrono::ceil<std::chrono::seconds>(left).count();
+        show();
+    }
+
+private:
+    void show()
+    {
+        if (m_hold) {
+            report(m_progress, m_message, m_done, m_total, holdText(*m_hold), holdBriefText(*m_hold));
+            return;
+        }
+        const double speed = m_meter.bytesPerSecond();
+        report(m_progress, m_message, m_done, m_total, transferText(m_done, m_total, speed),
+               transferBriefText(m_done, m_total, speed));
+    }
+
+    const ProgressCallback& m_progress;
+    const std::int64_t m_total;
+    const std::chrono::milliseconds m_quietAfter;
+    const int m_retries;
+    std::string m_message;
+    std::int64_t m_done = 0;
+    std::int64_t m_received = 0;
+    Clock::time_point m_lastByte;
+    Clock::time_point m_lastSample;
+    TransferMeter m_meter;
+    std::optional<DownloadHold> m_hold;
+};
+
+} // namespace
 
 Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
                                                                               const std::vector<ManifestFile>& files,
@@ -449,7 +547,6 @@ Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(co
                                                                               const CancelSignal& cancel)
 {
     using R = Result<std::vector<DownloadedFile>>;
-    using Clock = TransferMeter::Clock;
     std::int64_t total = 0;
     for (const ManifestFile& file : files) {
         // Before any folder or file of the batch is made.
@@ -462,16 +559,16 @@ Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(co
     downloaded.reserve(files.size());
     std::int64_t completed = 0;
     std::int64_t receivedBefore = 0; // over the network, by the files before this one
-    TransferMeter meter;
-    Clock::time_point lastSample;
+    BatchReports reports(config, progress, total);
     const std::size_t n = files.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (Error e = cancel.check(); e.failed())
             return R::failure(e);
         const ManifestFile& file = files[i];
-        const std::string message = "Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) +
-                                    ": " + fileNameOf(file.Path);
-        report(progress, message, completed, total, transferText(completed, total, meter.bytesPerSecond()));
+        if (progress)
+            reports.startFile("Downloading update file " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
+                                  fileNameOf(file.Path),
+                              completed);
 
         const fs::path folder = platform::resolveGamePath(clientRoot, file.Path).parent_path();
         if (Error e = platform::makeDirectories(folder); e.failed())
@@ -480,23 +577,16 @@ Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(co
 
         DownloadEvents events;
         std::int64_t receivedHere = 0;
+        events.Bytes = [&](std::int64_t held, std::int64_t received) {
+            receivedHere = received;
+            if (progress)
+                reports.bytes(completed + held, receivedBefore + received);
+        };
         if (progress) {
-            events.Bytes = [&](std::int64_t held, std::int64_t received) {
-                receivedHere = received;
-                const Clock::time_point now = Clock::now();
-                if (now - lastSample >= std::chrono::milliseconds(200)) {
-                    meter.add(receivedBefore + received, now);
-                    lastSample = now;
-                }
-                const std::int64_t done = completed + held;
-                report(progress, message, done, total, transferText(done, total, meter.bytesPerSecond()));
+            events.Retrying = [&](int retry, int retries, const Error& cause) {
+                reports.retrying(retry, retries, holdReasonOf(cause));
             };
-            events.Retrying = [&](int retry, int retries, const Error&) {
-                report(progress, message, completed, total,
-                       "Retrying (" + std::to_string(retry) + " of " + std::to_string(retries) + ")\u2026");
-            };
-        } else {
-            events.Bytes = [&](std::int64_t, std::int64_t received) { receivedHere = received; };
+            events.Waiting = [&](std::chrono::milliseconds left) { reports.waiting(left); };
         }
         if (Error e = downloadVerifiedWithProgress(config, target, events, cancel); e.failed())
             return R::failure(e);

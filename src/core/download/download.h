@@ -6,6 +6,7 @@
 #include "core/progress/cancel.h"
 #include "core/progress/progress.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,8 @@ struct DownloadEvents {
     std::function<void(std::int64_t held, std::int64_t received)> Bytes;
     // A transient failure; try `retry` of `retries` follows after a wait.
     std::function<void(int retry, int retries, const Error& cause)> Retrying;
+    // The wait before a try: the time left, when it starts and about once a second until it ends.
+    std::function<void(std::chrono::milliseconds left)> Waiting;
 };
 
 // Downloads one file into target.Partial, resuming what an earlier try kept there (with a range request bound to
@@ -89,7 +92,9 @@ struct DownloadedFile {
 // Downloads the files, in order, one after another, each into its partial file beside its target in the client
 // folder; either all arrive verified or the first failure is returned. A digest that is not 64 hexadecimal digits
 // fails the batch before anything is made. Reports "Downloading update file i of n: name" with the bytes of the
-// batch and, in Transfer, the size, speed and time left. A cancel request is honoured between and inside files.
+// batch and, in Transfer and TransferBrief, the size, speed and time left; once no byte has arrived for a quarter
+// of config.DownloadStall (5 s at most), and from a transient failure on, why and what follows instead (holdText),
+// until bytes arrive again. A cancel request is honoured between and inside files.
 Result<std::vector<DownloadedFile>> downloadManifestFilesWithDetailedProgress(const ServiceConfig& config,
                                                                               const std::vector<ManifestFile>& files,
                                                                               const std::filesystem::path& clientRoot,

@@ -1,11 +1,14 @@
 #include "core/log/log.h"
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "base/time_stamp.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The most of one file that readLogTail reads: four times a file's limit.
+constexpr std::uint64_t tailReadLimit = 4 * logFileLimit;
+
 fs::path logFile(const std::string& folder, int generation)
 {
     std::string name(logFileName);
@@ -24,7 +30,63 @@ fs::path logFile(const std::string& folder, int generation)
     return pathFromUtf8(folder) / pathFromUtf8(name);
 }
 
+// The file's lines, oldest first, from its last tailReadLimit bytes. A missing file holds none.
+Result<std::vector<std::string>> fileLines(const fs::path& file)
+{
+    using R = Result<std::vector<std::string>>;
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!in || ec) {
+        const std::error_code reason = ec ? ec : std::error_code(errno, std::generic_category());
+        return R::failure(Error::fromSystem("read " + pathToUtf8(file) + ": " + systemReason(reason), reason));
+    }
+    const std::uint64_t skipped = size > tailReadLimit ? size - tailReadLimit : 0;
+    in.seekg(static_cast<std::streamoff>(skipped));
+    std::string text(static_cast<std::size_t>(size - skipped), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    if (skipped > 0) {
+        // The first line read is only the end of one.
+        const std::size_t end = text.find('\n');
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return {std::move(lines), {}};
+}
+
 } // namespace
+
+std::string logFilePath(const std::string& folder)
+{
+    return folder.empty() ? std::string() : pathToUtf8(logFile(folder, 0));
+}
+
+Result<std::vector<std::string>> readLogTail(const std::string& folder, std::size_t count, int files)
+{
+    using R = Result<std::vector<std::string>>;
+    std::vector<std::string> tail;
+    if (folder.empty())
+        return {};
+    for (int generation = 0; generation < files && tail.size() < count; ++generation) {
+        Result<std::vector<std::string>> older = fileLines(logFile(folder, generation));
+        if (!older.ok())
+            return R::failure(older.error);
+        const std::size_t wanted = std::min(count - tail.size(), older.value.size());
+        tail.insert(tail.begin(), older.value.end() - static_cast<std::ptrdiff_t>(wanted), older.value.end());
+    }
+    return {std::move(tail), {}};
+}
 
 std::string logFolder()
 {

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/error.h"
 
 namespace orvane {
 
@@ -18,6 +21,14 @@ inline constexpr int logFileCount = 3;
 // Where the launcher keeps its log: "Orvane\logs" in the per-user state folder on Windows (%LocalAppData%),
 // "orvane" in it elsewhere ($XDG_STATE_HOME or ~/.local/state). Empty when that folder is unknown.
 std::string logFolder();
+
+// The newest file of the log in `folder` (launcher.log); empty when the folder is.
+std::string logFilePath(const std::string& folder);
+
+// The last `count` lines of the log in `folder`, oldest first: from launcher.log and, where it holds fewer, from the
+// files before it. A missing file holds no lines, so a log never written gives none; one that cannot be read fails
+// ("read <path>: <reason>"). Reads at most the last few MiB of each file, whatever put it there.
+Result<std::vector<std::string>> readLogTail(const std::string& folder, std::size_t count, int files = logFileCount);
 
 // A log a player can send to the server's staff: one line per entry, each after its UTC time, in a few files of at
 // most `limit` bytes each; when the newest is full, the oldest goes. What goes in is the caller's choice: nothing

@@ -3,7 +3,9 @@
 #include "launcher/flows/latest_progress.h"
 
 #include "base/text.h"
+#include "core/content/disk_room.h"
 
+#include <cctype>
 #include <memory>
 #include <utility>
 
@@ -30,10 +32,19 @@ PipelineServices defaultPipelineServices(ServiceConfig config)
 std::string installErrorStatus(const Error& error)
 {
     std::string text = error.text();
+    if (error.is(notEnoughSpaceKind) && !text.empty()) {
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text + ". Free some space and try again.";
+    }
     // Every failed file move says "rename " and the two paths; the game holds its archives open while it runs.
     if (asciiLower(text).find("rename ") != std::string::npos)
         return "Error: you need to close your game before updating it.";
     return text;
+}
+
+std::string notEnoughSpaceStatus(const DiskRoom& room)
+{
+    return installErrorStatus(checkDiskRoom(room));
 }
 
 ClientPipeline::ClientPipeline(Settings& record, ShellControls& shell, FlowRunner& runner, PipelineServices services)
@@ -144,7 +155,16 @@ void ClientPipeline::finishCheck(const TaskToken& token, const Result<ContentSta
     }
     flags.contentUpToDate = false;
     setStep(PipelineStep::Check, StepState::Complete, checkFoundText(result.value.Outdated, result.value.Extraneous));
-    setStep(PipelineStep::Install, StepState::Pending, "Patch available");
+    const DiskRoom& room = result.value.Room;
+    if (checkDiskRoom(room).is(notEnoughSpaceKind)) {
+        // Nothing is downloaded that could not be installed; a retry checks the disk again.
+        setStep(PipelineStep::Install, StepState::Failed, std::string(notEnoughSpaceDetail));
+        m_shell.end(token, notEnoughSpaceStatus(room));
+        return;
+    }
+    m_toDownload = room.ToDownload;
+    setStep(PipelineStep::Install, StepState::Pending,
+            m_toDownload > 0 ? toDownloadText(m_toDownload) : std::string("Patch available"));
     m_shell.setStatus("Installing required files\u2026");
     m_shell.refreshControls();
     installWith(token);
@@ -159,8 +179,14 @@ void ClientPipeline::installPatch()
 void ClientPipeline::installWith(const TaskToken& token)
 {
     token.become(LauncherTask::contentInstall);
-    setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
-    m_shell.setStatus("Installing signed Orvane files\u2026");
+    // The size stays on show until the first report replaces it.
+    if (m_toDownload > 0) {
+        setStep(PipelineStep::Install, StepState::Working, toDownloadText(m_toDownload));
+        m_shell.setStatus("Installing signed Orvane files: " + toDownloadText(m_toDownload) + "\u2026");
+    } else {
+        setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
+        m_shell.setStatus("Installing signed Orvane files\u2026");
+    }
     auto pending = std::make_shared<LatestProgress>();
     m_runner.run([this, token, pending, update = m_services.UpdateWithDetailedProgress,
                   folder = m_settings.ClientPath](const auto& post) {
@@ -215,15 +241,18 @@ void ClientPipeline::finishInstall(const TaskToken& token, const Result<std::str
     if (!result.ok()) {
         m_shell.flags().contentUpToDate = false;
         if (result.error.is(cancelledKind)) {
-            setStep(PipelineStep::Install, StepState::Pending, "Cancelled");
-            endInstall(token, TaskOutcome::cancelled, "Cancelled");
+            const std::int64_t kept = m_shell.downloadHeld();
+            setStep(PipelineStep::Install, StepState::Pending, cancelledRowText(kept));
+            endInstall(token, TaskOutcome::cancelled, cancelledStatus(kept));
             return;
         }
-        setStep(PipelineStep::Install, StepState::Failed, "Patch failed");
+        setStep(PipelineStep::Install, StepState::Failed,
+                result.error.is(notEnoughSpaceKind) ? std::string(notEnoughSpaceDetail) : std::string("Patch failed"));
         endInstall(token, TaskOutcome::failed, installErrorStatus(result.error));
         return;
     }
     m_shell.flags().contentUpToDate = true;
+    m_toDownload = 0;
     setStep(PipelineStep::Install, StepState::Complete, "Installed");
     endInstall(token, TaskOutcome::succeeded, result.value);
 }
@@ -251,6 +280,7 @@ void ClientPipeline::setStep(PipelineStep step, StepState state, const std::stri
 
 void ClientPipeline::clearContentFlags()
 {
+    m_toDownload = 0;
     m_shell.flags().contentChecked = false;
     m_shell.flags().contentUpToDate = false;
 }

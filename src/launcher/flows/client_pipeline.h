@@ -34,8 +34,13 @@ struct PipelineServices {
 // The real services, talking to the server that `config` names.
 PipelineServices defaultPipelineServices(ServiceConfig config);
 
-// The status line for a failed installation: a file that could not be replaced is held open by the running game.
+// The status line for a failed installation: a file that could not be replaced is held open by the running game;
+// a disk too small for the download says so with its figures.
 std::string installErrorStatus(const Error& error);
+
+// The status line when the game folder's disk cannot hold the update: "Not enough disk space: 100.0 MiB to
+// download, 42.0 MiB free in the game folder. Free some space and try again."
+std::string notEnoughSpaceStatus(const DiskRoom& room);
 
 // Brings the chosen game folder to ready to play in three steps that chain by themselves: a folder choice starts
 // the validation, a valid folder starts the content check, and a check that finds outdated files starts the
@@ -90,6 +95,8 @@ private:
     ShellControls& m_shell;
     FlowRunner& m_runner;
     PipelineServices m_services;
+    // What the last content check found still to download, for the installation it starts or a retry of it.
+    std::int64_t m_toDownload = 0;
 };
 
 } // namespace orvane::ui

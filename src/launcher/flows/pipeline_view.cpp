@@ -1,6 +1,7 @@
 #include "launcher/flows/pipeline_view.h"
 
 #include "base/text.h"
+#include "core/progress/transfer.h"
 
 namespace orvane::ui {
 
@@ -25,6 +26,21 @@ std::string checkFoundText(int outdated, int extraneous)
     if (extraneous > 0)
         text += ", " + std::to_string(extraneous) + " extra";
     return text;
+}
+
+std::string cancelledRowText(std::int64_t kept)
+{
+    return kept > 0 ? "Cancelled \u00b7 " + sizeText(kept) + " kept" : std::string("Cancelled");
+}
+
+std::string cancelledStatus(std::int64_t kept)
+{
+    return kept > 0 ? cancelledRowText(kept) + ", the next update resumes it" : std::string("Cancelled");
+}
+
+std::string toDownloadText(std::int64_t bytes)
+{
+    return sizeText(bytes) + " to download";
 }
 
 std::string_view iconOf(StepState state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,17 @@ StepTexts textsOf(PipelineStep step);
 // The check row's detail when the content is not up to date: the files to install and the extra files of the
 // managed addon folders to remove, "3 files found", "3 files found, 2 extra" or "2 extra files found".
 std::string checkFoundText(int outdated, int extraneous);
+
+// A cancelled update's texts, which say what it keeps for the next one: "Cancelled · 42.1 MiB kept" for its row,
+// "Cancelled · 42.1 MiB kept, the next update resumes it" for the status line; "Cancelled" alone when it kept nothing.
+std::string cancelledRowText(std::int64_t kept);
+std::string cancelledStatus(std::int64_t kept);
+
+// The installation row's detail when the game folder's disk cannot hold the update.
+inline constexpr std::string_view notEnoughSpaceDetail = "Not enough disk space";
+
+// The installation row's detail while its download waits to start: "100.0 MiB to download".
+std::string toDownloadText(std::int64_t bytes);
 
 // The embedded status icons ("status-pending.svg", ...).
 std::string_view iconOf(StepState state);

@@ -155,9 +155,11 @@ void PlayFlow::runLaunchPipeline(std::optional<std::string> accountId, LaunchRep
             prepared.checkError = checked.error;
             if (checked.ok() && !checked.value.UpToDate) {
                 prepared.updateNeeded = true;
-                post([this, found = checkFoundText(checked.value.Outdated, checked.value.Extraneous)] {
+                post([this, found = checkFoundText(checked.value.Outdated, checked.value.Extraneous),
+                      toDownload = checked.value.Room.ToDownload] {
                     m_shell.view().setStep(PipelineStep::Check, StepState::Complete, found);
-                    m_shell.view().setStep(PipelineStep::Install, StepState::Working, "Installing\u2026");
+                    m_shell.view().setStep(PipelineStep::Install, StepState::Working,
+                                           toDownload > 0 ? toDownloadText(toDownload) : "Installing\u2026");
                 });
                 const ProgressCallback progress = [this, pending, reports, &post](const UpdateProgress& report) {
                     if (pending->offer(report))
@@ -242,6 +244,8 @@ void PlayFlow::showInstallProgress(const UpdateProgress& progress, const LaunchR
 void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, const Error& finalError,
                       const LaunchReports& reports)
 {
+    // Before the task's end forgets it.
+    const std::int64_t kept = m_shell.downloadHeld();
     m_shell.end(token, {});
     ShellFlags& flags = m_shell.flags();
     PipelineView& view = m_shell.view();
@@ -254,10 +258,10 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
         if (finalError.is(cancelledKind)) {
             // Nothing was changed: the rows show what was known before.
             if (prepared.updateNeeded)
-                view.setStep(PipelineStep::Install, StepState::Pending, "Cancelled");
-            m_shell.setStatus("Cancelled");
+                view.setStep(PipelineStep::Install, StepState::Pending, cancelledRowText(kept));
+            m_shell.setStatus(cancelledStatus(kept));
             if (reports.progress)
-                reports.progress("Cancelled");
+                reports.progress(cancelledStatus(kept));
             m_shell.refreshControls();
             return;
         }
@@ -282,7 +286,9 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
             view.setStep(PipelineStep::Check, StepState::Complete, "Up to date");
             view.setStep(PipelineStep::Install, StepState::Complete, installDetail);
         } else {
-            view.setStep(PipelineStep::Install, StepState::Failed, "Update failed");
+            view.setStep(PipelineStep::Install, StepState::Failed,
+                         finalError.is(notEnoughSpaceKind) ? std::string(notEnoughSpaceDetail)
+                                                           : std::string("Update failed"));
         }
         if (reports.error)
             reports.error(finalError);
@@ -301,6 +307,8 @@ void PlayFlow::finish(const TaskToken& token, const PreparedLaunch& prepared, co
     m_shell.refreshControls();
     if (reports.success)
         reports.success();
+    if (m_settings.CloseAfterLaunch && m_services.closeWindow)
+        m_services.closeWindow();
 }
 
 } // namespace orvane::ui

@@ -34,6 +34,9 @@ struct LaunchServices {
     // Asks whether to start the game although its files could not be checked (the reason names the error);
     // `playAnyway` runs on the UI thread if the player agrees, never otherwise. Without it the launch just fails.
     std::function<void(const std::string& reason, std::function<void()> playAnyway)> confirmPlayAnyway;
+    // Closes the window once a launch has started the game, when the settings ask for it (`CloseAfterLaunch`);
+    // never after a launch that failed. Runs on the UI thread, after the launch's last step.
+    std::function<void()> closeWindow;
 };
 
 // The real services (copyPassword excepted: the window sets it), talking to the server that `config` names.

@@ -38,6 +38,8 @@ ShellControls::ShellControls(ShellFlags& flags, TaskGate& gate, PipelineView& vi
 TaskToken ShellControls::begin(LauncherTask task, const std::string& message)
 {
     TaskToken token = m_gate.tryTake(task);
+    if (token)
+        m_downloadHeld = 0;
     if (token && !message.empty())
         m_view.setStatus(message);
     refreshControls();
@@ -47,6 +49,7 @@ TaskToken ShellControls::begin(LauncherTask task, const std::string& message)
 void ShellControls::end(const TaskToken& token, const std::string& message)
 {
     token.release();
+    m_downloadHeld = 0;
     m_view.hideProgress();
     if (!message.empty())
         m_view.setStatus(message);
@@ -69,7 +72,12 @@ void ShellControls::showProgress(const std::string& message, std::int64_t done, 
 void ShellControls::showInstallProgress(const UpdateProgress& progress)
 {
     const bool transfer = !progress.Transfer.empty();
-    m_view.setStep(PipelineStep::Install, StepState::Working, transfer ? progress.Transfer : progress.Message);
+    if (transfer)
+        m_downloadHeld = progress.BytesDownloaded;
+    m_view.setStep(PipelineStep::Install, StepState::Working,
+                   !progress.TransferBrief.empty() ? progress.TransferBrief
+                   : transfer                      ? progress.Transfer
+                                                   : progress.Message);
     // The figures first: a long file name is what the status line cuts short.
     showProgress(transfer ? progress.Transfer + " \u00b7 " + progress.Message : progress.Message,
                  progress.BytesDownloaded, progress.TotalBytes);

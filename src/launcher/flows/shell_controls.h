@@ -54,9 +54,13 @@ public:
     bool launchWaiting() const { return m_launchWaiting; }
     // A total of 0 means the report carries no byte count: only the status line changes.
     void showProgress(const std::string& message, std::int64_t done, std::int64_t total);
-    // A report of a content update or file check: the INSTALL PATCH row shows the transfer's figures (size, speed,
-    // time left) where the report has them, else its message; the status line shows the figures, then the message.
+    // A report of a content update or file check: the INSTALL PATCH row shows the transfer's short figures (size,
+    // time left) where the report has them, else its message; the status line shows the whole figures (with the
+    // speed), then the message.
     void showInstallProgress(const UpdateProgress& progress);
+    // The bytes of the download that the running task's last transfer report counted as held: what a cancelled
+    // update keeps for the next one. 0 when no report of the task carried a transfer.
+    std::int64_t downloadHeld() const { return m_downloadHeld; }
     void setStatus(const std::string& text);
     void refreshControls();
 
@@ -71,6 +75,7 @@ private:
     TaskGate& m_gate;
     PipelineView& m_view;
     bool m_launchWaiting = false;
+    std::int64_t m_downloadHeld = 0;
     std::string m_clientPathText;
     std::function<void()> m_addonControlsHook;
 };

@@ -5,6 +5,7 @@
 #include "launcher/layouts/containers.h"
 #include "launcher/layouts/guardian_image.h"
 #include "launcher/shell/composition.h"
+#include "launcher/shell/diagnostics_clipboard.h"
 #include "launcher/shell/first_paint.h"
 #include "launcher/shell/identity.h"
 #include "launcher/shell/secret_clipboard.h"
@@ -29,12 +30,14 @@
 
 #include "core/cleanup/cleanup.h"
 #include "core/log/log.h"
+#include "platform/show_folder.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +45,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -131,6 +135,9 @@ WindowServices defaultWindowServices(const ServiceConfig& config)
     services.chooseFolder = openFolderDialog;
     services.FetchNews = [config] { return orvane::FetchNews(config); };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    services.showFolder = [](const std::string& folder) { return platform::showFolder(folder); };
+    services.describeSystem = systemDescription;
+    services.wine = platform::runningWine();
     services.credentials = defaultCredentialServices();
     services.addons = defaultAddonServices(config);
     services.installedAddons = defaultInstalledAddonServices(config);
@@ -179,6 +186,8 @@ MainWindow::MainWindow(Settings loaded, WindowServices services, QWidget* parent
         m_services.launch.confirmPlayAnyway = [this](const std::string& reason, std::function<void()> playAnyway) {
             confirmPlayAnyway(reason, std::move(playAnyway));
         };
+    if (!m_services.launch.closeWindow)
+        m_services.launch.closeWindow = [this] { closeAfterLaunch(); };
     m_playFlow = std::make_unique<PlayFlow>(
         m_settings, [this] { return m_servers->selectedEnvironment(); }, *m_shell, m_runner, m_services.launch);
     m_servers->refreshServerButtons();
@@ -385,13 +394,11 @@ void MainWindow::buildLaterTabs()
 {
     if (m_addons)
         return;
-    std::function<void()> openLogFolder;
-    if (!m_services.logFolder.empty() && m_services.openUrl)
-        openLogFolder = [this] {
-            m_services.openUrl(QUrl::fromLocalFile(QString::fromStdString(m_services.logFolder)));
-        };
+    LogActions logActions{logFilePath(m_services.logFolder), {}, [this] { copyDiagnosticsToClipboard(); }};
+    if (!m_services.logFolder.empty() && m_services.showFolder)
+        logActions.openFolder = [this] { showLogFolder(); };
     m_configuration = new ConfigurationTab(
-        m_settings, [this](const Settings& record) { save(record); }, std::move(openLogFolder));
+        m_settings, [this](const Settings& record) { save(record); }, std::move(logActions));
     m_accounts = new AccountsTab(
         m_settings, [this](const Settings& record) { save(record); }, m_runner, m_services.credentials);
     m_addons = new AddonsTab(
@@ -418,7 +425,7 @@ void MainWindow::buildLaterTabs()
     });
     // The tiles take their place in the walk before the add tile, so the walk comes first.
     setTabOrder();
-    m_configuration->syncAutoUpdateChecks();
+    m_configuration->syncWithRecord();
     m_accounts->rebuildTiles();
     m_addons->flow().refreshAddonControls();
     if (m_addonSearchPending) {
@@ -441,7 +448,10 @@ void MainWindow::setTabOrder()
         add({m_addons->findSwitch(), m_addons->installedSwitch(), m_addons->filterEntry(), m_addons->searchButton(),
              m_addons->table(), m_addons->installButton(), installed->table(), installed->updateButton(),
              installed->updateAllButton(), installed->rollBackButton(), installed->removeButton(),
-             installed->restoreButton(), installed->refreshButton(), m_configuration->autoUpdateCheck()});
+             installed->restoreButton(), installed->refreshButton(), m_configuration->autoUpdateCheck(),
+             m_configuration->closeAfterLaunchCheck(), m_configuration->autoLoginDelayBox(),
+             m_configuration->logFileField(), m_configuration->openLogButton(),
+             m_configuration->copyDiagnosticsButton()});
     }
     add({m_steps[0]->retryButton(), m_steps[1]->retryButton(), m_steps[2]->retryButton(), m_cancel, m_updateCheck,
          m_server, m_play});
@@ -470,6 +480,47 @@ void MainWindow::confirmPlayAnyway(const std::string& reason, std::function<void
              QStringLiteral("\n\nThe files were up to date when they were last checked. Start the game anyway?"),
          QStringLiteral("Play anyway"), QStringLiteral("Play anyway without checking the game files")},
         std::move(playAnyway));
+}
+
+void MainWindow::closeAfterLaunch()
+{
+    // From the event loop: work that waited for the launch to end has taken the gate by then, and keeps the window.
+    QTimer::singleShot(0, this, [this] {
+        if (m_gate.busy())
+            return;
+        if (m_clipboard->holdsSecret()) {
+            // The login screen still needs the password: the launcher runs on without its window until the
+            // clipboard is cleared, whoever closes the window meanwhile.
+            auto running = std::make_shared<QEventLoopLocker>();
+            connect(
+                m_clipboard, &SecretClipboard::secretCleared, this, [running]() mutable { running.reset(); },
+                Qt::SingleShotConnection);
+        }
+        close();
+    });
+}
+
+void MainWindow::showLogFolder()
+{
+    runThenCallback([show = m_services.showFolder, folder = m_services.logFolder] { return show(folder); },
+                    m_configuration,
+                    [this](const Error& shown) {
+                        if (shown.failed())
+                            log("open log folder: " + shown.text());
+                        m_configuration->setStatus(QString::fromStdString(logFolderStatus(shown)));
+                    });
+}
+
+void MainWindow::copyDiagnosticsToClipboard()
+{
+    Diagnostics facts;
+    facts.LauncherVersion = build::launcherVersion;
+    facts.Wine = m_services.wine;
+    facts.GameFolder = m_settings.ClientPath;
+    facts.Environment = m_servers->selectedEnvironment();
+    facts.LogFile = logFilePath(m_services.logFolder);
+    copyDiagnostics(std::move(facts), m_services.describeSystem, m_services.logFolder, m_configuration,
+                    [this] { m_configuration->setStatus(toQString(diagnosticsCopiedStatus)); });
 }
 
 void MainWindow::noteSettingsLoad(bool environmentStored, const std::string& unreadableCopy)

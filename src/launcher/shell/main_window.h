@@ -16,6 +16,7 @@
 #include "launcher/shell/window_attention.h"
 #include "launcher/tasks/background_task.h"
 #include "launcher/tasks/task_gate.h"
+#include "platform/wine_version.h"
 
 #include "core/news/news.h"
 #include "launcher/flows/news_feed.h"
@@ -82,6 +83,12 @@ struct WindowServices {
     std::function<void(const std::string& line)> log;
     std::string logFolder;
     std::string serverAddresses;
+    // Shows a folder (the log's) in the desktop's file manager, on a worker; the error says why nothing showed it.
+    std::function<Error(const std::string& folder)> showFolder;
+    // For the diagnostics the Configuration tab copies: the system the launcher runs on (asked on a worker), and
+    // the Wine under it.
+    std::function<std::string()> describeSystem;
+    std::optional<platform::WineVersion> wine;
     // Saved accounts' passwords, and how long one stays on the clipboard after a launch put it there.
     CredentialServices credentials;
     std::chrono::milliseconds clipboardKeep = std::chrono::minutes(1);
@@ -198,6 +205,11 @@ private:
     void save(const Settings& record);
     void chooseClientFolder();
     void confirmPlayAnyway(const std::string& reason, std::function<void()> playAnyway);
+    // After a launch that started the game, with `CloseAfterLaunch` set.
+    void closeAfterLaunch();
+    // The Configuration tab's log buttons.
+    void showLogFolder();
+    void copyDiagnosticsToClipboard();
     void log(const std::string& line) const;
     // A task that starts or ends goes to the log, an ended one with its duration and the status it left.
     void logTaskChange();

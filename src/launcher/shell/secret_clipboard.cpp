@@ -81,6 +81,7 @@ void SecretClipboard::clearIfOurs()
     if (cleared.error.is(platform::clipboardThroughToolkit) && toolkitHoldsOurs())
         QGuiApplication::clipboard()->clear();
     m_digest.clear();
+    Q_EMIT secretCleared();
 }
 
 } // namespace orvane::ui

@@ -42,6 +42,12 @@ public:
     // Clears the clipboard now if it still holds the launcher's secret. While another program keeps the clipboard
     // open, it tries again every second.
     void clearIfOurs();
+    // A secret was copied and not yet cleared (nor found replaced when it was to be).
+    bool holdsSecret() const { return !m_digest.isEmpty(); }
+
+Q_SIGNALS:
+    // The secret is gone from the clipboard: cleared, or replaced by something else before it was to be cleared.
+    void secretCleared();
 
 private:
     bool toolkitHoldsOurs() const;

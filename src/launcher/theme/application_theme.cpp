@@ -84,12 +84,16 @@ public:
                      const QWidget* widget) const override
     {
         const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
-        // A busy bar (no range) and a vertical one keep Fusion's drawing.
-        if (element != CE_ProgressBar || !bar || bar->maximum <= bar->minimum || (bar->state & State_Horizontal) == 0) {
+        // A busy bar (no range) and a vertical one keep Fusion's drawing. Under the application's style sheet a bar
+        // arrives in its three parts (groove, contents, label), each over the whole bar: the groove draws it all.
+        const bool part = element == CE_ProgressBar || element == CE_ProgressBarGroove ||
+                          element == CE_ProgressBarContents || element == CE_ProgressBarLabel;
+        if (!part || !bar || bar->maximum <= bar->minimum || (bar->state & State_Horizontal) == 0) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        paintProgressBar(*bar, *painter, progressColours(themeOf(widget), installedVariant()));
+        if (element == CE_ProgressBar || element == CE_ProgressBarGroove)
+            paintProgressBar(*bar, *painter, progressColours(themeOf(widget), installedVariant()));
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

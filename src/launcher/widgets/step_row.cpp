@@ -117,6 +117,11 @@ QString StepRow::detail() const
     return m_fullDetail;
 }
 
+QString StepRow::shownDetail() const
+{
+    return m_detail->text();
+}
+
 void StepRow::showDetail()
 {
     // Before the layout has given the label its width there is nothing to fit the text to.

@@ -28,6 +28,8 @@ public:
 
     StepState state() const { return m_state; }
     QString detail() const;
+    // What the row shows of the detail: all of it, or its start and an ellipsis.
+    QString shownDetail() const;
     QString title() const;
     StatusIcon* icon() const { return m_icon; }
     HoverIconButton* retryButton() const { return m_retry; }

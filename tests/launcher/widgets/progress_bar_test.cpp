@@ -52,6 +52,28 @@ TEST_F(ProgressBarTest, TextColoursAreReadableOnTrackAndChunk)
     EXPECT_GE(contrast(colours.TextOverChunk, colours.Chunk), 4.5);
 }
 
+// The track shows the bar's whole length at any value, as the window's dark bottom bar holds it: a bar at 5 % is
+// not a stub of a few pixels. The application's style sheet hands the style the bar in parts; each is drawn.
+TEST_F(ProgressBarTest, TheTrackShowsTheWholeLengthOnTheLaunchersSurface)
+{
+    const QColor ink(0x08, 0x0A, 0x0F);
+    QProgressBar bar;
+    bar.resize(220, 18);
+    bar.setRange(0, 1000);
+    bar.setValue(50);
+    bar.setTextVisible(false);
+    QImage drawn(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(ink);
+    bar.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const ProgressBarColours colours = progressColours(installedTheme(), installedVariant());
+    EXPECT_EQ(drawn.pixelColor(5, 9), colours.Chunk);
+    for (int x : {20, 110, 214}) {
+        SCOPED_TRACE(x);
+        EXPECT_GE(contrast(drawn.pixelColor(x, 9), ink), 1.25) << drawn.pixelColor(x, 9).name().toStdString();
+        EXPECT_NE(drawn.pixelColor(x, 9), colours.Chunk);
+    }
+}
+
 // Drawn through the real widget: wherever the percentage changes a pixel, that pixel stands out from what the bar
 // shows there without the text, on the filled part and on the empty part alike.
 TEST_F(ProgressBarTest, ThePercentageIsReadableAtEveryValue)
