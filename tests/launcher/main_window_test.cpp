@@ -767,7 +767,15 @@ TEST_F(MainWindowTest, IconButtonsShowTheirNamesOnHoverAndTheFolderBoxSaysWhatIt
     EXPECT_EQ(w.clientPathLabel()->fullText(), QString());
     EXPECT_EQ(w.clientPathLabel()->accessibleName(), QStringLiteral("Game folder"));
     EXPECT_EQ(w.clientPathLabel()->accessibleDescription(),
-              QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT"));
+              QStringLiteral("No game folder chosen yet: press SELECT CLIENT to choose it"));
+    // The box's caption is shown whole, with room to spare for wider fonts.
+    w.selectTab(static_cast<int>(TabIndex::Client));
+    QLabel* caption = w.findChild<ClientTab*>()->pathCaption();
+    ASSERT_TRUE(waitUntil([&] { return caption->isVisible() && caption->width() > 0; }));
+    EXPECT_EQ(caption->text(), QStringLiteral("No game folder chosen yet"));
+    const QWidget* box = caption->parentWidget();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()) * 5 / 4, box->width())
+        << box->width() << " px for the caption";
     w.start();
     ASSERT_TRUE(statusBecomes(QStringLiteral("Ready")));
     chooseFolder(gameFolder());

@@ -48,11 +48,14 @@ void ClientTab::setClientPathText(const std::string& text)
 {
     // The box says what it holds, and what to do while it holds nothing.
     const QString path = QString::fromStdString(text);
-    m_caption->setText(path.trimmed().isEmpty() ? QStringLiteral("Game folder: none chosen yet, press SELECT CLIENT")
-                                                : QStringLiteral("Game folder:"));
+    // Short enough for the box in every font the launcher meets (Windows' fonts run wider): SELECT CLIENT beside it
+    // says what to do, and a screen reader hears it in full.
+    const bool none = path.trimmed().isEmpty();
+    m_caption->setText(none ? QStringLiteral("No game folder chosen yet") : QStringLiteral("Game folder:"));
     m_path->setFullText(path);
     m_path->setAccessibleName(QStringLiteral("Game folder"));
-    m_path->setAccessibleDescription(path.trimmed().isEmpty() ? m_caption->text() : path);
+    m_path->setAccessibleDescription(
+        none ? QStringLiteral("No game folder chosen yet: press SELECT CLIENT to choose it") : path);
 }
 
 void ClientTab::setClientState(ClientState state)
