@@ -20,11 +20,14 @@
 #include "support/temp_dir.h"
 
 #include "base/paths.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +51,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::seenClipboard;
 using testing::waitUntil;
+
+std::string diagnosticsOnClipboard()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
 
 // Counts the close events a widget receives: a window that is closed, not merely hidden.
 class CloseCounter final : public QObject {
@@ -251,8 +259,11 @@ TEST_F(ConfigurationWindowTest, CopyDiagnosticsPutsTheFactsAndTheLogsLastLinesOn
         ASSERT_TRUE(waitUntil([&] { return !tab.status().isEmpty(); }));
         EXPECT_EQ(tab.status().toStdString(), diagnosticsCopiedStatus);
 
-        const std::string copied = seenClipboard().text.toStdString();
-        EXPECT_FALSE(seenClipboard().markedSecret);
+        // The diagnostics go through the toolkit's clipboard, which is the system's with a real display (offscreen
+        // Qt keeps its own, also under Wine); only secrets take the platform's path on Windows.
+        const std::string copied = diagnosticsOnClipboard();
+        if (!platform::runsOnWindows())
+            EXPECT_FALSE(seenClipboard().markedSecret);
         for (const std::string& expected : {
                  std::string("Launcher version: 2.5.2\n"),
                  "System: " + systemDescription() + "\n",
@@ -294,7 +305,7 @@ TEST_F(ConfigurationWindowTest, TheDiagnosticsHoldNoPassword)
     ConfigurationTab& tab = configuration();
     QTest::mouseClick(tab.copyDiagnosticsButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !tab.status().isEmpty(); }));
-    const std::string copied = seenClipboard().text.toStdString();
+    const std::string copied = diagnosticsOnClipboard();
     EXPECT_NE(copied.find("status: Game launched"), std::string::npos) << copied;
     EXPECT_EQ(copied.find(password), std::string::npos) << copied;
     EXPECT_EQ(copied.find("pa55"), std::string::npos) << copied;
